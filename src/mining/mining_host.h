@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CRuleBase;
+
+enum class MiningMethod { Linguistic = 0, FTransform = 1 };
+
+// What the window (or the command line) hands a run, taken once at its start.
+struct MiningParams {
+    std::string dataPath;
+    std::string varPath;
+    MiningMethod method = MiningMethod::Linguistic;
+
+    int rangeIndex = 0;      // item of the range list: 0 "All", 1 "Atomic with ML & VE", 2 "Atomic only"
+    int quantifierIndex = 0; // 0 "Implicational", 1 "Implicational with reduction", 2 "Symmetrical"
+    int coverIndex = 0;      // 0 "Quadratic", 1 "Triangular"
+
+    // The parameter fields as texts, and whether each is shown.
+    std::string rText = "0.005";
+    std::string gammaText = "0.2";
+    std::string alphaText = "0.2";
+    std::string gammaFTText = "0.2";
+    bool rVisible = true;
+    bool gammaVisible = true;
+    bool alphaVisible = false;
+    bool gammaFTVisible = false;
+};
+
+// The run's only way to talk to its caller. The window forwards every call to
+// its own thread in order; the command line prints; tests record.
+class MiningHost {
+public:
+    virtual ~MiningHost() = default;
+
+    virtual MiningParams GetParams() = 0;
+
+    virtual void ClearOutput() = 0;
+    virtual void AddOutputLine(const std::string& text) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+
+    // Releases the held associations, if any.
+    virtual void FreeAssociations() = 0;
+    // Ownership passes to the host.
+    virtual void PlaceAssociations(std::unique_ptr<CRuleBase> associations) = 0;
+    // Sets the comment of the held associations (the run describes them after
+    // placing them).
+    virtual void SetAssociationsComment(const std::string& comment) = 0;
+
+    // Polled between steps and inside every long loop.
+    virtual bool StopRequested() = 0;
+};
