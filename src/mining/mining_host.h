@@ -50,4 +50,8 @@ public:
 
     // Polled between steps and inside every long loop.
     virtual bool StopRequested() = 0;
+
+    // How far a long loop has come (0 to 100), reported now and then while the
+    // last status text stands. Hosts that show no progress ignore it.
+    virtual void ReportProgress(int percent) { (void)percent; }
 };
