@@ -1,0 +1,411 @@
+#include "ftransform/data_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <fast_float/fast_float.h>
+
+#include "fuzzy/syntax_error.h"
+
+namespace {
+
+// Byte classes of the format. Everything that is not a separator belongs to a
+// token (names may hold any byte above 32, including bytes of 128 and above).
+enum : unsigned char { kToken = 0, kBlank = 1, kLineEnd = 2, kEnd = 3 };
+
+struct CharClasses {
+    unsigned char of[256];
+    constexpr CharClasses() : of{}
+    {
+        of[0] = kEnd;
+        of[static_cast<unsigned char>(' ')] = kBlank;
+        of[static_cast<unsigned char>('\t')] = kBlank;
+        of[static_cast<unsigned char>('\r')] = kLineEnd;
+        of[static_cast<unsigned char>('\n')] = kLineEnd;
+    }
+};
+constexpr CharClasses kClasses;
+
+inline unsigned char ClassOf(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)];
+}
+inline bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+inline bool IsTokenChar(char c)
+{
+    return ClassOf(c) == kToken;
+}
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// CR LF and LF CR are one line end; CR CR and LF LF are two.
+inline void SkipLineEnd(const char*& p)
+{
+    if (IsLineEnd(*p)) {
+        const char first = *p++;
+        if (IsLineEnd(*p) && *p != first)
+            ++p;
+    }
+}
+
+inline void NextLine(const char*& p)
+{
+    while (ClassOf(*p) < kLineEnd)
+        ++p;
+    SkipLineEnd(p);
+}
+
+inline void SkipBlanks(const char*& p)
+{
+    while (IsBlank(*p))
+        ++p;
+}
+
+inline void SkipToken(const char*& p)
+{
+    while (IsTokenChar(*p))
+        ++p;
+}
+
+// A line of nothing but blanks and tabs counts as empty: editors leave such
+// lines behind, most often at the end of a file.
+inline bool IsEmptyLine(const char* p)
+{
+    SkipBlanks(p);
+    return IsLineEnd(*p) || *p == '\0';
+}
+
+inline bool IsSkippedLine(const char* p)
+{
+    return *p == '#' || IsEmptyLine(p);
+}
+
+// Matches the longest decimal number at p: optional sign, digits with an
+// optional '.' and fraction (at least one digit in all), optional exponent.
+// Returns its end, or nullptr when no number starts at p. `mayOverflow` tells
+// whether the value can lie beyond the float range: without an exponent and
+// with at most 38 integer digits it cannot.
+template <bool Bounded> const char* MatchDecimal(const char* p, const char* last, bool& mayOverflow)
+{
+    auto inside = [last](const char* q) { return !Bounded || q < last; };
+    if (inside(p) && (*p == '+' || *p == '-'))
+        ++p;
+    const char* digits = p;
+    while (inside(p) && IsDigit(*p))
+        ++p;
+    const auto integerDigits = p - digits;
+    auto fractionDigits = integerDigits - integerDigits;
+    if (inside(p) && *p == '.') {
+        const char* fraction = ++p;
+        while (inside(p) && IsDigit(*p))
+            ++p;
+        fractionDigits = p - fraction;
+    }
+    if (integerDigits + fractionDigits == 0)
+        return nullptr;
+    mayOverflow = integerDigits > 38;
+    if (inside(p) && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (inside(q) && (*q == '+' || *q == '-'))
+            ++q;
+        if (inside(q) && IsDigit(*q)) {
+            while (inside(q) && IsDigit(*q))
+                ++q;
+            p = q;
+            mayOverflow = true;
+        }
+    }
+    return p;
+}
+
+// Converts a matched number: read as a double, then narrowed to float. Refuses
+// values beyond the float range, which would otherwise become infinities.
+bool ConvertDecimal(const char* first, const char* end, float& value)
+{
+    if (*first == '+')
+        ++first;
+    double number = 0.0;
+    const auto result = fast_float::from_chars(first, end, number);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    // Halfway between the largest float and the next power of two: everything
+    // below rounds to a finite float.
+    if (!(std::fabs(number) < 0x1.ffffffp127))
+        return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+// Whether a number can be read at p (after the names line's leading
+// whitespace): a sign, then a digit or '.' and a digit.
+bool StartsWithNumber(const char* p)
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    return IsDigit(*p) || (*p == '.' && IsDigit(p[1]));
+}
+
+void FillShape(DataShape& shape, int columns, int records, int namesLine, int firstRecordLine)
+{
+    shape.columns = columns;
+    shape.records = records;
+    shape.namesLineIndex = namesLine;
+    shape.firstRecordLineIndex = firstRecordLine;
+}
+
+} // namespace
+
+void DataRows::Allocate(int records, int columns)
+{
+    records_ = records < 0 ? 0 : records;
+    columns_ = columns < 0 ? 0 : columns;
+    values_.assign(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_), 0.0f);
+}
+
+void DataRows::Clear()
+{
+    std::vector<float>().swap(values_);
+    records_ = 0;
+    columns_ = 0;
+}
+
+std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path)
+{
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw ESyntax("cannot read file by open", 0, path);
+    if (fseeko(file.get(), 0, SEEK_END) != 0)
+        throw ESyntax("cannot read file by seek 1", 0, path);
+    const off_t length = ftello(file.get());
+    if (length < 0)
+        throw ESyntax("cannot read file by seek 1", 0, path);
+    // Positions and counts in a text are ints: refuse what they cannot address
+    // instead of misreading it.
+    if (length >= INT_MAX)
+        throw ESyntax("cannot read file: too large", 0, path);
+    if (fseeko(file.get(), 0, SEEK_SET) != 0)
+        throw ESyntax("cannot read file by seek 2", 0, path);
+
+    const auto size = static_cast<std::size_t>(length);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+    const std::size_t got = std::fread(bytes.get(), 1, size, file.get());
+    if (got != size && std::ferror(file.get()))
+        throw ESyntax("cannot read file by read", 0, path);
+    // A file that shrank since the seek gives what it still holds.
+    bytes[got] = '\0';
+    buffer = std::move(bytes);
+    return got;
+}
+
+int ScanDataFile(const char* text, DataShape& shape)
+{
+    const char* p = text;
+    int line = 0;
+
+    // Comment and empty lines before the names line.
+    while (*p != '\0' && IsSkippedLine(p)) {
+        if (line == INT_MAX)
+            break;
+        NextLine(p);
+        ++line;
+    }
+    if (*p == '\0' || line == INT_MAX) {
+        FillShape(shape, 0, 0, line, line);
+        return kDataBadNames;
+    }
+    const int namesLine = line;
+
+    // The names line: count its tokens, each at most kMaxDataNameLength bytes.
+    const char* q = p;
+    SkipBlanks(q);
+    if (StartsWithNumber(q)) {
+        FillShape(shape, 0, 0, namesLine, namesLine);
+        return kDataBadNames;
+    }
+    int columns = 0;
+    while (IsTokenChar(*q)) {
+        const char* start = q;
+        SkipToken(q);
+        if (q - start > kMaxDataNameLength || columns == INT_MAX) {
+            FillShape(shape, columns, 0, namesLine, namesLine);
+            return kDataBadNames;
+        }
+        ++columns;
+        SkipBlanks(q);
+    }
+    NextLine(p);
+    ++line;
+
+    // Empty lines after the names line lead up to the first record line.
+    while (*p != '\0' && IsEmptyLine(p) && line < INT_MAX) {
+        NextLine(p);
+        ++line;
+    }
+    const int firstRecordLine = line;
+
+    // Records: every field one whole token that is a number; the rest of the
+    // line is ignored.
+    int records = 0;
+    while (*p != '\0') {
+        if (IsSkippedLine(p)) {
+            NextLine(p);
+            continue;
+        }
+        SkipBlanks(p);
+        for (int column = 0; column < columns; ++column) {
+            bool mayOverflow = false;
+            const char* end = MatchDecimal<false>(p, nullptr, mayOverflow);
+            float value;
+            if (end == nullptr || IsTokenChar(*end) ||
+                (mayOverflow && !ConvertDecimal(p, end, value))) {
+                FillShape(shape, columns, records, namesLine, firstRecordLine);
+                return kDataBadRecord;
+            }
+            p = end;
+            SkipBlanks(p);
+        }
+        if (records == INT_MAX) {
+            FillShape(shape, columns, records, namesLine, firstRecordLine);
+            return kDataBadRecord;
+        }
+        ++records;
+        NextLine(p);
+    }
+
+    FillShape(shape, columns, records, namesLine, firstRecordLine);
+    return kDataOk;
+}
+
+void AllocDataTable(DataTable& table, const DataShape& shape)
+{
+    const auto columns = static_cast<std::size_t>(shape.columns < 0 ? 0 : shape.columns);
+    table.names.assign(columns, std::string());
+    table.rows.Allocate(shape.records, shape.columns);
+    table.low.assign(columns, 0.0f);
+    table.high.assign(columns, 0.0f);
+    table.minimum.assign(columns, 0.0f);
+    table.maximum.assign(columns, 0.0f);
+    table.defaultRoles.assign(columns, 0);
+}
+
+int ReadDataTable(const char* text, DataTable& table, int columns, int records, int namesLineIndex,
+                  int firstRecordLineIndex)
+{
+    if (columns < 0 || records < 0 || table.names.size() < static_cast<std::size_t>(columns) ||
+        table.rows.size() != records || table.rows.columns() != columns)
+        return kDataBadRecord;
+
+    const char* p = text;
+    for (int line = 0; line < namesLineIndex && *p != '\0'; ++line)
+        NextLine(p);
+    SkipBlanks(p);
+    for (int column = 0; column < columns; ++column) {
+        const char* start = p;
+        SkipToken(p);
+        if (p == start)
+            return kDataBadRecord;
+        table.names[column].assign(start, p);
+        SkipBlanks(p);
+    }
+
+    for (int line = namesLineIndex; line < firstRecordLineIndex && *p != '\0'; ++line)
+        NextLine(p);
+
+    for (int record = 0; record < records; ++record) {
+        while (*p != '\0' && IsSkippedLine(p))
+            NextLine(p);
+        SkipBlanks(p);
+        const std::span<float> row = table.rows[record];
+        for (int column = 0; column < columns; ++column) {
+            const char* start = p;
+            SkipToken(p);
+            if (!ParseDataValue(start, p, row[column]))
+                return kDataBadRecord;
+            SkipBlanks(p);
+        }
+        NextLine(p);
+    }
+    return kDataOk;
+}
+
+void ComputeColumnRanges(DataTable& table, const DataShape& shape)
+{
+    // Stay inside what the table holds, whatever the shape says.
+    int columns = std::min(shape.columns, table.rows.columns());
+    for (const auto* array : {&table.low, &table.high, &table.minimum, &table.maximum})
+        columns = std::min(columns, static_cast<int>(array->size()));
+    columns = std::min(columns, static_cast<int>(table.defaultRoles.size()));
+    const int records = std::min(shape.records, table.rows.size());
+    for (int column = 0; column < columns; ++column) {
+        table.minimum[column] = 0.0f;
+        table.maximum[column] = 0.0f;
+    }
+    if (records > 0) {
+        const std::span<const float> first = std::as_const(table.rows)[0];
+        for (int column = 0; column < columns; ++column) {
+            table.minimum[column] = first[column];
+            table.maximum[column] = first[column];
+        }
+        for (int record = 1; record < records; ++record) {
+            const std::span<const float> row = std::as_const(table.rows)[record];
+            for (int column = 0; column < columns; ++column) {
+                const float value = row[column];
+                if (value < table.minimum[column])
+                    table.minimum[column] = value;
+                if (value > table.maximum[column])
+                    table.maximum[column] = value;
+            }
+        }
+    }
+    for (int column = 0; column < columns; ++column) {
+        table.low[column] = table.minimum[column];
+        table.high[column] = table.maximum[column];
+        table.defaultRoles[column] = column == columns - 1 ? 1 : 0;
+    }
+}
+
+void FreeDataTable(DataTable& table, const DataShape& /*shape*/)
+{
+    std::vector<std::string>().swap(table.names);
+    table.rows.Clear();
+    std::vector<float>().swap(table.low);
+    std::vector<float>().swap(table.high);
+    std::vector<float>().swap(table.minimum);
+    std::vector<float>().swap(table.maximum);
+    std::vector<int>().swap(table.defaultRoles);
+}
+
+bool ParseDataValue(const char* first, const char* last, float& value)
+{
+    if (first >= last)
+        return false;
+    bool mayOverflow = false;
+    const char* end = MatchDecimal<true>(first, last, mayOverflow);
+    return end == last && ConvertDecimal(first, end, value);
+}
+
+const char* ReadDataNumber(const char* text, float& value)
+{
+    bool mayOverflow = false;
+    const char* end = MatchDecimal<false>(text, nullptr, mayOverflow);
+    if (end == nullptr || !ConvertDecimal(text, end, value))
+        return nullptr;
+    return end;
+}

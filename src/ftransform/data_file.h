@@ -1,0 +1,130 @@
+#pragma once
+
+// The data file: a names line followed by one record per line, read into
+// memory in one piece and parsed twice in place (a scan that validates and
+// measures the table, then a read that fills it).
+//
+// Format summary:
+//   - line ends are CR, LF, CR LF or LF CR; CR CR and LF LF are two line ends;
+//   - a line whose first character is '#' is a comment, skipped anywhere;
+//   - an empty line, or one holding only blanks and tabs, is skipped anywhere;
+//   - the first other line holds the column names (whitespace-delimited tokens
+//     of at most 99 bytes); it must not begin with a number;
+//   - every later line is a record: one decimal number per column, each a whole
+//     whitespace-delimited token; values beyond the column count are ignored.
+//
+// Usual calling order:
+//   ReadWholeFile, ScanDataFile; if it returned 0: AllocDataTable,
+//   ReadDataTable, ComputeColumnRanges; later FreeDataTable and the release of
+//   the text. Callers report an ESyntax from ReadWholeFile as
+//   "Error opening file with data." and a nonzero scan result as
+//   "Error reading data".
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// Longest column name, in bytes; a names line with a longer name is refused.
+constexpr int kMaxDataNameLength = 99;
+
+// Scan results.
+constexpr int kDataOk = 0;
+constexpr int kDataBadNames = 1;  // no names line, or it begins with a number
+constexpr int kDataBadRecord = 2; // a record is malformed (or the table is too large)
+
+// The measured shape of a data file (the result of the scan).
+struct DataShape {
+    int columns = 0;              // number of names on the names line
+    int records = 0;              // number of record lines
+    int namesLineIndex = 0;       // 0-based line number of the names line
+    int firstRecordLineIndex = 0; // 0-based line number of the first non-empty
+                                  // line after the names line
+};
+
+// The values of all records in one block, row by row: rows[record][column].
+// One allocation for the whole table keeps the memory at the size of the
+// floats themselves, whatever the number of records.
+class DataRows {
+public:
+    std::span<float> operator[](int record)
+    {
+        return {values_.data() + static_cast<std::size_t>(record) * columns_,
+                static_cast<std::size_t>(columns_)};
+    }
+    std::span<const float> operator[](int record) const
+    {
+        return {values_.data() + static_cast<std::size_t>(record) * columns_,
+                static_cast<std::size_t>(columns_)};
+    }
+    int size() const { return records_; } // number of records
+    int columns() const { return columns_; }
+    bool empty() const { return records_ == 0; }
+
+    // Makes room for records x columns values, all 0.
+    void Allocate(int records, int columns);
+    void Clear();
+
+    float* data() { return values_.data(); }
+    const float* data() const { return values_.data(); }
+
+private:
+    std::vector<float> values_;
+    int records_ = 0;
+    int columns_ = 0;
+};
+
+// The table of one data file, owned by its caller.
+struct DataTable {
+    std::vector<std::string> names; // one per column
+    DataRows rows;                  // one row of floats per record
+    std::vector<float> low;         // context low end: the minimum, then the variable file's
+    std::vector<float> high;        // context high end: the maximum, then the variable file's
+    std::vector<float> minimum;     // column minimum over all records
+    std::vector<float> maximum;     // column maximum over all records
+    std::vector<int> defaultRoles;  // 0 for every column but the last, 1 for the last
+};
+
+// Reads the whole file at `path` into a new buffer of its length plus one with
+// a NUL behind the bytes; the buffer belongs to the caller. Returns the number
+// of bytes read. Raises ESyntax (position 0, the path as its text) with the
+// message "cannot read file by open", "cannot read file by seek 1" or
+// "cannot read file by seek 2"; also "cannot read file by read" when reading
+// fails and "cannot read file: too large" for a file of 2 GiB or more (every
+// position and count in a text must fit an int).
+std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
+
+// Validates and measures the NUL-terminated `text`. Returns kDataOk (0),
+// kDataBadNames (1) or kDataBadRecord (2). The shape is filled after 0 and
+// after 2 (then describing the part scanned so far). A names line without
+// records is valid with zero records; the column ranges need at least one.
+int ScanDataFile(const char* text, DataShape& shape);
+
+// Sizes every array of `table` for `shape` (rows zero-filled).
+void AllocDataTable(DataTable& table, const DataShape& shape);
+
+// Fills the names and the rows of an allocated table from a text that
+// ScanDataFile accepted with these figures. Returns 0; returns 2 (and leaves
+// the table partly filled) only if the text does not hold what the figures
+// say, which cannot happen for the text the scan measured.
+int ReadDataTable(const char* text, DataTable& table, int columns, int records, int namesLineIndex,
+                  int firstRecordLineIndex);
+
+// Fills minimum, maximum, low (= minimum), high (= maximum) and the default
+// roles. With zero records the four ranges are 0.
+void ComputeColumnRanges(DataTable& table, const DataShape& shape);
+
+// Releases everything the table holds.
+void FreeDataTable(DataTable& table, const DataShape& shape);
+
+// Reads one value of the data format: optional sign, digits with an optional
+// '.' and fraction (at least one digit in all), optional exponent. The number
+// must fill the range [first, last) exactly and fit a float. Exposed for the
+// readers that share the format.
+bool ParseDataValue(const char* first, const char* last, float& value);
+
+// Reads the longest decimal number of the data format at the start of the
+// NUL-terminated `text` (no whitespace is skipped). Returns the end of the
+// number, or nullptr when none starts there or it does not fit a float.
+const char* ReadDataNumber(const char* text, float& value);

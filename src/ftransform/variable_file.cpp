@@ -1,0 +1,363 @@
+#include "ftransform/variable_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fuzzy/syntax_error.h"
+#include "fuzzy/universe.h"
+
+namespace {
+
+inline bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+inline bool IsTokenChar(char c)
+{
+    return c != '\0' && !IsBlank(c) && !IsLineEnd(c);
+}
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+inline void SkipBlanks(const char*& p)
+{
+    while (IsBlank(*p))
+        ++p;
+}
+inline void SkipToken(const char*& p)
+{
+    while (IsTokenChar(*p))
+        ++p;
+}
+// CR LF and LF CR are one line end, as in the data file.
+inline void NextLine(const char*& p)
+{
+    while (*p != '\0' && !IsLineEnd(*p))
+        ++p;
+    if (IsLineEnd(*p)) {
+        const char first = *p++;
+        if (IsLineEnd(*p) && *p != first)
+            ++p;
+    }
+}
+
+// The role: a decimal integer that fits an int, ended by the role's colon or
+// by whitespace. Returns the end of its digits, or nullptr.
+const char* ReadRole(const char* p, int& role)
+{
+    const char* start = p;
+    if (*p == '+')
+        ++start, ++p;
+    else if (*p == '-')
+        ++p;
+    if (!IsDigit(*p))
+        return nullptr;
+    while (IsDigit(*p))
+        ++p;
+    if (*p != ':' && IsTokenChar(*p))
+        return nullptr;
+    const auto result = std::from_chars(start, p, role);
+    if (result.ec != std::errc() || result.ptr != p)
+        return nullptr;
+    return p;
+}
+
+// The context "[low, high]". Returns false when not even the low end can be
+// read; when only the low end can be read, the high end keeps its value.
+bool ReadContext(const char* p, float& low, float& high)
+{
+    if (*p != '[')
+        return false;
+    ++p;
+    SkipBlanks(p);
+    float value = 0.0f;
+    const char* end = ReadDataNumber(p, value);
+    if (end == nullptr)
+        return false;
+    low = value;
+    p = end;
+    SkipBlanks(p);
+    if (*p != ',')
+        return true;
+    ++p;
+    SkipBlanks(p);
+    if (ReadDataNumber(p, value) != nullptr)
+        high = value;
+    return true;
+}
+
+int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int columns,
+                bool fTransform)
+{
+    if (columns < 0)
+        columns = 0;
+    const auto count = static_cast<std::size_t>(columns);
+    if (table.low.size() < count || table.high.size() < count)
+        return kVarUnreadable;
+    if (roles.size() < count)
+        roles.resize(count, 0);
+
+    int result = kVarOk;
+    const char* p = text;
+    for (int column = 0; column < columns; ++column) {
+        SkipToken(p); // the name and its colon
+        SkipBlanks(p);
+        int role = 0;
+        const char* end = ReadRole(p, role);
+        if (end == nullptr) {
+            result = kVarUnreadable;
+            break;
+        }
+        if (fTransform && role < -1)
+            return kVarBadRole;
+        roles[column] = role;
+        p = end;
+        SkipToken(p);
+        SkipBlanks(p);
+        if (!ReadContext(p, table.low[column], table.high[column]))
+            result = kVarBadContext;
+        NextLine(p);
+    }
+
+    if (!fTransform) {
+        // Roles left at 0 by an early stop count too.
+        const auto first = roles.begin();
+        const auto last = first + columns;
+        if (std::find(first, last, 1) == last)
+            result = kVarNoAntecedent;
+        if (std::find(first, last, 2) == last)
+            result = kVarNoSuccedent;
+    }
+    return result;
+}
+
+int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTable& table,
+                        int columns, bool fTransform)
+{
+    std::unique_ptr<char[]> text;
+    try {
+        ReadWholeFile(text, path);
+    } catch (const ESyntax&) {
+        return kVarUnreadable;
+    } catch (const std::bad_alloc&) {
+        return kVarUnreadable;
+    }
+    return ReadEntries(roles, text.get(), table, columns, fTransform);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Replaces the file at `path` by `bytes` through a temporary file in the same
+// folder, so that a failure never leaves a half-written file behind.
+bool ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    // Through a symbolic link, replace the file it points to and keep the link.
+    std::string target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const bool existed = ::stat(target.c_str(), &info) == 0;
+    if (existed && !S_ISREG(info.st_mode))
+        return false;
+
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target.substr(0, slash);
+
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/.lingmine-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    // A replaced file keeps its permissions.
+    if (existed)
+        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+} // namespace
+
+int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns)
+{
+    return ReadEntries(roles, text, table, columns, false);
+}
+
+int ReadFTVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns)
+{
+    return ReadEntries(roles, text, table, columns, true);
+}
+
+int ReadVariableFile(std::vector<int>& roles, const std::string& path, DataTable& table,
+                     int columns)
+{
+    return ReadEntriesFromFile(roles, path, table, columns, false);
+}
+
+int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTable& table,
+                       int columns)
+{
+    return ReadEntriesFromFile(roles, path, table, columns, true);
+}
+
+int WriteVariableFile(const std::string& path, std::span<const std::string> names,
+                      std::span<const float> low, std::span<const float> high, int columns)
+{
+    if (columns < 0 || names.size() < static_cast<std::size_t>(columns) ||
+        low.size() < static_cast<std::size_t>(columns) ||
+        high.size() < static_cast<std::size_t>(columns))
+        return 1;
+
+    std::string bytes;
+    std::string line;
+    for (int column = 0; column < columns; ++column) {
+        const int role = column == columns - 1 ? 2 : 1;
+        const char* name = names[column].c_str();
+        const double lowEnd = low[column];
+        const double highEnd = high[column];
+        const int length =
+            std::snprintf(nullptr, 0, "%s: %i: [%.3f, %.3f]\n", name, role, lowEnd, highEnd);
+        if (length < 0)
+            return 1;
+        line.resize(static_cast<std::size_t>(length) + 1);
+        std::snprintf(line.data(), line.size(), "%s: %i: [%.3f, %.3f]\n", name, role, lowEnd,
+                      highEnd);
+        bytes.append(line.data(), static_cast<std::size_t>(length));
+    }
+    return ReplaceFile(path, bytes) ? 0 : 1;
+}
+
+int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
+                             const OutputLineSink& addOutputLine)
+{
+    auto report = [&addOutputLine](const char* line) {
+        if (addOutputLine)
+            addOutputLine(line);
+    };
+
+    std::unique_ptr<char[]> text;
+    try {
+        ReadWholeFile(text, dataPath);
+    } catch (const ESyntax&) {
+        report("Error opening file with data.");
+        return kDefaultVarNoData;
+    } catch (const std::bad_alloc&) {
+        report("Error opening file with data.");
+        return kDefaultVarNoData;
+    }
+
+    DataShape shape;
+    // Without a record there is no minimum or maximum to write.
+    if (ScanDataFile(text.get(), shape) != kDataOk || shape.records == 0) {
+        report("Error reading data");
+        return kDefaultVarBadData;
+    }
+    DataTable table;
+    AllocDataTable(table, shape);
+    if (ReadDataTable(text.get(), table, shape.columns, shape.records, shape.namesLineIndex,
+                      shape.firstRecordLineIndex) != kDataOk) {
+        FreeDataTable(table, shape);
+        report("Error reading data");
+        return kDefaultVarBadData;
+    }
+    text.reset();
+    ComputeColumnRanges(table, shape);
+
+    const int written =
+        WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns);
+    FreeDataTable(table, shape);
+    return written == 0 ? kDefaultVarWritten : kDefaultVarWriteFailed;
+}
+
+std::unique_ptr<CUniverse> BuildContextUniverse(std::span<const float> low,
+                                                std::span<const float> high, int columns,
+                                                const std::vector<int>* selection)
+{
+    std::vector<CInterval> intervals;
+    auto add = [&](int column) {
+        if (column < 0 || column >= columns || static_cast<std::size_t>(column) >= low.size() ||
+            static_cast<std::size_t>(column) >= high.size())
+            return false;
+        double lowEnd = low[column];
+        double highEnd = high[column];
+        // Signed variables are judged on a scale symmetric about zero.
+        if (lowEnd < 0) {
+            const double m = std::max(-lowEnd, highEnd);
+            lowEnd = -m;
+            highEnd = m;
+        }
+        if (lowEnd == highEnd)
+            return false;
+        intervals.push_back({lowEnd, highEnd});
+        return true;
+    };
+
+    if (selection == nullptr) {
+        for (int column = 0; column < columns; ++column)
+            if (!add(column))
+                return nullptr;
+    } else {
+        for (int column : *selection)
+            if (!add(column))
+                return nullptr;
+    }
+    return std::make_unique<CUniverse>(std::move(intervals));
+}

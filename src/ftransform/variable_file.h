@@ -1,0 +1,75 @@
+#pragma once
+
+// The variable file: one entry line per data column, in the data file's
+// column order,
+//     name: role: [low, high]
+// giving the column's role and its context. The writer produces exactly
+// "%s: %i: [%.3f, %.3f]\n". Two readings of the role number:
+//   Linguistic:  0 ignored, 1 antecedent, 2 succedent (others ignored);
+//   F-transform: -1 succedent, 0 and 1 ignored, n >= 2 antecedent with n
+//                partition nodes, below -1 an error.
+// Contexts land in DataTable::low and DataTable::high, replacing the column
+// minimum and maximum; roles land in an int array of one element per column
+// that the caller sets to 0 before reading.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ftransform/data_file.h"
+
+class CUniverse;
+
+// Reader results.
+constexpr int kVarOk = 0;
+constexpr int kVarUnreadable = 1;   // file unreadable, or an entry without a readable role
+constexpr int kVarNoAntecedent = 2; // Linguistic: no column has role 1
+constexpr int kVarBadRole = 2;      // F-transform: a role below -1 (reading stopped there)
+constexpr int kVarNoSuccedent = 3;  // Linguistic: no column has role 2 (wins over 2)
+constexpr int kVarBadContext = 4;   // all roles read, but some context was unreadable
+
+// The caller's report: appends one line (the mining host's AddOutputLine).
+using OutputLineSink = std::function<void(const std::string&)>;
+
+// The Linguistic reader. Returns 0, 1, 2, 3 or 4 (see above). `roles` grows to
+// `columns` elements if it is shorter; `table` must have `columns` contexts.
+int ReadVariableFile(std::vector<int>& roles, const std::string& path, DataTable& table,
+                     int columns);
+
+// The F-transform reader. Returns 0, 1, 2 or 4; it makes no count checks.
+int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTable& table,
+                       int columns);
+
+// The two readers over a NUL-terminated text already in memory.
+int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
+int ReadFTVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
+
+// Writes one entry per column, role 1 except role 2 for the last column.
+// The file is replaced atomically (a temporary file in the same folder, then
+// a rename): a failure leaves any previous file as it was. Returns 0 on
+// success, 1 when the file cannot be written.
+int WriteVariableFile(const std::string& path, std::span<const std::string> names,
+                      std::span<const float> low, std::span<const float> high, int columns);
+
+// Results of WriteDefaultVariableFile.
+constexpr int kDefaultVarWritten = 0;
+constexpr int kDefaultVarNoData = 1;      // reported "Error opening file with data."
+constexpr int kDefaultVarBadData = 2;     // reported "Error reading data"
+constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says so
+
+// Reads the data file at `dataPath` and writes the default variable file for
+// it at `varPath`: each context is the column's minimum and maximum. A read
+// failure is reported through `addOutputLine` with the data file's lines and
+// no file is written; a data file without records counts as unreadable data.
+int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
+                             const OutputLineSink& addOutputLine);
+
+// One interval per selected column, in the order given (none: every column,
+// in column order). A context reaching below zero becomes symmetric about
+// zero: [-m, m] with m = max(-low, high). Returns nullptr when some interval
+// has equal ends (or a selected index lies outside the columns).
+std::unique_ptr<CUniverse> BuildContextUniverse(std::span<const float> low,
+                                                std::span<const float> high, int columns,
+                                                const std::vector<int>* selection = nullptr);
