@@ -1,0 +1,739 @@
+// The text readers of the settings: checks and term records through the
+// grammar-driven reader, and the hand-written reader of expression text into
+// fuzzy sets, term records and canonical text.
+
+#include "fuzzy/fe_parser.h"
+#include "fuzzy/fuzzy_discrete_set.h"
+#include "fuzzy/fuzzy_operators.h"
+#include "fuzzy/fuzzy_param_set.h"
+#include "fuzzy/ling_expr.h"
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/settings.h"
+#include "fuzzy/text_number.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Nesting the recogniser follows before it gives up; it recurses once per
+// parenthesis and must stay far from the end of a thread's stack.
+constexpr int kMaxRecogniserNesting = 1000;
+
+const char* const kParserStackOverflow = "parser stack overflow";
+
+// Working copy of an expression: leading blanks dropped; each of ( ) < > { } ,
+// and each character with a code from 1 to 32 set off by one space on either
+// side; runs of spaces collapsed; no trailing space.
+std::string NormalizeSpacing(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto space = [&out] {
+        if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    };
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code == 0)
+            break; // the text ends at its terminator
+        if (c == ' ') {
+            space();
+        } else if (code <= 32 || std::strchr("()<>{},", c) != nullptr) {
+            space();
+            out += c;
+            space();
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+int CountWords(const std::string& copy)
+{
+    if (copy.empty())
+        return 0;
+    int words = 1;
+    for (const char c : copy)
+        words += c == ' ' ? 1 : 0;
+    return words;
+}
+
+// A name matches at the cursor when the text begins with it and ends right
+// after it or has a space there; the cursor then moves past the name and one
+// following space.
+bool MatchName(const char*& cursor, std::string_view name)
+{
+    const std::size_t n = name.size();
+    if (n == 0 || std::strncmp(cursor, name.data(), n) != 0)
+        return false;
+    const char after = cursor[n];
+    if (after != '\0' && after != ' ')
+        return false;
+    cursor += n;
+    if (*cursor == ' ')
+        ++cursor;
+    return true;
+}
+
+// Index of the first list entry one of whose names matches, or -1.
+template <class Array> int LookupInList(const Array& list, const char*& cursor)
+{
+    // Codes from 100 on are the standard vocabulary's.
+    const int count = list.GetSize() < 100 ? list.GetSize() : 100;
+    for (int i = 0; i < count; ++i) {
+        for (const std::string& name : list.ElementAt(i)->names) {
+            if (MatchName(cursor, name))
+                return i;
+        }
+    }
+    return -1;
+}
+
+// The start of one operand: an atomic term, or a sign and a hedge before one.
+struct OperandHead {
+    int atomic = -1; // lookup code of the atomic term, -1 none
+    int hedge = -1;  // lookup code of the hedge, -1 none
+    int sign = 0;
+};
+
+int Offset(const std::string& copy, const char* cursor)
+{
+    return static_cast<int>(cursor - copy.data());
+}
+
+OperandHead ReadOperandHead(CBasicSettings& settings, std::string& copy, const char*& cursor)
+{
+    OperandHead head;
+    head.atomic = settings.LookupAtomic(cursor);
+    if (head.atomic >= 0)
+        return head;
+    if (*cursor == '+') {
+        ++cursor;
+        head.sign = 1;
+    }
+    if (*cursor == '-') {
+        ++cursor;
+        head.sign = -1;
+    }
+    if (*cursor == ' ')
+        ++cursor;
+    head.hedge = settings.LookupHedge(cursor);
+    if ((*cursor == '+' && head.sign == -1) || (*cursor == '-' && head.sign == 1))
+        throw ESyntax("bad sign", Offset(copy, cursor), copy);
+    if (*cursor != '+' && *cursor != '-' && head.sign != 0) {
+        // Put the sign right before the term so that the signed name is found:
+        // "- ve small" is read as "ve" and "-small". The cursor has passed at
+        // least the sign, so there is a character to overwrite.
+        --cursor;
+        copy[Offset(copy, cursor)] = head.sign == 1 ? '+' : '-';
+    }
+    head.atomic = settings.LookupAtomic(cursor);
+    return head;
+}
+
+bool StartsWith(const char* cursor, const char* word)
+{
+    return std::strncmp(cursor, word, std::strlen(word)) == 0;
+}
+
+// Owns the operand sets of one ParseToFuzzySet until the result is handed on.
+class SetStack {
+public:
+    explicit SetStack(std::size_t size) : slots(size, nullptr) {}
+    SetStack(const SetStack&) = delete;
+    SetStack& operator=(const SetStack&) = delete;
+    ~SetStack()
+    {
+        for (CFuzzyDiscreteSet* set : slots)
+            delete set;
+    }
+
+    CFuzzyDiscreteSet*& operator[](std::size_t i) { return slots[i]; }
+
+    // Hands the set out of slot i and leaves the slot empty.
+    CFuzzyDiscreteSet* Take(std::size_t i)
+    {
+        CFuzzyDiscreteSet* set = slots[i];
+        slots[i] = nullptr;
+        return set;
+    }
+
+    // Combines slot d (left) with the pending right operand in slot 0; both
+    // are consumed by the operator.
+    CFuzzyDiscreteSet* Combine(const C2ArgOper& op, std::size_t d)
+    {
+        CFuzzyDiscreteSet* left = Take(d);
+        CFuzzyDiscreteSet* right = Take(0);
+        right->MarkTemporary();
+        left->MarkTemporary();
+        return op.OperatorCall(left, right);
+    }
+
+private:
+    std::vector<CFuzzyDiscreteSet*> slots;
+};
+
+// Fuzzy set of "undef" and "ignor": membership 1 everywhere.
+CFuzzyDiscreteSet* MakeWholeSet(int pointCount)
+{
+    const CFuzzyQuadraticSet whole(0, 0, 0, 1, 1, 1, 0, 1);
+    return whole.Discretize(&pointCount).release();
+}
+
+// Nesting depth of the recogniser, kept per thread since it recurses through
+// virtual rules of the settings.
+thread_local int recogniserNesting = 0;
+
+struct NestingGuard {
+    NestingGuard() { ++recogniserNesting; }
+    ~NestingGuard() { --recogniserNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+// The matching primitive of the recogniser.
+bool MatchScan(CBasicSettings& s, const char* word, bool needBoundaryBefore, bool needBoundaryAfter,
+               bool echoWord)
+{
+    const std::string& text = s.scanText;
+    const int size = static_cast<int>(text.size());
+    if (word[0] != ' ') {
+        int p = s.scanPos;
+        while (p < size && text[p] == ' ')
+            ++p;
+        if (p > s.scanPos) {
+            s.afterSpace = true;
+            s.scanPos = p;
+        }
+    }
+    if (needBoundaryBefore && !s.afterSpace)
+        return false;
+    const auto n = static_cast<int>(std::strlen(word));
+    if (size - s.scanPos < n || text.compare(s.scanPos, n, word) != 0)
+        return false;
+    if (needBoundaryAfter) {
+        const int next = s.scanPos + n;
+        if (next < size && text[next] != ' ' && text[next] != ')')
+            return false;
+    }
+    s.scanPos += n;
+    s.afterSpace = false;
+    if (echoWord && s.echo)
+        s.AppendEcho(word, 0);
+    return true;
+}
+
+bool MatchScan(CBasicSettings& s, const std::string& word, bool needBoundaryBefore,
+               bool needBoundaryAfter, bool echoWord)
+{
+    return !word.empty() &&
+           MatchScan(s, word.c_str(), needBoundaryBefore, needBoundaryAfter, echoWord);
+}
+
+// True when only spaces are left; steps over them.
+bool ScanAtEnd(CBasicSettings& s)
+{
+    const int size = static_cast<int>(s.scanText.size());
+    int p = s.scanPos;
+    while (p < size && s.scanText[p] == ' ')
+        ++p;
+    if (p > s.scanPos) {
+        s.afterSpace = true;
+        s.scanPos = p;
+    }
+    return s.scanPos >= size;
+}
+
+[[noreturn]] void ScanError(const CBasicSettings& s, const char* message)
+{
+    throw ESyntax(message, s.scanPos, s.scanText);
+}
+
+// Tries each name of each entry (boundaries on both sides); the matched name
+// is appended as written.
+template <class Array> bool RecognizeInList(CBasicSettings& s, const Array& list)
+{
+    for (int i = 0; i < list.GetSize(); ++i) {
+        for (const std::string& name : list.ElementAt(i)->names) {
+            if (MatchScan(s, name, true, true, true))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A standard entry by its full name or its abbreviation; the full name is
+// appended, followed by suffix.
+bool RecognizeStandard(CBasicSettings& s, const CTermName& entry, const char* suffix)
+{
+    if (MatchScan(s, entry.full, true, true, false) ||
+        MatchScan(s, entry.abbreviation, true, true, false)) {
+        if (s.echo) {
+            s.AppendEcho(entry.full, 0);
+            if (*suffix != '\0')
+                s.AppendEcho(suffix, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Checks and term records through the grammar-driven reader
+
+std::unique_ptr<ESyntax> CSettings::CheckSyntax(const std::string& text)
+{
+    ELingExpr* root = parser->Parse(text.c_str());
+    if (root == nullptr || parser->status != 1) {
+        delete root;
+        return std::make_unique<ESyntax>(
+            parser->status == 2 ? "negative term is not allowed in this context" : "parse error",
+            parser->errorPos, text);
+    }
+    // The tree is ours now; the parser must not keep pointing at it.
+    parser->nodes.Clear();
+    std::unique_ptr<ELingExpr> tree(root);
+    try {
+        tree->Check();
+    } catch (ESyntax& error) {
+        return std::make_unique<ESyntax>(std::move(error));
+    }
+    return nullptr;
+}
+
+bool CSettings::ParseTerm(const std::string& text, CLingTerm& out)
+{
+    out.atomic = kAtomicNothing;
+    out.userTerm = -1;
+    out.hedge = kHedgeNone;
+    ELingExpr* root = parser->Parse(text.c_str());
+    if (root == nullptr) {
+        if (parser->lastItem == 0)
+            out.hedge = parser->lastHedge;
+        return false;
+    }
+    parser->nodes.Clear();
+    std::unique_ptr<ELingExpr> tree(root);
+    tree->GetTerm(out);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Name lookups
+
+int CBasicSettings::LookupAtomic(const char*& cursor)
+{
+    return LookupInList(userTerms, cursor);
+}
+
+int CBasicSettings::LookupHedge(const char*& cursor)
+{
+    return LookupInList(modifiers, cursor);
+}
+
+int CBasicSettings::LookupConnective(const char*& cursor)
+{
+    return LookupInList(connectives, cursor);
+}
+
+int CLinguisticSettings::LookupAtomic(const char*& cursor)
+{
+    for (int i = 0; i < kAtomicTermCount; ++i) {
+        if (MatchName(cursor, kAtomicTermNames[i].full) ||
+            MatchName(cursor, kAtomicTermNames[i].abbreviation))
+            return 100 + i;
+    }
+    return CBasicSettings::LookupAtomic(cursor);
+}
+
+int CLinguisticSettings::LookupHedge(const char*& cursor)
+{
+    for (int i = 0; i < kHedgeCount; ++i) {
+        // "very roughly" before "very": otherwise "very roughly small" would be
+        // "very" before a word that is no atomic term.
+        if (i == kHedgeVery && MatchName(cursor, kHedgeNames[kHedgeVeryRoughly].full))
+            return 100 + kHedgeVeryRoughly;
+        if (MatchName(cursor, kHedgeNames[i].full) ||
+            MatchName(cursor, kHedgeNames[i].abbreviation))
+            return 100 + i;
+    }
+    return CBasicSettings::LookupHedge(cursor);
+}
+
+int CLinguisticSettings::LookupConnective(const char*& cursor)
+{
+    for (int i = 0; i < kConnectiveCount; ++i) {
+        if (MatchName(cursor, kConnectiveNames[i].full) ||
+            MatchName(cursor, kConnectiveNames[i].abbreviation))
+            return 100 + i;
+    }
+    return CBasicSettings::LookupConnective(cursor);
+}
+
+// ---------------------------------------------------------------------------
+// Expression text into a fuzzy set
+
+CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int pointCount)
+{
+    const double lo = GetLow();
+    const double hi = GetHigh();
+    std::string copy = NormalizeSpacing(text);
+    const int words = CountWords(copy);
+    const char* const begin = copy.data();
+    const char* const end = begin + copy.size();
+    auto error = [&](const char* message, const char* at) -> ESyntax {
+        return ESyntax(message, static_cast<int>(at - begin), copy);
+    };
+
+    // Depth grows by one per "(" word; with every word a parenthesis it
+    // reaches words + 1, so the stacks need words + 2 entries.
+    const std::size_t stackSize = static_cast<std::size_t>(words) + 2;
+    SetStack value(stackSize);
+    std::vector<int> connective(stackSize, -1);
+    std::size_t d = 1;
+    int a = -1;
+    OperandHead last;
+
+    const char* cursor = begin;
+    auto stepOver = [&](char c) {
+        // The character and the space after it, when there is one.
+        if (*cursor == c) {
+            ++cursor;
+            if (*cursor == ' ')
+                ++cursor;
+        }
+    };
+
+    if (cursor == end)
+        throw error("atomic term expected", cursor);
+
+    while (cursor < end) {
+        while (*cursor == '(') {
+            ++d;
+            connective[d] = -1;
+            stepOver('(');
+        }
+
+        const char* operandStart = cursor;
+        const OperandHead head = ReadOperandHead(*this, copy, cursor);
+        last = head;
+        const std::size_t t = connective[d] < 0 ? d : 0;
+
+        if (head.atomic >= 100) {
+            std::unique_ptr<CFuzzyParamSet> termSet;
+            try {
+                termSet = MakeTermSet(head.atomic - 100, head.hedge >= 100 ? head.hedge - 100 : -1);
+            } catch (const ESyntax& e) {
+                throw error(e.message.c_str(), operandStart);
+            }
+            if (!termSet)
+                throw error("atomic term expected", operandStart);
+            value[t] = termSet->Discretize(&pointCount).release();
+        } else if (head.atomic >= 0) {
+            value[t] = userTerms.ElementAt(head.atomic)->element->Discretize(&pointCount).release();
+        } else if (StartsWith(cursor, "about")) {
+            const char* numberStart = cursor + 5;
+            double x = 0.0;
+            cursor = ReadDouble(numberStart, x);
+            value[t] = MakeAboutSet(x)->Discretize(&pointCount).release();
+            // Written as "not inside" so that a NaN is refused as well.
+            if (!(x >= lo && x <= hi))
+                throw error("fuzzy number out of context", numberStart);
+            if (*cursor == ' ')
+                ++cursor;
+        } else if (StartsWith(cursor, "undef") || StartsWith(cursor, "ignor")) {
+            value[t] = MakeWholeSet(pointCount);
+            cursor += 5;
+            if (*cursor == ' ')
+                ++cursor;
+        } else {
+            throw error("atomic term expected", cursor);
+        }
+
+        if (head.hedge >= 0 && head.hedge < 100) {
+            CFuzzyDiscreteSet* operand = value.Take(t);
+            operand->MarkTemporary();
+            value[t] = modifiers.ElementAt(head.hedge)->element->ApplyToSet(operand);
+        }
+
+        while (*cursor == ')') {
+            if (d < 2)
+                throw error("too much right parentheses", cursor);
+            const std::size_t u = connective[d - 1] < 0 ? d - 1 : 0;
+            if (connective[d] >= 0) {
+                if (connective[d] >= 100)
+                    throw error("no linguistic connective expected", cursor);
+                CFuzzyDiscreteSet* combined =
+                    value.Combine(*connectives.ElementAt(connective[d])->element, d);
+                value[u] = combined;
+            } else {
+                value[u] = value.Take(d);
+            }
+            --d;
+            stepOver(')');
+        }
+
+        if (cursor >= end && d >= 2)
+            throw error("missing right parenthesis", cursor);
+
+        bool connectiveRead = false;
+        if (cursor < end) {
+            a = LookupConnective(cursor);
+            if (a < 0)
+                throw error("connective expected", cursor);
+            connectiveRead = true;
+        }
+
+        if (connective[d] >= 0) {
+            if (connective[d] >= 100)
+                throw error("no linguistic connective expected", cursor);
+            value[d] = value.Combine(*connectives.ElementAt(connective[d])->element, d);
+        }
+        connective[d] = a;
+
+        // A connective at the very end has no right operand.
+        if (connectiveRead && cursor >= end)
+            throw error("atomic term expected", cursor);
+    }
+
+    CFuzzyDiscreteSet* result = value.Take(1);
+
+    // A negated term on a symmetric context keeps only the half of its sign.
+    if (last.hedge == 0 && symmetric != 0 && !result->values.empty()) {
+        const int half = result->total / 2;
+        if (last.sign == -1) {
+            for (int i = half; i < result->total; ++i)
+                result->values[i] = 0.0;
+        } else {
+            for (int i = 0; i < half; ++i)
+                result->values[i] = 0.0;
+        }
+    }
+
+    result->universe = std::make_unique<CUniverse>(lo, hi, 1);
+    result->UnmarkTemporary();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Expression text into a term record
+
+int CBasicSettings::ScanTerm(const std::string& text, CLingTerm& out)
+{
+    std::string copy = NormalizeSpacing(text);
+    const char* cursor = copy.data();
+    const char* const end = cursor + copy.size();
+    out.sign = 0;
+    int result = -1;
+    while (cursor < end) {
+        const OperandHead head = ReadOperandHead(*this, copy, cursor);
+        if (head.atomic < 0)
+            break;
+        if (head.atomic < 100)
+            continue; // a user term: go on with the next word
+        out.atomic = head.atomic - 100;
+        out.hedge = head.hedge >= 100 ? head.hedge - 100 : -1;
+        result = 0;
+    }
+    if (result == 0) {
+        if (out.atomic >= 8)
+            out.sign = -1;
+        out.atomic = out.atomic % 4;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Recogniser
+
+std::string CBasicSettings::Normalize(const std::string& text)
+{
+    scanPos = 0;
+    scanText = text;
+    afterSpace = true;
+    echo = true;
+    echoText.clear();
+    try {
+        RecognizeExpression();
+    } catch (const ESyntax&) {
+        // What was recognised up to the error is the answer.
+    }
+    return echoText;
+}
+
+void CBasicSettings::AppendEcho(const char* text, int length)
+{
+    if (length == 0)
+        echoText += text;
+    else
+        echoText.append(text, static_cast<std::size_t>(length));
+}
+
+bool CBasicSettings::RecognizeExpression()
+{
+    if (!RecognizePrimary())
+        return false;
+    while (RecognizeConnective()) {
+        if (!RecognizePrimary())
+            return false;
+    }
+    if (MatchScan(*this, ")", false, false, false)) {
+        --scanPos; // the enclosing parenthesis takes it
+        return true;
+    }
+    if (!ScanAtEnd(*this))
+        ScanError(*this, "connective expected");
+    return true;
+}
+
+bool CBasicSettings::RecognizePrimary()
+{
+    if (MatchScan(*this, "(", true, false, true)) {
+        const NestingGuard guard;
+        if (recogniserNesting > kMaxRecogniserNesting)
+            ScanError(*this, kParserStackOverflow);
+        afterSpace = true;
+        if (!RecognizeExpression())
+            return false;
+        if (MatchScan(*this, ")", false, false, true))
+            return true;
+        if (ScanAtEnd(*this))
+            ScanError(*this, "missing right parenthesis");
+        return false;
+    }
+    if (MatchScan(*this, "about", true, false, true)) {
+        const int size = static_cast<int>(scanText.size());
+        if (scanPos >= size || scanText[scanPos] != ' ')
+            ScanError(*this, "Space required");
+        if (echo)
+            AppendEcho(" ", 0);
+        while (scanPos < size && scanText[scanPos] == ' ')
+            ++scanPos;
+        const char* start = scanText.c_str() + scanPos;
+        double x = 0.0;
+        const char* stop = ReadDouble(start, x);
+        if (stop == start)
+            ScanError(*this, "Number expected");
+        const auto length = static_cast<int>(stop - start);
+        if (echo)
+            AppendEcho(start, length);
+        scanPos += length;
+        afterSpace = false;
+        if (!(x >= GetLow() && x <= GetHigh()))
+            ScanError(*this, "fuzzy number out of context");
+        return true;
+    }
+    RecognizeSign();
+    return RecognizeAtomic();
+}
+
+bool CBasicSettings::RecognizeSign()
+{
+    if (MatchScan(*this, "-", true, false, true)) {
+        afterSpace = true;
+        if (!(GetLow() < 0)) {
+            --scanPos;
+            ScanError(*this, "negative term is not allowed in this context");
+        }
+    } else if (MatchScan(*this, "+", true, false, true)) {
+        afterSpace = true;
+    }
+    RecognizeHedge();
+    return true;
+}
+
+bool CBasicSettings::RecognizeHedge()
+{
+    return RecognizeInList(*this, modifiers);
+}
+
+bool CBasicSettings::RecognizeConnective()
+{
+    return RecognizeInList(*this, connectives);
+}
+
+bool CBasicSettings::RecognizeAtomic()
+{
+    if (RecognizeInList(*this, userTerms))
+        return true;
+    ScanError(*this, "atomic term expected");
+}
+
+bool CLinguisticSettings::RecognizeHedge()
+{
+    for (int i = 0; i < kHedgeCount; ++i) {
+        if (i == kHedgeVery && RecognizeStandard(*this, kHedgeNames[kHedgeVeryRoughly], " "))
+            return true;
+        if (RecognizeStandard(*this, kHedgeNames[i], " "))
+            return true;
+    }
+    return CBasicSettings::RecognizeHedge();
+}
+
+bool CLinguisticSettings::RecognizeConnective()
+{
+    for (int i = 0; i < kConnectiveCount; ++i) {
+        if (RecognizeStandard(*this, kConnectiveNames[i], ""))
+            return true;
+    }
+    return CBasicSettings::RecognizeConnective();
+}
+
+bool CLinguisticSettings::RecognizeAtomic()
+{
+    for (int i = 0; i < kAtomicTermCount; ++i) {
+        const CTermName& entry = kAtomicTermNames[i];
+        // Signs are recognised on their own, before the hedge.
+        if (entry.full[0] == '+' || entry.full[0] == '-' || entry.abbreviation[0] == '+' ||
+            entry.abbreviation[0] == '-')
+            continue;
+        if (RecognizeStandard(*this, entry, ""))
+            return true;
+    }
+    return CBasicSettings::RecognizeAtomic();
+}
+
+// ---------------------------------------------------------------------------
+// Ordering of two expression texts
+
+int CLinguisticSettings::CompareExpressionTexts(const std::string& text1, const std::string& text2)
+{
+    if (CheckSyntax(text1) != nullptr || CheckSyntax(text2) != nullptr)
+        return -1;
+
+    CLingTerm term1;
+    CLingTerm term2;
+    bool scanned = false;
+    try {
+        scanned = ScanTerm(text1, term1) == 0 && ScanTerm(text2, term2) == 0;
+    } catch (const ESyntax&) {
+        scanned = false;
+    }
+    if (scanned)
+        return IsBefore(term1, term2) ? 1 : 0;
+
+    // Not both single terms: compare the texts, lower-case letters folded.
+    auto fold = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code > 96 ? code - 32 : static_cast<int>(code);
+    };
+    for (std::size_t i = 0;; ++i) {
+        if (i >= text1.size() || i >= text2.size())
+            return -1;
+        const int c1 = fold(text1[i]);
+        const int c2 = fold(text2[i]);
+        if (c1 < c2)
+            return 1;
+        if (c1 > c2)
+            return 0;
+    }
+}
