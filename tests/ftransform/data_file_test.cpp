@@ -1,0 +1,332 @@
+#include "ftransform/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzzy/syntax_error.h"
+
+namespace {
+
+struct Parsed {
+    int result = -1;
+    DataShape shape;
+    std::vector<std::string> names;
+    std::vector<std::vector<float>> rows;
+};
+
+// The whole calling order over a text held in memory.
+Parsed Parse(const std::string& text)
+{
+    Parsed parsed;
+    parsed.result = ScanDataFile(text.c_str(), parsed.shape);
+    if (parsed.result != kDataOk)
+        return parsed;
+    DataTable table;
+    AllocDataTable(table, parsed.shape);
+    const DataShape& s = parsed.shape;
+    EXPECT_EQ(ReadDataTable(text.c_str(), table, s.columns, s.records, s.namesLineIndex,
+                            s.firstRecordLineIndex),
+              kDataOk);
+    parsed.names = table.names;
+    for (int r = 0; r < table.rows.size(); ++r)
+        parsed.rows.emplace_back(table.rows[r].begin(), table.rows[r].end());
+    FreeDataTable(table, parsed.shape);
+    return parsed;
+}
+
+using Rows = std::vector<std::vector<float>>;
+
+std::string Replace(std::string text, const std::string& lineEnd)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? lineEnd : std::string(1, c);
+    return out;
+}
+
+TEST(DataFileTest, EveryLineEndReadsTheSame)
+{
+    const std::string text = "\n#measured values\n\n#columns\nx   y   target\n0.5 12  1.25\n"
+                             "#an outlier follows\n0.7 10  1.40\n3.1 2   -0.2";
+    const Rows expected = {{0.5f, 12, 1.25f}, {0.7f, 10, 1.4f}, {3.1f, 2, -0.2f}};
+    for (const std::string lineEnd : {"\n", "\r", "\r\n", "\n\r"}) {
+        for (const std::string& last : {std::string(), lineEnd}) {
+            SCOPED_TRACE(testing::PrintToString(lineEnd + "|" + last));
+            const Parsed p = Parse(Replace(text, lineEnd) + last);
+            ASSERT_EQ(p.result, kDataOk);
+            EXPECT_EQ(p.names, (std::vector<std::string>{"x", "y", "target"}));
+            EXPECT_EQ(p.rows, expected);
+            EXPECT_EQ(p.shape.namesLineIndex, 4);
+            EXPECT_EQ(p.shape.firstRecordLineIndex, 5);
+        }
+    }
+}
+
+TEST(DataFileTest, LineIndexesCountDoubledLineEndsAsEmptyLines)
+{
+    struct Case {
+        std::string text;
+        int namesLine;
+        int firstRecordLine;
+        int records;
+    };
+    const Case cases[] = {
+        // CR CR and LF LF are two line ends; CR LF and LF CR one.
+        {"\r\rx y\r\r1 2\r\r3 4", 2, 4, 2},
+        {"\n\nx y\n\n1 2\n\n3 4\n\n", 2, 4, 2},
+        {"\r\n\r\nx y\r\n\r\n1 2", 2, 4, 1},
+        {"\n\r\n\rx y\n\r\n\r1 2", 2, 4, 1},
+        // A comment right after the names line is where the records start.
+        {"#a\nx y\n\n#b\n\n1 2\n", 1, 3, 1},
+        // Lines of only blanks and tabs are empty lines.
+        {" \t\n\t\nx y\n   \n1 2\n \t \n", 2, 4, 1},
+        {"x y\n", 0, 1, 0},
+        {"x y", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const Parsed p = Parse(c.text);
+        ASSERT_EQ(p.result, kDataOk);
+        EXPECT_EQ(p.shape.columns, 2);
+        EXPECT_EQ(p.shape.namesLineIndex, c.namesLine);
+        EXPECT_EQ(p.shape.firstRecordLineIndex, c.firstRecordLine);
+        EXPECT_EQ(p.shape.records, c.records);
+        EXPECT_EQ(p.rows.size(), static_cast<std::size_t>(c.records));
+        if (c.records > 0) {
+            EXPECT_EQ(p.rows[0], (std::vector<float>{1, 2}));
+        }
+    }
+}
+
+TEST(DataFileTest, NamesLine)
+{
+    struct Case {
+        std::string line;
+        int result;
+        std::vector<std::string> names;
+    };
+    const std::string name99(99, 'n');
+    const Case cases[] = {
+        {"a1 2 3", kDataOk, {"a1", "2", "3"}},
+        {"\t a \tb\t", kDataOk, {"a", "b"}},
+        {"inf nan", kDataOk, {"inf", "nan"}}, // only decimal syntax counts as a number
+        {"+ . -x e5", kDataOk, {"+", ".", "-x", "e5"}},
+        {"\xc3\xa9t\xc3\xa9 \x80", kDataOk, {"\xc3\xa9t\xc3\xa9", "\x80"}},
+        {"a " + name99, kDataOk, {"a", name99}},
+        {"a " + name99 + "n", kDataBadNames, {}},
+        {"1 2 3", kDataBadNames, {}},
+        {"  \t7 x", kDataBadNames, {}},
+        {"-5 a", kDataBadNames, {}},
+        {".5a b", kDataBadNames, {}},
+        {"1st 2nd", kDataBadNames, {}},
+        {"0x1F a", kDataBadNames, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Parsed p = Parse("#c\n" + c.line + "\n1 2 3 4\n");
+        ASSERT_EQ(p.result, c.result);
+        if (c.result == kDataOk) {
+            EXPECT_EQ(p.names, c.names);
+            EXPECT_EQ(p.shape.columns, static_cast<int>(c.names.size()));
+        }
+    }
+}
+
+TEST(DataFileTest, NoNamesLine)
+{
+    for (const std::string text : {"", "\n\n", "#a\n#b\n", " \t\n\r\n", "#only"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(Parse(text).result, kDataBadNames);
+    }
+}
+
+TEST(DataFileTest, RecordFields)
+{
+    struct Case {
+        std::string record;
+        int result;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"1 2 3", kDataOk, {1, 2, 3}},
+        {"1\t2\t3", kDataOk, {1, 2, 3}},
+        {"\t 1 \t 2\t3\t", kDataOk, {1, 2, 3}},
+        {"1 2 3 4", kDataOk, {1, 2, 3}},
+        {"1 2 3 junk, 1-2", kDataOk, {1, 2, 3}},
+        {"+1 -2 .5", kDataOk, {1, -2, 0.5f}},
+        {"2.5e-3 5. 1E2", kDataOk, {0.0025f, 5, 100}},
+        {"-0 1e+2 1e-50", kDataOk, {-0.0f, 100, 0}},
+        {"3.4028235e38 -3.4028235e38 0", kDataOk, {FLT_MAX, -FLT_MAX, 0}},
+        {"99999999999999999999999999999999999999 0 0", kDataOk, {1e38f, 0, 0}},
+        {"1 2", kDataBadRecord, {}},
+        {"1 2\t", kDataBadRecord, {}},
+        {"1,5 2 3", kDataBadRecord, {}},
+        {"1 2 3,", kDataBadRecord, {}},
+        {"1-2 3 4", kDataBadRecord, {}},
+        {"1.5kg 2 3", kDataBadRecord, {}},
+        {"1e 2 3", kDataBadRecord, {}},
+        {"- 2 3", kDataBadRecord, {}},
+        {". 2 3", kDataBadRecord, {}},
+        {"inf 2 3", kDataBadRecord, {}},
+        {"1 nan 3", kDataBadRecord, {}},
+        {"1 2 -infinity", kDataBadRecord, {}},
+        {"0x10 2 3", kDataBadRecord, {}},
+        {"1e39 2 3", kDataBadRecord, {}},
+        {"1 -3.5e38 3", kDataBadRecord, {}},
+        {"1 2 1e400", kDataBadRecord, {}},
+        {"1000000000000000000000000000000000000000 2 3", kDataBadRecord, {}},
+        {" #1 2 3", kDataBadRecord, {}}, // '#' after blanks is no comment
+        {"1 2 3\x01", kDataBadRecord, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        // As the last line without a line end, and followed by a good record.
+        for (const std::string after : {"", "\n7 8 9\n"}) {
+            const Parsed p = Parse("a b c\n" + c.record + after);
+            ASSERT_EQ(p.result, c.result);
+            if (c.result != kDataOk)
+                continue;
+            ASSERT_FALSE(p.rows.empty());
+            EXPECT_EQ(p.rows[0], c.values);
+            if (!after.empty()) {
+                EXPECT_EQ(p.rows.back(), (std::vector<float>{7, 8, 9}));
+            }
+        }
+    }
+}
+
+TEST(DataFileTest, NumbersDoNotDependOnTheLocale)
+{
+    // A locale with a decimal comma must change nothing.
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const Parsed dot = Parse("a b\n1.5 2\n");
+    const Parsed comma = Parse("a b\n1,5 2\n");
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_EQ(dot.result, kDataOk);
+    EXPECT_EQ(dot.rows[0][0], 1.5f);
+    EXPECT_EQ(comma.result, kDataBadRecord);
+}
+
+TEST(DataFileTest, CommentsAndEmptyLinesAmongRecordsAreNotRecords)
+{
+    const Parsed p = Parse("a b\n1 2\n#3 4\n\n \t\n5 6\r\n#\r\n\t\r\n");
+    ASSERT_EQ(p.result, kDataOk);
+    EXPECT_EQ(p.rows, (Rows{{1, 2}, {5, 6}}));
+}
+
+TEST(DataFileTest, ShapeAfterABadRecordDescribesTheScannedPart)
+{
+    DataShape shape;
+    EXPECT_EQ(ScanDataFile("#\na b\n\n1 2\n3 4\n5\n7 8\n", shape), kDataBadRecord);
+    EXPECT_EQ(shape.columns, 2);
+    EXPECT_EQ(shape.records, 2);
+    EXPECT_EQ(shape.namesLineIndex, 1);
+    EXPECT_EQ(shape.firstRecordLineIndex, 3);
+}
+
+TEST(DataFileTest, ColumnRanges)
+{
+    const std::string text = "a b c\n3 -1 5\n-2 4 5\n7 0 5\n";
+    DataShape shape;
+    ASSERT_EQ(ScanDataFile(text.c_str(), shape), kDataOk);
+    DataTable table;
+    AllocDataTable(table, shape);
+    ASSERT_EQ(ReadDataTable(text.c_str(), table, shape.columns, shape.records, shape.namesLineIndex,
+                            shape.firstRecordLineIndex),
+              kDataOk);
+    ComputeColumnRanges(table, shape);
+    EXPECT_EQ(table.minimum, (std::vector<float>{-2, -1, 5}));
+    EXPECT_EQ(table.maximum, (std::vector<float>{7, 4, 5}));
+    EXPECT_EQ(table.low, table.minimum);
+    EXPECT_EQ(table.high, table.maximum);
+    EXPECT_EQ(table.defaultRoles, (std::vector<int>{0, 0, 1}));
+    FreeDataTable(table, shape);
+    EXPECT_TRUE(table.names.empty());
+    EXPECT_TRUE(table.rows.empty());
+}
+
+TEST(DataFileTest, ZeroRecordsScanAsValidAndReadNoRecord)
+{
+    const std::string text = "a b\n#nothing\n\n";
+    DataShape shape;
+    ASSERT_EQ(ScanDataFile(text.c_str(), shape), kDataOk);
+    EXPECT_EQ(shape.records, 0);
+    DataTable table;
+    AllocDataTable(table, shape);
+    ASSERT_EQ(ReadDataTable(text.c_str(), table, shape.columns, 0, shape.namesLineIndex,
+                            shape.firstRecordLineIndex),
+              kDataOk);
+    ComputeColumnRanges(table, shape);
+    EXPECT_EQ(table.names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(table.minimum, (std::vector<float>{0, 0}));
+    EXPECT_EQ(table.defaultRoles, (std::vector<int>{0, 1}));
+}
+
+TEST(DataFileTest, ReadRefusesFiguresTheTextDoesNotHold)
+{
+    const std::string text = "a b\n1 2\n";
+    DataShape shape{2, 3, 0, 1}; // one record more than the text holds
+    DataTable table;
+    AllocDataTable(table, shape);
+    EXPECT_EQ(ReadDataTable(text.c_str(), table, 2, 3, 0, 1), kDataBadRecord);
+    // A table sized for other figures is not written past.
+    EXPECT_EQ(ReadDataTable(text.c_str(), table, 3, 3, 0, 1), kDataBadRecord);
+}
+
+class ReadWholeFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::path(LINGMINE_BINARY_DIR) / "tests-tmp" /
+                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ReadWholeFileTest, ReadsEveryByteWithoutTranslationAndAddsANul)
+{
+    const std::string bytes("a b\r\n1 2\n\r\x80\xff", 13);
+    const auto path = (folder_ / "data.dat").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::unique_ptr<char[]> buffer;
+    ASSERT_EQ(ReadWholeFile(buffer, path), bytes.size());
+    EXPECT_EQ(std::string(buffer.get(), bytes.size()), bytes);
+    EXPECT_EQ(buffer[bytes.size()], '\0');
+
+    const auto empty = (folder_ / "empty.dat").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    ASSERT_EQ(ReadWholeFile(buffer, empty), 0u);
+    EXPECT_EQ(buffer[0], '\0');
+}
+
+TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
+{
+    const auto missing = (folder_ / "missing.dat").string();
+    std::unique_ptr<char[]> buffer;
+    try {
+        ReadWholeFile(buffer, missing);
+        FAIL() << "no exception";
+    } catch (const ESyntax& e) {
+        EXPECT_EQ(e.message, "cannot read file by open");
+        EXPECT_EQ(e.position, 0);
+        EXPECT_EQ(e.text, missing);
+    }
+    // A folder opens but cannot be read as a file.
+    EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
+    EXPECT_EQ(buffer, nullptr);
+}
+
+} // namespace
