@@ -1,0 +1,260 @@
+#include "fuzzy/rule_base_file.h"
+
+#include "fuzzy/fuzzy_param_set.h"
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/settings.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Collects the text in large pieces: a data rule base has millions of cells,
+// and one stream call per piece of a line would dominate the time.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(std::FILE* stream_) : stream(stream_) { buffer.reserve(kChunk + 4096); }
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+    ~BufferedWriter() { Flush(); }
+
+    void Put(std::string_view text)
+    {
+        buffer.append(text);
+        if (buffer.size() >= kChunk)
+            Flush();
+    }
+    void Put(char c)
+    {
+        buffer.push_back(c);
+        if (buffer.size() >= kChunk)
+            Flush();
+    }
+    void PutInt(int value)
+    {
+        char text[16];
+        int length = std::snprintf(text, sizeof text, "%i", value);
+        Put(std::string_view(text, static_cast<std::size_t>(length)));
+    }
+    void PutDouble(double value)
+    {
+        char text[32];
+        int length = std::snprintf(text, sizeof text, "%g", value);
+        Put(std::string_view(text, static_cast<std::size_t>(length)));
+    }
+    bool Flush()
+    {
+        if (!buffer.empty() &&
+            std::fwrite(buffer.data(), 1, buffer.size(), stream) != buffer.size())
+            failed = true;
+        buffer.clear();
+        return !failed;
+    }
+
+    bool failed = false;
+
+private:
+    static constexpr std::size_t kChunk = 1 << 18;
+    std::FILE* stream;
+    std::string buffer;
+};
+
+void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int position)
+{
+    const int k = position + 1;
+    const VariableIndex v = side == 0 ? position : ~position;
+    const CFuzzyVariable* variable = base.GetVariable(v);
+    const char* kind = side == 0 ? "AntVariable" : "SucVariable";
+
+    out.Put(kind);
+    out.PutInt(k);
+    out.Put("\n name=");
+    out.Put(variable->name);
+    out.Put('\n');
+
+    const CSettings* settings = variable->settings;
+    const VariableIndex holder = base.FindSettingsHolder(settings, v);
+    if (holder != OwnSettingsMarker) {
+        out.Put(" settings=alias(");
+        out.Put(base.GetVariableName(holder));
+        out.Put(")\n");
+    } else {
+        const char* typeName = settings->GetTypeName();
+        out.Put(" settings=");
+        out.Put(typeName);
+        out.Put("\n context=<");
+        out.PutDouble(settings->GetLow());
+        out.Put(',');
+        out.PutDouble(settings->GetHigh());
+        out.Put(">\n");
+        const auto* linguistic = dynamic_cast<const CLinguisticSettings*>(settings);
+        if (std::strcmp(typeName, "linguistic") == 0 && linguistic != nullptr) {
+            out.Put(" discretization=");
+            out.PutInt(variable->discretization);
+            out.Put('\n');
+            // Stored order is small kernel end, big kernel start, medium
+            // support start, medium centre; the file lists them along the axis.
+            double params[4];
+            linguistic->GetLingParams(params);
+            out.Put(" lingparams=");
+            out.PutDouble(params[kSmallKernelEnd]);
+            out.Put(' ');
+            out.PutDouble(params[kMediumSupportStart]);
+            out.Put(' ');
+            out.PutDouble(params[kMediumCentre]);
+            out.Put(' ');
+            out.PutDouble(params[kBigKernelStart]);
+            out.Put('\n');
+            for (const CNamedElement<CFuzzySet>* term : linguistic->userTerms) {
+                out.Put(" UserTerm\n  name=");
+                for (std::size_t i = 0; i < term->names.size(); i++) {
+                    if (i > 0)
+                        out.Put(", ");
+                    out.Put(term->names[i]);
+                }
+                out.Put("\n  type=");
+                out.Put(term->element->GetTypeName());
+                out.Put("\n  parameters=");
+                if (const auto* set = dynamic_cast<const CFuzzyParamSet*>(term->element.get())) {
+                    std::vector<double> parameters(static_cast<std::size_t>(set->GetParamCount()));
+                    set->GetParams(parameters.data());
+                    for (double p : parameters) {
+                        out.Put(' ');
+                        out.PutDouble(p);
+                    }
+                }
+                out.Put("\n End_UserTerm\n");
+            }
+        }
+    }
+
+    out.Put("End_");
+    out.Put(kind);
+    out.PutInt(k);
+    out.Put("\n\n");
+}
+
+} // namespace
+
+void WriteVariableBlock(const CRuleBase& base, std::FILE* stream, int side, int position)
+{
+    BufferedWriter out(stream);
+    WriteBlock(base, out, side, position);
+}
+
+bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
+{
+    // The header names the methods by the first table entry standing for
+    // each; a base without such an entry has no header to write.
+    const InferenceMethodEntry* inference = InferenceTableEntryOf(base.inferenceMethod);
+    const DefuzzMethodEntry* defuzz = DefuzzTableEntryOf(base.defuzzMethod);
+    if (inference == nullptr || defuzz == nullptr || base.descriptionType > 2)
+        return false;
+
+    BufferedWriter out(stream);
+    if (base.comment && !base.comment->empty()) {
+        out.Put("!COMMENT!\n");
+        out.Put(*base.comment);
+        out.Put("\n!END_COMMENT!\n\n");
+    }
+    out.Put("TypeOfDescription=");
+    out.Put(DescriptionTypeWords[base.descriptionType]);
+    out.Put("\nInfMethod=");
+    out.Put(inference->name);
+    out.Put("\nDefuzzMethod=");
+    out.Put(defuzz->name);
+    out.Put("\nUseFuzzyFilter=");
+    out.Put(base.useFuzzyFilter ? "true" : "false");
+    out.Put("\n\n");
+
+    const int n = base.GetAntecedentCount();
+    const int m = base.GetSuccedentCount();
+    const int ruleCount = base.GetRuleCount();
+    out.Put("NumberOfAntecedentVariables=");
+    out.PutInt(n);
+    out.Put("\nNumberOfSuccedentVariables=");
+    out.PutInt(m);
+    out.Put("\nNumberOfRules=");
+    out.PutInt(ruleCount);
+    out.Put("\n\n");
+
+    for (int i = 0; i < n; i++)
+        WriteBlock(base, out, 0, i);
+    for (int i = 0; i < m; i++)
+        WriteBlock(base, out, 1, i);
+
+    out.Put("RULES\n");
+    std::vector<std::string_view> texts(static_cast<std::size_t>(base.values.GetSize()));
+    for (int i = 0; i < base.values.GetSize(); i++)
+        if (base.values[i] != nullptr)
+            texts[static_cast<std::size_t>(i)] = base.values[i]->text;
+    std::vector<const int*> antecedentColumns;
+    std::vector<const int*> succedentColumns;
+    for (int i = 0; i < n; i++)
+        antecedentColumns.push_back(base.antecedents[i]->valueIndices.begin());
+    for (int i = 0; i < m; i++)
+        succedentColumns.push_back(base.succedents[i]->valueIndices.begin());
+    for (int r = 0; r < ruleCount; r++) {
+        // A producer that forgot ResetRuleState leaves later rules enabled.
+        if (static_cast<std::size_t>(r) < base.enabled.size() &&
+            base.enabled[static_cast<std::size_t>(r)] == 0)
+            out.Put('#');
+        for (const int* column : antecedentColumns) {
+            out.Put(" \"");
+            out.Put(texts[static_cast<std::size_t>(column[r])]);
+            out.Put('"');
+        }
+        out.Put(" |");
+        for (const int* column : succedentColumns) {
+            out.Put(" \"");
+            out.Put(texts[static_cast<std::size_t>(column[r])]);
+            out.Put('"');
+        }
+        out.Put('\n');
+    }
+    out.Put("END_RULES\n");
+    return out.Flush() && std::ferror(stream) == 0;
+}
+
+bool SaveRuleBase(const CRuleBase& base, const std::string& path)
+{
+    // A new file beside the target, made with the usual permissions (the
+    // process's umask applies), takes the target's place only when complete.
+    static std::atomic<unsigned> serial{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        (void)::fchmod(fd, existing.st_mode & 07777);
+
+    std::FILE* stream = ::fdopen(fd, "w");
+    if (stream == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    bool ok = WriteRuleBase(base, stream);
+    ok = std::fflush(stream) == 0 && ok;
+    ok = std::fclose(stream) == 0 && ok;
+    if (ok)
+        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}

@@ -1,0 +1,409 @@
+#include "fuzzy/rule_projection.h"
+
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/settings.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// New settings of the same kind over the same context, with copies of the
+// user terms (and, for linguistic settings, the same parameters).
+std::unique_ptr<CSettings> CopySettings(const CSettings& old)
+{
+    const double low = old.GetLow();
+    const double high = old.GetHigh();
+    std::unique_ptr<CBasicSettings> copy;
+    if (std::strcmp(old.GetTypeName(), "linguistic") == 0) {
+        auto linguistic = std::make_unique<CLinguisticSettings>(low, high);
+        linguistic->CopyUserTerms(old);
+        if (auto* source = dynamic_cast<const CLinguisticSettings*>(&old)) {
+            linguistic->lingParams = source->lingParams;
+            linguistic->RecomputeShapes();
+        }
+        copy = std::move(linguistic);
+    } else if (std::strcmp(old.GetTypeName(), "triang") == 0) {
+        copy = std::make_unique<CTriangSettings>(low, high);
+        copy->CopyUserTerms(old);
+    } else {
+        // Basic settings: the same vocabulary over the same context keeps
+        // the texts readable.
+        copy = std::make_unique<CBasicSettings>(low, high);
+        copy->CopyUserTerms(old);
+    }
+    return copy;
+}
+
+// Byte-wise comparison of two texts: 0 when equal, otherwise the difference
+// of the first differing bytes (a text that ends counts as a zero byte).
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -static_cast<unsigned char>(b[n])
+                               : static_cast<unsigned char>(a[n]);
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 12) + (h >> 4);
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Projection
+
+std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
+                                              std::span<const int> roles) const
+{
+    auto result = std::make_unique<CRuleBase>();
+    result->descriptionType = descriptionType;
+    if (comment)
+        result->comment = comment;
+
+    const int n = GetAntecedentCount();
+    const int m = GetSuccedentCount();
+
+    // Where each kept variable comes from and goes to, with the pool indices
+    // its texts already have in the new base.
+    struct Carried {
+        VariableIndex from;
+        VariableIndex to;
+        std::vector<int> newIndex; // by old pool index, -1 until first seen
+    };
+    std::vector<Carried> carried;
+    for (int q = 0; q < n + m; q++) {
+        const int role = roles.empty() ? (q < n ? 1 : 2) : roles[static_cast<std::size_t>(q)];
+        if (role != 1 && role != 2)
+            continue;
+        const VariableIndex from = q < n ? q : ~(q - n);
+        const CFuzzyVariable* old = GetVariable(from);
+        std::unique_ptr<CSettings> settings = CopySettings(*old->settings);
+        auto variable =
+            std::make_unique<CFuzzyVariable>(old->name, settings.get(), old->discretization);
+        VariableIndex to;
+        if (role == 1)
+            to = result->antecedents.Add(variable.get());
+        else
+            to = ~result->succedents.Add(variable.get());
+        variable.release();
+        settings.release();
+        carried.push_back(
+            {from, to, std::vector<int>(static_cast<std::size_t>(values.GetSize()), -1)});
+    }
+
+    result->inferenceMethod = inferenceMethod;
+    result->defuzzMethod = defuzzMethod;
+
+    const int ruleCount = GetRuleCount();
+    int kept = 0;
+    for (int r = 0; r < ruleCount; r++)
+        if (selection.empty() || selection[static_cast<std::size_t>(r)] != 0)
+            kept++;
+    // Sized once: the columns of a data base run to millions of cells.
+    for (Carried& c : carried)
+        result->GetVariable(c.to)->valueIndices.SetSize(kept);
+
+    int k = 0;
+    for (int r = 0; r < ruleCount; r++) {
+        if (!selection.empty() && selection[static_cast<std::size_t>(r)] == 0)
+            continue;
+        for (Carried& c : carried) {
+            const int oldIndex = GetVariable(c.from)->valueIndices[r];
+            int& index = c.newIndex[static_cast<std::size_t>(oldIndex)];
+            // The same old value always has the same text, so AddValue
+            // would find the value it made the first time.
+            if (index < 0)
+                index = result->AddValue(values[oldIndex]->text, c.to);
+            else
+                result->values[index]->AddRef();
+            result->GetVariable(c.to)->valueIndices[k] = index;
+        }
+        k++;
+    }
+
+    result->ResetRuleState();
+    result->inputs.assign(static_cast<std::size_t>(result->GetAntecedentCount()), 0.0);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Recognising values
+
+const CRuleBase::Recognised& CRuleBase::RecogniseValue(int index)
+{
+    if (recognised.size() < static_cast<std::size_t>(values.GetSize()))
+        recognised.resize(static_cast<std::size_t>(values.GetSize()));
+    Recognised& entry = recognised[static_cast<std::size_t>(index)];
+    // A user term added to the settings can change how a text reads.
+    if (entry.done && (entry.vocabulary == nullptr ||
+                       entry.vocabulary->userTerms.GetSize() == entry.userTermCount))
+        return entry;
+    const CValue* value = values[index];
+    CSettings* settings = GetSettings(value->variable);
+    entry.vocabulary = dynamic_cast<const CBasicSettings*>(settings);
+    entry.userTermCount = entry.vocabulary ? entry.vocabulary->userTerms.GetSize() : 0;
+    entry.term = CLingTerm();
+    entry.recognised = settings->ParseTerm(value->text, entry.term);
+    entry.done = true;
+    return entry;
+}
+
+bool CRuleBase::RecogniseCell(VariableIndex variable, int rule, CLingTerm& out)
+{
+    const Recognised& entry = RecogniseValue(GetVariable(variable)->valueIndices[rule]);
+    out = entry.term;
+    return entry.recognised;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison
+
+int CRuleBase::CompareCells(VariableIndex a, int rule1, VariableIndex c, int rule2)
+{
+    const int first = GetVariable(a)->valueIndices[rule1];
+    const int second = GetVariable(c)->valueIndices[rule2];
+    RecogniseValue(first);
+    RecogniseValue(second);
+    const Recognised& ta = recognised[static_cast<std::size_t>(first)];
+    const Recognised& tc = recognised[static_cast<std::size_t>(second)];
+    if (!ta.recognised || !tc.recognised)
+        return -1;
+    if (ta.term.atomic != tc.term.atomic)
+        return 100;
+    if (ta.term.atomic < kAtomicSmall || ta.term.atomic > kAtomicBig)
+        return CompareBytes(values[first]->text, values[second]->text);
+    return CompareSpecificity(ta.term, tc.term);
+}
+
+int CRuleBase::CompareRules(int rule1, int rule2, int mode)
+{
+    bool antDiffer = false;
+    for (int i = 0; i < GetAntecedentCount(); i++) {
+        if (CompareCells(i, rule1, i, rule2) != 0) {
+            antDiffer = true;
+            break;
+        }
+    }
+    bool sucDiffer = false;
+    if (!antDiffer || mode != 0) {
+        for (int s = 0; s < GetSuccedentCount(); s++) {
+            if (CompareCells(~s, rule1, ~s, rule2) != 0) {
+                sucDiffer = true;
+                break;
+            }
+        }
+    }
+    bool holds;
+    switch (mode) {
+    case 0:
+        holds = !antDiffer && !sucDiffer;
+        break;
+    case 1:
+        holds = !antDiffer && sucDiffer;
+        break;
+    case 2:
+        holds = antDiffer && !sucDiffer;
+        break;
+    case -1:
+        holds = antDiffer && sucDiffer;
+        break;
+    default:
+        holds = true;
+        break;
+    }
+    return holds ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Classes of equal meaning
+
+std::vector<int> CRuleBase::ClassifyValues()
+{
+    // Two texts of one column compare equal exactly when both are terms with
+    // the same atomic term and either (small, medium, big) the same hedge
+    // and sign, or (any other term) the same characters.
+    std::vector<int> valueClass(static_cast<std::size_t>(values.GetSize()), -1);
+    std::unordered_map<std::string, int> classOf;
+    std::string key;
+    for (int i = 0; i < values.GetSize(); i++) {
+        if (values[i] == nullptr)
+            continue;
+        const Recognised& entry = RecogniseValue(i);
+        if (!entry.recognised)
+            continue;
+        const CLingTerm& term = entry.term;
+        key.clear();
+        key += std::to_string(term.atomic);
+        if (term.atomic >= kAtomicSmall && term.atomic <= kAtomicBig) {
+            key += ' ';
+            key += std::to_string(term.hedge);
+            key += ' ';
+            key += std::to_string(term.sign);
+        } else {
+            key += ':';
+            key += values[i]->text;
+        }
+        auto [found, added] = classOf.try_emplace(key, static_cast<int>(classOf.size()));
+        valueClass[static_cast<std::size_t>(i)] = found->second;
+    }
+    return valueClass;
+}
+
+void CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
+                              const std::vector<int>& valueClass, std::vector<int>& partClass) const
+{
+    const int ruleCount = GetRuleCount();
+    partClass.assign(static_cast<std::size_t>(ruleCount), -1);
+    std::vector<const int*> columns;
+    for (VariableIndex v : part)
+        columns.push_back(GetVariable(v)->valueIndices.begin());
+
+    // Representatives of the classes found so far, chained by hash.
+    struct Representative {
+        int rule;
+        int next; // next representative with the same hash, -1 at the end
+    };
+    std::vector<Representative> representatives;
+    std::unordered_map<std::uint64_t, int> firstWithHash;
+    firstWithHash.reserve(64);
+
+    auto cellClass = [&](const int* column, int rule) {
+        return valueClass[static_cast<std::size_t>(column[rule])];
+    };
+    for (int r = 0; r < ruleCount; r++) {
+        std::uint64_t h = 0;
+        bool term = true;
+        for (const int* column : columns) {
+            const int c = cellClass(column, r);
+            if (c < 0) {
+                term = false;
+                break;
+            }
+            h = Mix(h, static_cast<std::uint64_t>(c));
+        }
+        if (!term)
+            continue;
+        auto [found, added] = firstWithHash.try_emplace(h, -1);
+        int candidate = found->second;
+        int last = -1;
+        while (candidate >= 0) {
+            const int other = representatives[static_cast<std::size_t>(candidate)].rule;
+            bool same = true;
+            for (const int* column : columns) {
+                if (cellClass(column, r) != cellClass(column, other)) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same)
+                break;
+            last = candidate;
+            candidate = representatives[static_cast<std::size_t>(candidate)].next;
+        }
+        if (candidate < 0) {
+            candidate = static_cast<int>(representatives.size());
+            representatives.push_back({r, -1});
+            if (last < 0)
+                found->second = candidate;
+            else
+                representatives[static_cast<std::size_t>(last)].next = candidate;
+        }
+        // Representatives are numbered in order of first occurrence.
+        partClass[static_cast<std::size_t>(r)] = candidate;
+    }
+}
+
+void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass)
+{
+    const std::vector<int> valueClass = ClassifyValues();
+    std::vector<VariableIndex> part;
+    for (int i = 0; i < GetAntecedentCount(); i++)
+        part.push_back(i);
+    ClassifyParts(part, valueClass, antecedentClass);
+    part.clear();
+    for (int s = 0; s < GetSuccedentCount(); s++)
+        part.push_back(~s);
+    ClassifyParts(part, valueClass, succedentClass);
+}
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+RuleGroups CRuleBase::GroupEqualRules(int mode)
+{
+    const int ruleCount = GetRuleCount();
+    RuleGroups groups(new CIntPtrArray);
+
+    if (mode == 0) {
+        // Duplicates form classes: a rule is equal to a group's first member
+        // exactly when it is in the first member's class, so the groups are
+        // the classes with more than one member, in order of their lowest
+        // rule.
+        std::vector<int> antecedentClass;
+        std::vector<int> succedentClass;
+        ClassifyRules(antecedentClass, succedentClass);
+        std::vector<int> first(static_cast<std::size_t>(ruleCount), -1);
+        std::vector<int> members(static_cast<std::size_t>(ruleCount), 0);
+        std::unordered_map<std::uint64_t, int> firstOfClass;
+        for (int r = 0; r < ruleCount; r++) {
+            const int a = antecedentClass[static_cast<std::size_t>(r)];
+            const int s = succedentClass[static_cast<std::size_t>(r)];
+            if (a < 0 || s < 0)
+                continue;
+            const std::uint64_t key =
+                static_cast<std::uint64_t>(a) << 32 | static_cast<std::uint32_t>(s);
+            const int f = firstOfClass.try_emplace(key, r).first->second;
+            first[static_cast<std::size_t>(r)] = f;
+            members[static_cast<std::size_t>(f)]++;
+        }
+        std::vector<CIntArray*> groupOf(static_cast<std::size_t>(ruleCount), nullptr);
+        std::vector<int> filled(static_cast<std::size_t>(ruleCount), 0);
+        for (int r = 0; r < ruleCount; r++) {
+            const int f = first[static_cast<std::size_t>(r)];
+            if (f < 0 || members[static_cast<std::size_t>(f)] < 2)
+                continue;
+            if (f == r) {
+                auto group = std::make_unique<CIntArray>();
+                group->SetSize(members[static_cast<std::size_t>(f)]);
+                groups->Add(group.get());
+                groupOf[static_cast<std::size_t>(f)] = group.release();
+            }
+            groupOf[static_cast<std::size_t>(f)]->ElementAt(filled[static_cast<std::size_t>(f)]++) =
+                r;
+        }
+    } else {
+        std::vector<char> marked(static_cast<std::size_t>(ruleCount), 0);
+        for (int i = 0; i < ruleCount; i++) {
+            if (marked[static_cast<std::size_t>(i)])
+                continue;
+            CIntArray* group = nullptr;
+            for (int j = i + 1; j < ruleCount; j++) {
+                if (marked[static_cast<std::size_t>(j)] || CompareRules(i, j, mode) != 0)
+                    continue;
+                if (group == nullptr) {
+                    auto opened = std::make_unique<CIntArray>();
+                    opened->Add(i);
+                    groups->Add(opened.get());
+                    group = opened.release();
+                    marked[static_cast<std::size_t>(i)] = 1;
+                }
+                group->Add(j);
+                marked[static_cast<std::size_t>(j)] = 1;
+            }
+        }
+    }
+
+    if (groups->GetSize() == 0)
+        groups.reset();
+    return groups;
+}
