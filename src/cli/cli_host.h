@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mining/mining_host.h"
+
+// The command line's side of a run: report lines go to `out` as they come,
+// status texts and percentages to `progress` (when given) on one rewritten
+// line, the found associations are kept for saving.
+class CliHost : public MiningHost {
+public:
+    CliHost(MiningParams params, std::ostream& out, std::ostream* progress);
+    ~CliHost() override;
+
+    MiningParams GetParams() override;
+    void ClearOutput() override;
+    void AddOutputLine(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void FreeAssociations() override;
+    void PlaceAssociations(std::unique_ptr<CRuleBase> associations) override;
+    void SetAssociationsComment(const std::string& comment) override;
+    bool StopRequested() override;
+    void ReportProgress(int percent) override;
+
+    // Clears the progress line, if one was drawn.
+    void EndProgress();
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    CRuleBase* Associations() const { return associations_.get(); }
+
+private:
+    void DrawProgress(const std::string& text);
+
+    MiningParams params_;
+    std::ostream& out_;
+    std::ostream* progress_;
+    std::vector<std::string> lines_;
+    std::unique_ptr<CRuleBase> associations_;
+    std::string status_;
+    std::size_t drawnWidth_ = 0;
+    int lastPercent_ = -1;
+};

@@ -1,0 +1,168 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "cli/cli_host.h"
+#include "ftransform/variable_file.h"
+#include "mining/file_paths.h"
+#include "mining/mining_run.h"
+#include "mining/saving.h"
+
+namespace {
+
+struct Options {
+    std::string dataPath;
+    std::string varPath;
+    std::string method;
+    std::string quantifier = "implicational";
+    std::string range = "all";
+    std::string partition = "quadratic";
+    std::string r;
+    std::string gamma;
+    std::string assocPath;
+    std::string infoPath;
+    bool quiet = false;
+};
+
+bool ReadText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    return abs.lexically_normal().string();
+}
+
+} // namespace
+
+int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool showProgress)
+{
+    Options opt;
+    CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
+    app.add_option("DATA", opt.dataPath, "data file (.dat)")->required();
+    app.add_option("VARS", opt.varPath,
+                   "variable file (default: DATA with the extension .var; written with "
+                   "defaults when it does not exist)");
+    app.add_option("--method", opt.method,
+                   "mining method (default: ftransform when the variable file holds \": -1\")")
+        ->check(CLI::IsMember({"linguistic", "ftransform"}));
+    app.add_option("--quantifier", opt.quantifier, "quantifier of the linguistic method")
+        ->check(CLI::IsMember({"implicational", "reduction", "symmetrical"}))
+        ->capture_default_str();
+    app.add_option("--range", opt.range, "expressions of the linguistic method")
+        ->check(CLI::IsMember({"all", "mlve", "atomic"}))
+        ->capture_default_str();
+    app.add_option("-r", opt.r, "r parameter (default 0.005 linguistic, 0.2 F-transform)");
+    app.add_option("-g,--gamma", opt.gamma,
+                   "gamma parameter (default 0.2; not used by the symmetrical quantifier)");
+    app.add_option("--partition", opt.partition, "type of partition of the F-transform method")
+        ->check(CLI::IsMember({"quadratic", "triangular"}))
+        ->capture_default_str();
+    app.add_option("-o,--assoc", opt.assocPath, "save the found associations to this file");
+    app.add_option("--info", opt.infoPath, "save the report to this file (CR LF lines)");
+    app.add_flag("--quiet", opt.quiet, "no progress output");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "lingmine: " << e.what() << "\n";
+        err << "Run with --help for more information.\n";
+        return 2;
+    }
+
+    if (opt.varPath.empty())
+        opt.varPath = ChangeFileExt(opt.dataPath, ".var");
+
+    // As when a variable file is chosen in the window: a missing one is written
+    // with every column's default role and its data range as context.
+    if (!FileExists(opt.varPath) && FileExists(opt.dataPath)) {
+        const int written =
+            WriteDefaultVariableFile(opt.dataPath, opt.varPath, [&err](const std::string& line) {
+                err << "lingmine: " << line << "\n";
+            });
+        if (written == kDefaultVarWritten)
+            err << "lingmine: wrote a default variable file " << opt.varPath << "\n";
+        else
+            err << "lingmine: could not write a default variable file " << opt.varPath << "\n";
+    }
+
+    MiningParams params;
+    params.dataPath = opt.dataPath;
+    params.varPath = opt.varPath;
+    if (opt.method.empty()) {
+        std::string text;
+        const bool ft = ReadText(opt.varPath, text) && text.find(": -1") != std::string::npos;
+        params.method = ft ? MiningMethod::FTransform : MiningMethod::Linguistic;
+    } else {
+        params.method =
+            opt.method == "ftransform" ? MiningMethod::FTransform : MiningMethod::Linguistic;
+    }
+    const std::map<std::string, int> quantifiers{
+        {"implicational", 0}, {"reduction", 1}, {"symmetrical", 2}};
+    const std::map<std::string, int> ranges{{"all", 0}, {"mlve", 1}, {"atomic", 2}};
+    params.quantifierIndex = quantifiers.at(opt.quantifier);
+    params.rangeIndex = ranges.at(opt.range);
+    params.coverIndex = opt.partition == "triangular" ? 1 : 0;
+    if (params.method == MiningMethod::Linguistic) {
+        params.rText = opt.r.empty() && !app.count("-r") ? "0.005" : opt.r;
+        params.gammaText = opt.gamma.empty() && !app.count("--gamma") ? "0.2" : opt.gamma;
+        params.rVisible = true;
+        params.gammaVisible = params.quantifierIndex != 2;
+        params.alphaVisible = false;
+        params.gammaFTVisible = false;
+    } else {
+        params.alphaText = opt.r.empty() && !app.count("-r") ? "0.2" : opt.r;
+        params.gammaFTText = opt.gamma.empty() && !app.count("--gamma") ? "0.2" : opt.gamma;
+        params.rVisible = false;
+        params.gammaVisible = false;
+        params.alphaVisible = true;
+        params.gammaFTVisible = true;
+    }
+
+    CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr);
+    const bool completed = RunMining(host);
+    host.EndProgress();
+    out.flush();
+
+    int status = completed ? 0 : 1;
+    if (!opt.infoPath.empty()) {
+        std::string error;
+        if (!SaveInfo(host.Lines(), opt.infoPath, error)) {
+            err << "lingmine: cannot save the report to " << opt.infoPath << ": " << error << "\n";
+            status = 1;
+        }
+    }
+    if (!opt.assocPath.empty() && completed) {
+        if (host.Associations() == nullptr) {
+            err << "lingmine: no associations found; " << opt.assocPath << " not written\n";
+        } else {
+            std::string error;
+            if (!SaveAssociations(*host.Associations(), opt.assocPath, AbsolutePath(opt.dataPath),
+                                  AbsolutePath(opt.varPath), error)) {
+                err << "lingmine: cannot save the associations to " << opt.assocPath << ": "
+                    << error << "\n";
+                status = 1;
+            }
+        }
+    }
+    return status;
+}

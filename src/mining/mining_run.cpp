@@ -1,0 +1,200 @@
+#include "mining/mining_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ftransform/data_file.h"
+#include "ftransform/variable_file.h"
+#include "fuzzy/ling_term.h"
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/rule_base_file.h"
+#include "fuzzy/syntax_error.h"
+#include "fuzzy/universe.h"
+#include "mining/association_test.h"
+#include "mining/file_paths.h"
+#include "mining/fill_data.h"
+#include "mining/ftransform_run.h"
+#include "mining/params.h"
+
+namespace {
+
+std::string Format(const char* format, auto... args)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
+                      int role)
+{
+    for (std::size_t c = 0; c < roles.size(); ++c) {
+        if (roles[c] != role)
+            continue;
+        host.AddOutputLine(
+            "name: " + table.names[c] +
+            Format(", low: %.3f (%.3f), high: %.3f (%.3f)", static_cast<double>(table.low[c]),
+                   static_cast<double>(table.minimum[c]), static_cast<double>(table.high[c]),
+                   static_cast<double>(table.maximum[c])));
+    }
+}
+
+// The Linguistic steps. Returns the number of tested hypotheses, or -1 when
+// the run ended at a check or was stopped.
+int RunLinguistic(MiningHost& host, const MiningParams& params, std::unique_ptr<char[]>& text,
+                  const DataShape& shape, std::vector<int>& roles)
+{
+    const LinguisticChoice choice = GetLinguisticChoice(params);
+    const int columns = shape.columns;
+    const int records = shape.records;
+
+    DataTable table;
+    AllocDataTable(table, shape);
+    ReadDataTable(text.get(), table, columns, records, shape.namesLineIndex,
+                  shape.firstRecordLineIndex);
+    ComputeColumnRanges(table, shape);
+    text.reset(); // the table holds everything from here on
+    if (host.StopRequested())
+        return -1;
+
+    const int varResult = ReadVariableFile(roles, params.varPath, table, columns);
+    if (varResult == kVarUnreadable || varResult == kVarNoAntecedent ||
+        varResult == kVarNoSuccedent) {
+        host.AddOutputLine("Error reading variables.");
+        return -1;
+    }
+    std::unique_ptr<CUniverse> contexts = BuildContextUniverse(table.low, table.high, columns);
+    if (!contexts) {
+        host.AddOutputLine("All values are identical in some column.");
+        return -1;
+    }
+    if (host.StopRequested())
+        return -1;
+
+    auto data = std::make_unique<CRuleBase>(columns - 1, 1, table.names, table.defaultRoles,
+                                            *contexts, 301);
+    if (!FillDataRuleBase(*data, table, shape, table.defaultRoles, choice.rangeCode, &host))
+        return -1;
+    table.rows.Clear(); // the rules stand for the records now
+
+    // Failures to write these two files are not reported.
+    SaveRuleBase(*data, ChangeFileExt(params.dataPath, ".rb"));
+    if (host.StopRequested())
+        return -1;
+    const std::vector<int> projectionRoles = ProjectionRoles(roles);
+    std::unique_ptr<CRuleBase> projected = data->Project({}, projectionRoles);
+    data.reset();
+    SaveRuleBase(*projected, ChangeFileExt(params.dataPath, "2.rb"));
+    if (host.StopRequested())
+        return -1;
+
+    int antecedents = 0;
+    int succedents = 0;
+    for (int role : roles) {
+        antecedents += role == 1;
+        succedents += role == 2;
+    }
+    host.AddOutputLine(Format("Number of data records: %i.", records));
+    host.AddOutputLine(Format("Number of variables in data file: %i.", columns));
+    host.AddOutputLine(Format("Number of antecedent variables in associations: %i.", antecedents));
+    host.AddOutputLine(Format("Number of succedent variables in associations: %i.", succedents));
+    host.AddOutputLine("");
+    host.AddOutputLine("Antecedent variables:");
+    AddVariableLines(host, table, roles, 1);
+    host.AddOutputLine("");
+    host.AddOutputLine("Succedent variables:");
+    AddVariableLines(host, table, roles, 2);
+    host.AddOutputLine("");
+    const double r = choice.r;
+    const double gamma = choice.gamma;
+    if (choice.kind == kImplicational) {
+        host.AddOutputLine("Quantifier type: implicational.");
+        host.AddOutputLine(Format("Parameters: r=%1.4f, gamma=%1.4f", r, gamma));
+    } else {
+        host.AddOutputLine("Quantifier type: symmetrical.");
+        host.AddOutputLine(Format("Parameter: r=%1.4f", r));
+    }
+    host.AddOutputLine("");
+
+    host.FreeAssociations();
+    int tested = 0;
+    const float N = static_cast<float>(records);
+    const int found = TestProjectedAssociations(host, *projected, choice.kind, choice.r,
+                                                choice.gamma, N, choice.reduction, tested);
+    if (found < 0)
+        return -1;
+    projected.reset();
+
+    host.AddOutputLine("");
+    if (found > 0) {
+        std::string description;
+        if (choice.kind == kImplicational) {
+            description = "method: linguistic, quantifier: implicational, ";
+            if (choice.reduction == 1.0f)
+                description += "with reduction, ";
+            description += Format("r=%1.4f, gamma=%1.4f", r, gamma);
+        } else {
+            description = "method: linguistic, quantifier: symmetrical, " + Format("r=%1.4f", r);
+        }
+        host.SetAssociationsComment(description);
+    } else {
+        host.FreeAssociations();
+    }
+    host.AddOutputLine("");
+    host.AddOutputLine(Format("Found %i associations.", found));
+    return tested;
+}
+
+} // namespace
+
+bool RunMining(MiningHost& host)
+{
+    const MiningParams params = host.GetParams();
+    host.ClearOutput();
+    host.AddOutputLine("Initializing ...");
+    host.SetStatusText("initialization...");
+
+    if (params.dataPath.empty()) {
+        host.AddOutputLine("No file selected.");
+        return false;
+    }
+    if (!FileExists(params.dataPath)) {
+        host.AddOutputLine("File does not exists.");
+        return false;
+    }
+    if (!CheckParams(host, params))
+        return false;
+
+    std::unique_ptr<char[]> text;
+    try {
+        ReadWholeFile(text, params.dataPath);
+    } catch (const ESyntax&) {
+        host.AddOutputLine("Error opening file with data.");
+        return false;
+    }
+    DataShape shape;
+    // The column ranges start from the first record: a table without records
+    // is refused like a malformed one.
+    if (ScanDataFile(text.get(), shape) != kDataOk || shape.records == 0) {
+        host.AddOutputLine("Error reading data");
+        return false;
+    }
+    if (host.StopRequested())
+        return false;
+
+    std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
+    int tested = 0;
+    if (params.method == MiningMethod::Linguistic)
+        tested = RunLinguistic(host, params, text, shape, roles);
+    else
+        tested = RunFTransform(host, params, text.get(), shape, roles);
+    if (tested < 0)
+        return false;
+
+    host.AddOutputLine("");
+    host.AddOutputLine(Format("Number of tested hypotheses: %i", tested));
+    return true;
+}
