@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class FTr_learn;
+
+// How well the component c of one cell fits the data. Over the records j, with
+// x_j the arguments, y_j the value, F_j the learner's approximation at x_j and
+// w_j the weight of x_j in the cell:
+//   s1 = sum w_j (F_j - c)^2,          s2 = sum w_j (y_j - c)^2,
+//   s3, s4: the same over the records with w_j > 0, unweighted,
+//   s5, s6: the same over all records, unweighted.
+struct TCellQuality {
+    double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0;
+};
+
+// Fills `record` with the arguments and the value of record j.
+using TRecordReader = std::function<void(int j, double* record)>;
+// Told how many records are done, every few thousand; true asks to stop.
+using TStopPoll = std::function<bool(int done)>;
+
+// The quality sums of every cell from one pass over the records.
+//
+// The approximation at a record does not depend on the cell, so each record
+// is approximated once and visits only the cells where its weight is not 0
+// (at most 2^dims of them in practice). The sums of each cell are formed in
+// record order, so that s1 ... s4 are bit for bit those of a pass over all
+// records per cell. s5 and s6 depend on the cell only through c; they come
+// from the moments of F and y about their means, exact to rounding and exactly
+// 0 when every term is.
+class TQualitySums {
+public:
+    // After the learner's Compute. False when `stop` asked to stop.
+    bool Accumulate(FTr_learn& learner, int recordCount, const TRecordReader& read,
+                    const TStopPoll& stop = nullptr);
+
+    // The sums of the cell at `offset` (its offset in the learner's arrays),
+    // whose component is `c`.
+    TCellQuality Get(int offset, double c) const;
+
+private:
+    struct Moments {
+        double mean = 0, squares = 0, deviation = 0, min = 0, max = 0;
+        double Sum(double c, int n) const;
+    };
+
+    std::vector<double> cells_; // s1, s2, s3, s4 per cell
+    Moments f_, y_;
+    int count_ = 0;
+};
