@@ -94,12 +94,27 @@ public:
     CShapeTable shapeTable{};
 
 private:
-    struct Candidate;
-    void BuildCandidates();
-    template <bool withUserTerms> void Describe(double x, CLingTerm& out, int mode);
+    // An expression scored by the description of a value, with its set as
+    // MakeTermSet makes it.
+    struct Candidate {
+        const CFuzzySet* set;
+        int kind;
+        int hedge;
+        int rank;
+    };
+    // Start and end of a candidate list in `candidates`.
+    struct CandidateRange {
+        int begin = 0;
+        int end = 0;
+    };
 
-    // Sets of the admissible expressions of the side kinds and medium, made
-    // once by MakeTermSet, and the candidate lists of each mode over them.
+    void BuildCandidates();
+    void Describe(double x, CLingTerm& out, int mode, bool withUserTerms);
+
+    // Sets of the admissible expressions that a description scores, made once
+    // per parameter set, and the candidate lists over them for each variant
+    // (standard / with user terms), side (small / big) and mode.
     std::vector<std::unique_ptr<CFuzzyParamSet>> candidateSets;
     std::vector<Candidate> candidates;
+    CandidateRange candidateLists[2][2][3];
 };
