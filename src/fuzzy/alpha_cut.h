@@ -12,6 +12,8 @@ public:
     // One box of the single interval [low, high].
     CAlphaCut(double low, double high);
     // boxCount boxes of dimension intervals, every interval empty.
+    // Mind the overloads: CAlphaCut(0, 1) with two int literals is this
+    // constructor (no boxes); write CAlphaCut(0.0, 1.0) for the interval.
     CAlphaCut(int boxCount, int dimension);
     // One empty box of one interval: contains no point.
     CAlphaCut();

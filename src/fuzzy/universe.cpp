@@ -8,10 +8,6 @@ CUniverse::CUniverse(double low, double high, int n)
 {
 }
 
-CUniverse::CUniverse(const CInterval* source, int n) : dimension(n), intervals(source, source + n)
-{
-}
-
 CUniverse::CUniverse(std::vector<CInterval> source)
     : dimension(static_cast<int>(source.size())), intervals(std::move(source))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 // A closed interval [low, high]; low > high denotes the empty interval.
@@ -15,8 +16,13 @@ class CUniverse {
 public:
     // n intervals, each [low, high].
     CUniverse(double low, double high, int n = 1);
-    // Copies the n intervals.
-    CUniverse(const CInterval* intervals, int n);
+    // Copies the n intervals. A template so that a literal 0 (as in
+    // CUniverse(0, 10)) is never taken for a null array.
+    template <class P>
+    requires std::is_same_v<P, const CInterval*> || std::is_same_v<P, CInterval*>
+    CUniverse(P source, int n) : dimension(n), intervals(source, source + n)
+    {
+    }
     explicit CUniverse(std::vector<CInterval> intervals);
     CUniverse(const CUniverse& other) = default;
     CUniverse& operator=(const CUniverse& other) = default;
