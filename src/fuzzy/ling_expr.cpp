@@ -6,6 +6,7 @@
 #include "fuzzy/syntax_error.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -290,8 +291,20 @@ EBinaryExpr::EBinaryExpr(ELingExpr* left_, int connective_, ELingExpr* right_)
 
 EBinaryExpr::~EBinaryExpr()
 {
-    delete left;
-    delete right;
+    // A long chain of connectives is a deep tree: free it without recursing
+    // once per level.
+    std::vector<ELingExpr*> pending{left, right};
+    while (!pending.empty()) {
+        ELingExpr* e = pending.back();
+        pending.pop_back();
+        if (auto* binary = dynamic_cast<EBinaryExpr*>(e)) {
+            pending.push_back(binary->left);
+            pending.push_back(binary->right);
+            binary->left = nullptr;
+            binary->right = nullptr;
+        }
+        delete e;
+    }
 }
 
 std::string& EBinaryExpr::Print(std::string& buffer) const
