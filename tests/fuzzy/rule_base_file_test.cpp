@@ -1,0 +1,247 @@
+#include "fuzzy/rule_base_file.h"
+
+#include "fuzzy/fuzzy_param_set.h"
+#include "fuzzy/linguistic_settings.h"
+#include "rule_base_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RuleBaseFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::path(LINGMINE_BINARY_DIR) / "rule_base_file_test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    std::string Written(const CRuleBase& base)
+    {
+        const std::string path = (folder / "out.rb").string();
+        EXPECT_TRUE(SaveRuleBase(base, path));
+        return ReadWholeText(path);
+    }
+
+    // Only the target is left in the folder: no temporary files.
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder))
+            entries.push_back(entry.path().filename().string());
+        return entries;
+    }
+
+    fs::path folder;
+};
+
+const char* const kTwoVariableFile = "!COMMENT!\n"
+                                     "Ahoj\n"
+                                     "!END_COMMENT!\n"
+                                     "\n"
+                                     "TypeOfDescription=linguistic\n"
+                                     "InfMethod=Logical_Deduction\n"
+                                     "DefuzzMethod=SimpDefuzzLingExpression\n"
+                                     "UseFuzzyFilter=false\n"
+                                     "\n"
+                                     "NumberOfAntecedentVariables=1\n"
+                                     "NumberOfSuccedentVariables=1\n"
+                                     "NumberOfRules=2\n"
+                                     "\n"
+                                     "AntVariable1\n"
+                                     " name=x\n"
+                                     " settings=linguistic\n"
+                                     " context=<0,10>\n"
+                                     " discretization=301\n"
+                                     " lingparams=0.05 0.304 0.4 0.94\n"
+                                     "End_AntVariable1\n"
+                                     "\n"
+                                     "SucVariable1\n"
+                                     " name=y\n"
+                                     " settings=linguistic\n"
+                                     " context=<0,1>\n"
+                                     " discretization=301\n"
+                                     " lingparams=0.05 0.304 0.4 0.94\n"
+                                     "End_SucVariable1\n"
+                                     "\n"
+                                     "RULES\n"
+                                     " \"ve sm\" | \"bi\"\n"
+                                     " \"me\" | \"ro sm\"\n"
+                                     "END_RULES\n";
+
+TEST_F(RuleBaseFile, TwoVariableBaseMatchesByteForByte)
+{
+    auto base = MakeRuleBase({"x", "y"}, 1, {{"ve sm", "bi"}, {"me", "ro sm"}}, {{0, 10}, {0, 1}});
+    EXPECT_EQ(Written(*base), kTwoVariableFile);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.rb"});
+}
+
+TEST_F(RuleBaseFile, HeaderVariants)
+{
+    // No comment block for a null or empty comment; numbers through %g.
+    auto base = MakeRuleBase({"x", "y"}, 1, {}, {{-0.00001, 1234567}, {0, 1}});
+    base->comment.reset();
+    base->useFuzzyFilter = true;
+    base->SetDescriptionType(2);
+    base->inferenceMethod = &FunctionalMethodList[2];
+    base->defuzzMethod = &DefuzzMethodTable[0];
+    std::string text = Written(*base);
+    EXPECT_EQ(text.rfind("TypeOfDescription=singleton\n"
+                         "InfMethod=Fuzzy_Approximation-functional\n"
+                         "DefuzzMethod=SimpleCenterOfGravity\n"
+                         "UseFuzzyFilter=true\n\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" context=<-1e-05,1.23457e+06>\n"), std::string::npos);
+    // A base without rules: count 0, RULES and END_RULES with nothing between.
+    EXPECT_NE(text.find("NumberOfRules=0\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("End_SucVariable1\n\nRULES\nEND_RULES\n")) << text;
+
+    base->comment = "";
+    EXPECT_TRUE(Written(*base).starts_with("TypeOfDescription="));
+    base->comment = "two\nlines";
+    EXPECT_TRUE(Written(*base).starts_with("!COMMENT!\ntwo\nlines\n!END_COMMENT!\n\nType"));
+}
+
+TEST_F(RuleBaseFile, DisabledRulesAndQuotedTextsAreWrittenAsTheyAre)
+{
+    auto base = MakeRuleBase({"a", "b", "y"}, 2,
+                             {{"sm", "bi", "me"}, {"say \"hi\"", "me", "bi"}, {"sm", "sm", "sm"}});
+    base->enabled[1] = 0;
+    const std::string text = Written(*base);
+    EXPECT_NE(text.find("RULES\n"
+                        " \"sm\" \"bi\" | \"me\"\n"
+                        "# \"say \"hi\"\" \"me\" | \"bi\"\n"
+                        " \"sm\" \"sm\" | \"sm\"\n"
+                        "END_RULES\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(RuleBaseFile, SharedSettingsAreWrittenOnceAndAliased)
+{
+    // An antecedent sharing its settings with a succedent refers to the
+    // succedent, whose block comes later in the file.
+    CRuleBase base;
+    base.inferenceMethod = &InferenceMethodTable[1];
+    auto* shared = new CLinguisticSettings(0, 5);
+    base.antecedents.Add(new CFuzzyVariable("x", shared, 301));
+    base.antecedents.Add(new CFuzzyVariable("w", shared, 301));
+    base.succedents.Add(new CFuzzyVariable("y", shared, 301));
+    base.ResetRuleState();
+    const std::string text = Written(base);
+    EXPECT_NE(text.find("AntVariable1\n name=x\n settings=alias(y)\nEnd_AntVariable1\n\n"
+                        "AntVariable2\n name=w\n settings=alias(y)\nEnd_AntVariable2\n\n"
+                        "SucVariable1\n name=y\n settings=linguistic\n context=<0,5>\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(RuleBaseFile, SettingsBlocksByKind)
+{
+    CRuleBase base;
+    base.inferenceMethod = &InferenceMethodTable[0];
+    auto* linguistic = new CLinguisticSettings(0, 1);
+    linguistic->lingParams = {0.1, 0.9, 0.25, 0.5};
+    linguistic->userTerms.Add(new CNamedElement<CFuzzySet>(
+        "approx_0.500", std::make_unique<CFuzzyQuadraticSet>(0, 0.125, 0.25, 0.5, 0.75, 1, 0, 1)));
+    linguistic->userTerms.Add(new CNamedElement<CFuzzySet>(
+        "lo", "low", std::make_unique<CFuzzyTriangSet>(0, 0, 0.5, 0, 1)));
+    base.antecedents.Add(new CFuzzyVariable("x", linguistic, 301));
+    base.succedents.Add(new CFuzzyVariable("t", new CTriangSettings(0, 10), 301));
+    base.ResetRuleState();
+    const std::string text = Written(base);
+    EXPECT_NE(text.find("AntVariable1\n name=x\n settings=linguistic\n context=<0,1>\n"
+                        " discretization=301\n lingparams=0.1 0.25 0.5 0.9\n"
+                        " UserTerm\n  name=approx_0.500\n  type=quadratic\n"
+                        "  parameters= 0 0.125 0.25 0.5 0.75 1\n End_UserTerm\n"
+                        " UserTerm\n  name=lo, low\n  type=triang\n  parameters= 0 0 0.5\n"
+                        " End_UserTerm\nEnd_AntVariable1\n\n"),
+              std::string::npos)
+        << text;
+    // Other kinds: only the settings and context lines.
+    EXPECT_NE(text.find("SucVariable1\n name=t\n settings=triang\n context=<0,10>\n"
+                        "End_SucVariable1\n\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(RuleBaseFile, MethodsAreNamedByTheirFirstTableEntry)
+{
+    auto base = MakeRuleBase({"x", "y"}, 1, {});
+    struct Case {
+        const InferenceMethodEntry* method;
+        const char* written;
+    };
+    const Case cases[] = {
+        {&FunctionalMethodList[0], "InfMethod=Logical_Deduction\n"},
+        {&FunctionalMethodList[1], "InfMethod=Fuzzy_Approximation-logical\n"},
+        {&FunctionalMethodList[4], "InfMethod=Fuzzy_Approximation-func_luk\n"},
+        {&InferenceMethodTable[7], "InfMethod=Takagi-Sugeno Inference\n"},
+    };
+    for (const Case& c : cases) {
+        base->inferenceMethod = c.method;
+        EXPECT_NE(Written(*base).find(c.written), std::string::npos) << c.written;
+    }
+    EXPECT_EQ(FindDefuzzMethod("Smooth Deffuz Ling Expr"), &DefuzzMethodTable[5]);
+    EXPECT_EQ(FindInferenceMethod("Logical_Deduction"), &InferenceMethodTable[1]);
+    EXPECT_EQ(FindInferenceMethod("nothing"), nullptr);
+}
+
+TEST_F(RuleBaseFile, FailedSaveLeavesTheOldFile)
+{
+    const std::string path = (folder / "keep.rb").string();
+    {
+        std::FILE* old = std::fopen(path.c_str(), "w");
+        std::fputs("old content\n", old);
+        std::fclose(old);
+    }
+    ::chmod(path.c_str(), 0640);
+
+    // A base without an inference method has no header to write.
+    CRuleBase unnamed;
+    EXPECT_FALSE(SaveRuleBase(unnamed, path));
+    EXPECT_EQ(ReadWholeText(path), "old content\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.rb"});
+
+    EXPECT_FALSE(SaveRuleBase(unnamed, (folder / "missing" / "x.rb").string()));
+    auto base = MakeRuleBase({"x", "y"}, 1, {{"sm", "bi"}});
+    EXPECT_FALSE(SaveRuleBase(*base, (folder / "missing" / "x.rb").string()));
+
+    // A successful save replaces the file and keeps its permissions.
+    EXPECT_TRUE(SaveRuleBase(*base, path));
+    EXPECT_TRUE(ReadWholeText(path).ends_with("RULES\n \"sm\" | \"bi\"\nEND_RULES\n"));
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.rb"});
+}
+
+TEST_F(RuleBaseFile, WriteRuleBaseGoesToAnOpenStream)
+{
+    auto base = MakeRuleBase({"x", "y"}, 1, {{"ve sm", "bi"}, {"me", "ro sm"}}, {{0, 10}, {0, 1}});
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&data, &size);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(WriteRuleBase(*base, stream));
+    WriteVariableBlock(*base, stream, 1, 0);
+    std::fclose(stream);
+    const std::string text(data, size);
+    std::free(data);
+    EXPECT_EQ(text, std::string(kTwoVariableFile) +
+                        "SucVariable1\n name=y\n settings=linguistic\n context=<0,1>\n"
+                        " discretization=301\n lingparams=0.05 0.304 0.4 0.94\n"
+                        "End_SucVariable1\n\n");
+}
+
+} // namespace
