@@ -4,7 +4,10 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -327,6 +330,40 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
     // A folder opens but cannot be read as a file.
     EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
     EXPECT_EQ(buffer, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The short-number path and the general conversion must give the correctly
+// rounded double narrowed to float, as the C library does.
+TEST(DataFileTest, ValuesMatchCorrectlyRoundedConversion)
+{
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    char text[64];
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 22);
+        std::string number = next() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            number += static_cast<char>('0' + next() % 10);
+        const auto point = next() % (digits + 1);
+        number.insert(number.size() - point, ".");
+        if (next() % 3 == 0)
+            number += "e" + std::to_string(static_cast<int>(next() % 60) - 30);
+        std::snprintf(text, sizeof text, "%s", number.c_str());
+        const double expected = std::strtod(text, nullptr);
+        const bool fits = std::fabs(expected) < 0x1.ffffffp127;
+        float value = 0;
+        ASSERT_EQ(ParseDataValue(text, text + number.size(), value), fits) << text;
+        if (fits) {
+            ASSERT_EQ(value, static_cast<float>(expected)) << text;
+        }
+    }
 }
 
 } // namespace
