@@ -1,0 +1,685 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/eval_thread.h"
+#include "app/paths.h"
+#include "dialogs/edit_variables.h"
+#include "ftransform/variable_file.h"
+#include "fuzzy/rule_base.h"
+#include "mining/file_paths.h"
+#include "mining/mining_run.h"
+#include "mining/saving.h"
+
+namespace {
+
+const QString kStart = QStringLiteral("S&tart");
+const QString kStop = QStringLiteral("S&top");
+
+QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+template <class W> W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+bool FileExists(const QString& path)
+{
+    return ::FileExists(PathBytes(path));
+}
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+QString FileLabelText(const QString& path)
+{
+    if (!FileExists(path))
+        return QStringLiteral("not opened");
+    if (path.size() <= 40)
+        return path;
+    return path.left(16) + QStringLiteral("...") + path.right(21);
+}
+
+QString ReplaceExtension(const QString& path, const QString& extension)
+{
+    return PathFromBytes(ChangeFileExt(PathBytes(path), PathBytes(extension)));
+}
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), chooser_(&DefaultFileChooser())
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Lingmine 1.52"));
+
+    OpenDialogData = {TFileDialog::Open,
+                      QStringLiteral("Open data file"),
+                      QStringLiteral("dat"),
+                      QStringLiteral("data files (*.dat)|*.dat"),
+                      true,
+                      false,
+                      {},
+                      {}};
+    OpenDialogVariables = {TFileDialog::Open,
+                           QStringLiteral("Open variable file"),
+                           QStringLiteral("var"),
+                           QStringLiteral("variable files (*.var)|*.var"),
+                           false,
+                           false,
+                           {},
+                           {}};
+    SaveDialogAssociations = {TFileDialog::Save,
+                              QStringLiteral("Save associations"),
+                              QStringLiteral("rb"),
+                              QStringLiteral("rulebase descriptions (*.rb)|*.rb"),
+                              false,
+                              true,
+                              {},
+                              {}};
+    SaveDialogInfo = {TFileDialog::Save,
+                      QStringLiteral("Save info file"),
+                      QStringLiteral("inf"),
+                      QStringLiteral("info files (*.inf)|*.inf"),
+                      false,
+                      true,
+                      {},
+                      {}};
+
+    BuildLayout();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    // A run still under way ends with the window; its host must not outlive us.
+    if (channel_)
+        channel_->Stop();
+    if (worker_)
+        worker_->wait();
+    ReapWorkers(true);
+    if (busy_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TFormMain::BuildLayout()
+{
+    resize(1009, 575);
+    setMinimumSize(640, 400);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Top strip: the file buttons and labels, Help and Exit on the right.
+    pnTop = Named(new QWidget(central), "pnTop");
+    pnTop->setFixedHeight(73);
+    auto* top = new QGridLayout(pnTop);
+    top->setContentsMargins(15, 6, 10, 4);
+    top->setHorizontalSpacing(8);
+    top->setVerticalSpacing(2);
+    btOpen = Named(new QPushButton(QStringLiteral("Open &Data"), pnTop), "btOpen");
+    btOpenVariables =
+        Named(new QPushButton(QStringLiteral("Open &Variables"), pnTop), "btOpenVariables");
+    btEditVariables =
+        Named(new QPushButton(QStringLiteral("&Edit Variables"), pnTop), "btEditVariables");
+    Label1 = BoldLabel(QStringLiteral("Data File:"), "Label1", pnTop);
+    lbFileName = Named(new QLabel(pnTop), "lbFileName");
+    Label2 = BoldLabel(QStringLiteral("Variable File:"), "Label2", pnTop);
+    lbVarFileName = Named(new QLabel(pnTop), "lbVarFileName");
+    Help = Named(new QPushButton(QStringLiteral("Help"), pnTop), "Help");
+    Button2 = Named(new QPushButton(QStringLiteral("&Exit"), pnTop), "Button2");
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(btOpen);
+    buttons->addWidget(btOpenVariables);
+    buttons->addWidget(btEditVariables);
+    buttons->addStretch(1);
+    buttons->addWidget(Help);
+    buttons->addWidget(Button2);
+    top->addLayout(buttons, 0, 0, 1, 3);
+    top->addWidget(Label1, 1, 0);
+    top->addWidget(lbFileName, 1, 1);
+    top->addWidget(Label2, 2, 0);
+    top->addWidget(lbVarFileName, 2, 1);
+    top->setColumnStretch(2, 1);
+    outer->addWidget(pnTop);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    pnLeft = Named(new QWidget(central), "pnLeft");
+    pnLeft->setFixedWidth(15);
+    middle->addWidget(pnLeft);
+
+    pnCenter = Named(new QWidget(central), "pnCenter");
+    auto* center = new QVBoxLayout(pnCenter);
+    center->setContentsMargins(0, 0, 0, 0);
+    MemoOutput = Named(new QPlainTextEdit(pnCenter), "MemoOutput");
+    MemoOutput->setReadOnly(true);
+    MemoOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    center->addWidget(MemoOutput);
+    middle->addWidget(pnCenter, 1);
+
+    // Right column: method, quantifier or partition type in one place, range,
+    // the parameter fields (each method's own fields lie on one another) and
+    // the start panel at the bottom.
+    pnRight = Named(new QWidget(central), "pnRight");
+    pnRight->setFixedWidth(185);
+    auto* right = new QGridLayout(pnRight);
+    right->setContentsMargins(10, 4, 10, 6);
+    right->setVerticalSpacing(3);
+    methodCaption = BoldLabel(QStringLiteral("Method"), "methodCaption", pnRight);
+    cbMethod = Named(new QComboBox(pnRight), "cbMethod");
+    cbMethod->addItems({QStringLiteral("Linguistic"), QStringLiteral("F-transform")});
+    quantifierCaption = BoldLabel(QStringLiteral("Quantifier:"), "quantifierCaption", pnRight);
+    cbQuantifier = Named(new QComboBox(pnRight), "cbQuantifier");
+    cbQuantifier->addItems({QStringLiteral("Implicational"),
+                            QStringLiteral("Implicational with reduction"),
+                            QStringLiteral("Symmetrical")});
+    typeOfCoverCaption =
+        BoldLabel(QStringLiteral("Type of partition"), "typeOfCoverCaption", pnRight);
+    cbTypeOfCover = Named(new QComboBox(pnRight), "cbTypeOfCover");
+    cbTypeOfCover->setEditable(true);
+    cbTypeOfCover->addItems({QStringLiteral("Quadratic"), QStringLiteral("Triangular")});
+    rangeCaption = BoldLabel(QStringLiteral("Range:"), "rangeCaption", pnRight);
+    cbRange = Named(new QComboBox(pnRight), "cbRange");
+    cbRange->addItems({QStringLiteral("All"), QStringLiteral("Atomic with ML & VE"),
+                       QStringLiteral("Atomic only")});
+    lbRParam = BoldLabel(QStringLiteral("r:"), "lbRParam", pnRight);
+    edRParam = Named(new QLineEdit(QStringLiteral("0.005"), pnRight), "edRParam");
+    lbGamma = BoldLabel(QStringLiteral("gamma:"), "lbGamma", pnRight);
+    edGammaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edGammaParam");
+    lbAlpha = BoldLabel(QStringLiteral("r:"), "lbAlpha", pnRight);
+    edAlphaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edAlphaParam");
+    lbGammaFT = BoldLabel(QStringLiteral("gamma:"), "lbGammaFT", pnRight);
+    edGammaFTParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edGammaFTParam");
+
+    int row = 0;
+    right->addWidget(methodCaption, row++, 0);
+    right->addWidget(cbMethod, row++, 0);
+    right->addItem(new QSpacerItem(0, 8), row++, 0);
+    right->addWidget(quantifierCaption, row, 0);
+    right->addWidget(typeOfCoverCaption, row++, 0);
+    right->addWidget(cbQuantifier, row, 0);
+    right->addWidget(cbTypeOfCover, row++, 0);
+    right->addItem(new QSpacerItem(0, 8), row++, 0);
+    right->addWidget(rangeCaption, row++, 0);
+    right->addWidget(cbRange, row++, 0);
+    right->addItem(new QSpacerItem(0, 8), row++, 0);
+    right->addWidget(lbRParam, row, 0);
+    right->addWidget(lbAlpha, row++, 0);
+    right->addWidget(edRParam, row, 0);
+    right->addWidget(edAlphaParam, row++, 0);
+    right->addWidget(lbGamma, row, 0);
+    right->addWidget(lbGammaFT, row++, 0);
+    right->addWidget(edGammaParam, row, 0);
+    right->addWidget(edGammaFTParam, row++, 0);
+    right->setRowStretch(row++, 1);
+
+    pnStart = Named(new QWidget(pnRight), "pnStart");
+    auto* start = new QGridLayout(pnStart);
+    start->setContentsMargins(0, 0, 0, 0);
+    start->setSpacing(6);
+    btStart = Named(new QPushButton(kStart, pnStart), "btStart");
+    btStart->setDefault(true);
+    btSaveAssociations =
+        Named(new QPushButton(QStringLiteral("&Save Assocs"), pnStart), "btSaveAssociations");
+    btSaveInfo = Named(new QPushButton(QStringLiteral("Save &Info"), pnStart), "btSaveInfo");
+    start->addWidget(btStart, 0, 1);
+    start->addWidget(btSaveInfo, 1, 0);
+    start->addWidget(btSaveAssociations, 1, 1);
+    right->addWidget(pnStart, row++, 0);
+    middle->addWidget(pnRight);
+    outer->addLayout(middle, 1);
+
+    // Bottom strip: the status bar with its two panels.
+    pnBottom = Named(new QWidget(central), "pnBottom");
+    auto* bottom = new QVBoxLayout(pnBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    StatusBar = Named(new QStatusBar(pnBottom), "StatusBar");
+    StatusBar->setSizeGripEnabled(true);
+    StatusPanel0 = Named(new QLabel(StatusBar), "StatusPanel0");
+    StatusPanel0->setFixedWidth(150);
+    StatusPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusPanel1 = Named(new QLabel(StatusBar), "StatusPanel1");
+    StatusPanel1->setFixedWidth(50);
+    StatusBar->addWidget(StatusPanel0);
+    StatusBar->addWidget(StatusPanel1);
+    bottom->addWidget(StatusBar);
+    outer->addWidget(pnBottom);
+
+    setCentralWidget(central);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+
+    connect(btOpen, &QPushButton::clicked, this, &TFormMain::btOpenClick);
+    connect(btOpenVariables, &QPushButton::clicked, this, &TFormMain::btOpenVariablesClick);
+    connect(btEditVariables, &QPushButton::clicked, this, &TFormMain::btEditVariablesClick);
+    connect(btStart, &QPushButton::clicked, this, &TFormMain::btStartClick);
+    connect(btSaveAssociations, &QPushButton::clicked, this, &TFormMain::btSaveAssociationsClick);
+    connect(btSaveInfo, &QPushButton::clicked, this, &TFormMain::btSaveInfoClick);
+    connect(Help, &QPushButton::clicked, this, &TFormMain::btHelpClick);
+    connect(Button2, &QPushButton::clicked, this, &TFormMain::btExitClick);
+    // Only the user's choice runs the handlers, as with the original lists;
+    // the window applies them itself where it changes a selection.
+    connect(cbMethod, &QComboBox::activated, this, &TFormMain::cbMethodChange);
+    connect(cbQuantifier, &QComboBox::activated, this, &TFormMain::cbQuantifierChange);
+}
+
+void TFormMain::FormCreate()
+{
+    cbQuantifier->setCurrentIndex(0);
+    cbRange->setCurrentIndex(0);
+    cbMethod->setCurrentIndex(0);
+    cbTypeOfCover->setCurrentIndex(0);
+
+    OpenDialogData.initialDir = QCoreApplication::applicationDirPath();
+    OpenDialogVariables.initialDir = QCoreApplication::applicationDirPath();
+
+    edAlphaParam->hide();
+    lbAlpha->hide();
+    lbGammaFT->hide();
+    edGammaFTParam->hide();
+    typeOfCoverCaption->hide();
+    cbTypeOfCover->hide();
+    edRParam->show();
+
+    dataFilePath.clear();
+    varFilePath.clear();
+    foundAssociations_.reset();
+    btOpenVariables->setEnabled(false);
+    UpdateButtons();
+    UpdateFileLabels();
+}
+
+void TFormMain::SetFileChooser(TFileChooser* chooser)
+{
+    chooser_ = chooser ? chooser : &DefaultFileChooser();
+}
+
+void TFormMain::AddOutputLine(const std::string& text)
+{
+    report_.push_back(text);
+    MemoOutput->appendPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TFormMain::UpdateButtons()
+{
+    const bool dataExists = FileExists(dataFilePath);
+    const bool varExists = FileExists(varFilePath);
+    btStart->setEnabled(dataExists && varExists);
+    btEditVariables->setEnabled(varExists);
+    btSaveAssociations->setEnabled(foundAssociations_ != nullptr);
+    btSaveInfo->setEnabled(foundAssociations_ != nullptr || cbMethod->currentIndex() == 1);
+}
+
+void TFormMain::UpdateFileLabels()
+{
+    lbFileName->setText(FileLabelText(dataFilePath));
+    lbVarFileName->setText(FileLabelText(varFilePath));
+}
+
+void TFormMain::FreeAssociations()
+{
+    foundAssociations_.reset();
+}
+
+MiningMethod TFormMain::Method() const
+{
+    return cbMethod->currentIndex() == 1 ? MiningMethod::FTransform : MiningMethod::Linguistic;
+}
+
+MiningParams TFormMain::CollectParams() const
+{
+    MiningParams params;
+    params.dataPath = PathBytes(dataFilePath);
+    params.varPath = PathBytes(varFilePath);
+    params.method = Method();
+    params.rangeIndex = cbRange->currentIndex();
+    params.quantifierIndex = cbQuantifier->currentIndex();
+    params.coverIndex = cbTypeOfCover->currentIndex();
+    params.rText = edRParam->text().toStdString();
+    params.gammaText = edGammaParam->text().toStdString();
+    params.alphaText = edAlphaParam->text().toStdString();
+    params.gammaFTText = edGammaFTParam->text().toStdString();
+    // Hidden explicitly, not merely off screen: a window not yet shown still
+    // checks the fields the user would see.
+    params.rVisible = !edRParam->isHidden();
+    params.gammaVisible = !edGammaParam->isHidden();
+    params.alphaVisible = !edAlphaParam->isHidden();
+    params.gammaFTVisible = !edGammaFTParam->isHidden();
+    return params;
+}
+
+void TFormMain::RunComputation(TWindowHost& host)
+{
+    host.Post(TRunOp(TRunOp::Caption, "S&top"));
+    host.Post(TRunOp(TRunOp::Busy));
+    try {
+        RunMining(host);
+    } catch (...) {
+        // The window returns to idle all the same; nothing is reported.
+    }
+    host.Post(TRunOp(TRunOp::Buttons));
+    host.Post(TRunOp(TRunOp::Idle));
+    host.Post(TRunOp(TRunOp::Caption, "S&tart"));
+}
+
+void TFormMain::ShowBusy()
+{
+    if (!busy_) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        busy_ = true;
+    }
+    StatusPanel0->setText(QStringLiteral("working ...  "));
+}
+
+void TFormMain::ShowIdle()
+{
+    if (busy_) {
+        QGuiApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
+    StatusPanel0->clear();
+}
+
+void TFormMain::DrainRun(const std::shared_ptr<TRunChannel>& channel)
+{
+    std::vector<TRunOp> ops = channel->Take();
+    if (channel != channel_ || channel->Stopped())
+        return; // a stopped run: its changes are dropped (and its result freed)
+    bool finished = false;
+    QStringList lines;
+    auto flushLines = [&] {
+        if (!lines.isEmpty()) {
+            MemoOutput->appendPlainText(lines.join('\n'));
+            lines.clear();
+        }
+    };
+    for (TRunOp& op : ops) {
+        if (op.kind != TRunOp::Line)
+            flushLines();
+        switch (op.kind) {
+        case TRunOp::Clear:
+            MemoOutput->clear();
+            report_.clear();
+            break;
+        case TRunOp::Line:
+            lines.append(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
+            report_.push_back(std::move(op.text));
+            break;
+        case TRunOp::Status:
+            StatusPanel0->setText(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
+            break;
+        case TRunOp::Free:
+            FreeAssociations();
+            break;
+        case TRunOp::Place:
+            foundAssociations_ = std::move(op.associations);
+            break;
+        case TRunOp::Comment:
+            if (foundAssociations_)
+                foundAssociations_->comment = op.text;
+            break;
+        case TRunOp::Busy:
+            ShowBusy();
+            break;
+        case TRunOp::Idle:
+            ShowIdle();
+            break;
+        case TRunOp::Buttons:
+            UpdateButtons();
+            break;
+        case TRunOp::Caption:
+            btStart->setText(QString::fromStdString(op.text));
+            finished = btStart->text() == kStart;
+            break;
+        }
+    }
+    flushLines();
+    if (finished)
+        emit runFinished();
+}
+
+void TFormMain::btOpenClick()
+{
+    if (Chooser().Execute(OpenDialogData, this)) {
+        dataFilePath = OpenDialogData.fileName;
+        FreeAssociations();
+        varFilePath.clear();
+        btOpenVariables->setEnabled(true);
+    }
+    UpdateButtons();
+    UpdateFileLabels();
+}
+
+void TFormMain::btOpenVariablesClick()
+{
+    OpenDialogVariables.initialDir = FolderOf(dataFilePath);
+    const QString suggested = ReplaceExtension(dataFilePath, QStringLiteral(".var"));
+    OpenDialogVariables.fileName = FileExists(suggested) ? suggested : QString();
+    if (Chooser().Execute(OpenDialogVariables, this))
+        ChooseVariableFile(OpenDialogVariables.fileName);
+    UpdateButtons();
+    UpdateFileLabels();
+}
+
+void TFormMain::ChooseVariableFile(const QString& path)
+{
+    FreeAssociations();
+    varFilePath = path;
+    if (!FileExists(varFilePath)) {
+        const int written =
+            WriteDefaultVariableFile(PathBytes(dataFilePath), PathBytes(varFilePath),
+                                     [this](const std::string& line) { AddOutputLine(line); });
+        if (written == kDefaultVarWriteFailed)
+            Chooser().Warn(
+                this,
+                QStringLiteral("The variable file %1 could not be written.").arg(varFilePath));
+    }
+    // When no file could be written the memo holds the reason; the method
+    // stays as it was.
+    QFile file(varFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const bool ftransform = file.readAll().contains(": -1");
+    cbMethod->setCurrentIndex(ftransform ? 1 : 0);
+    cbMethodChange();
+}
+
+void TFormMain::OpenFiles(const QString& data, const QString& vars)
+{
+    if (data.isEmpty())
+        return;
+    const QString dataPath = QDir::cleanPath(QFileInfo(data).absoluteFilePath());
+    if (!FileExists(dataPath)) {
+        Chooser().Warn(this, QStringLiteral("Data file not found: %1").arg(dataPath));
+        return;
+    }
+    dataFilePath = dataPath;
+    FreeAssociations();
+    varFilePath.clear();
+    btOpenVariables->setEnabled(true);
+    if (!vars.isEmpty())
+        ChooseVariableFile(QDir::cleanPath(QFileInfo(vars).absoluteFilePath()));
+    UpdateButtons();
+    UpdateFileLabels();
+}
+
+void TFormMain::btEditVariablesClick()
+{
+    if (FormEditVariables)
+        FormEditVariables->OpenEditor();
+    UpdateButtons();
+    UpdateFileLabels();
+}
+
+void TFormMain::cbMethodChange()
+{
+    const bool linguistic = cbMethod->currentIndex() == 0;
+    for (QWidget* w : {static_cast<QWidget*>(cbQuantifier),
+                       static_cast<QWidget*>(quantifierCaption), static_cast<QWidget*>(cbRange),
+                       static_cast<QWidget*>(rangeCaption), static_cast<QWidget*>(edRParam),
+                       static_cast<QWidget*>(lbGamma), static_cast<QWidget*>(edGammaParam)})
+        w->setVisible(linguistic);
+    for (QWidget* w :
+         {static_cast<QWidget*>(edAlphaParam), static_cast<QWidget*>(lbAlpha),
+          static_cast<QWidget*>(edGammaFTParam), static_cast<QWidget*>(lbGammaFT),
+          static_cast<QWidget*>(typeOfCoverCaption), static_cast<QWidget*>(cbTypeOfCover)})
+        w->setVisible(!linguistic);
+    lbRParam->show();
+    UpdateButtons();
+}
+
+void TFormMain::cbQuantifierChange()
+{
+    const bool gamma = cbQuantifier->currentIndex() != 2;
+    lbGamma->setVisible(gamma);
+    edGammaParam->setVisible(gamma);
+}
+
+void TFormMain::btStartClick()
+{
+    if (btStart->text() == kStop) {
+        StopRun();
+        return;
+    }
+    // The previous worker has ended (its last act was to hand back the
+    // caption); a stopped one may still be winding down and is waited for so
+    // that two runs never write the same files.
+    if (worker_)
+        worker_->wait();
+    worker_.reset();
+    ReapWorkers(true);
+    channel_ = std::make_shared<TRunChannel>(this);
+    worker_ = std::make_unique<TEvalThread>(this, channel_, CollectParams());
+    btStart->setText(kStop); // at once, so that a second press stops
+    worker_->start();
+}
+
+void TFormMain::StopRun()
+{
+    if (worker_) {
+        channel_->Stop();
+        channel_.reset();
+        RetireWorker();
+    }
+    btStart->setText(kStart);
+    ShowIdle();
+    UpdateButtons();
+    emit runFinished();
+}
+
+void TFormMain::RetireWorker()
+{
+    // A thread cannot be deleted while it runs: the stopped worker is kept
+    // until it notices the stop request, then deleted.
+    TEvalThread* thread = worker_.get();
+    stoppedWorkers_.push_back(std::move(worker_));
+    connect(thread, &QThread::finished, this, [this] { ReapWorkers(false); });
+}
+
+void TFormMain::ReapWorkers(bool wait)
+{
+    for (auto it = stoppedWorkers_.begin(); it != stoppedWorkers_.end();) {
+        if (wait)
+            (*it)->wait();
+        if ((*it)->isFinished())
+            it = stoppedWorkers_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (btStart->text() == kStop)
+        StopRun();
+    ReapWorkers(true);
+    FreeAssociations();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::btSaveAssociationsClick()
+{
+    if (!foundAssociations_)
+        return;
+    const QString suggested = ReplaceExtension(dataFilePath, QStringLiteral("-assoc.rb"));
+    SaveDialogAssociations.initialDir = FolderOf(suggested);
+    SaveDialogAssociations.fileName = QFileInfo(suggested).fileName();
+    if (!Chooser().Execute(SaveDialogAssociations, this))
+        return;
+    std::string error;
+    if (!SaveAssociations(*foundAssociations_, PathBytes(SaveDialogAssociations.fileName),
+                          PathBytes(dataFilePath), PathBytes(varFilePath), error))
+        Chooser().Warn(this,
+                       QStringLiteral("The associations were not saved to %1: %2")
+                           .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
+}
+
+void TFormMain::btSaveInfoClick()
+{
+    const QString suggested = ReplaceExtension(varFilePath, QStringLiteral(".inf"));
+    SaveDialogInfo.initialDir = FolderOf(suggested);
+    SaveDialogInfo.fileName = QFileInfo(suggested).fileName();
+    if (!Chooser().Execute(SaveDialogInfo, this))
+        return;
+    std::string error;
+    if (!SaveInfo(report_, PathBytes(SaveDialogInfo.fileName), error))
+        Chooser().Warn(this, QStringLiteral("The info file was not saved to %1: %2")
+                                 .arg(SaveDialogInfo.fileName, QString::fromStdString(error)));
+}
+
+void TFormMain::btHelpClick()
+{
+    // Beside the program in the build tree; an installed program finds it
+    // with the documentation. What happens without the file or a viewer is
+    // the desktop's business.
+    QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/VOQhelp.pdf");
+#ifdef LINGMINE_INSTALLED_DOCDIR
+    if (!QFileInfo::exists(help))
+        help = QStringLiteral(LINGMINE_INSTALLED_DOCDIR "/VOQhelp.pdf");
+#endif
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFormMain::btExitClick()
+{
+    close();
+}

@@ -1,0 +1,551 @@
+#include "dialogs/analytic.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/paths.h"
+#include "dialogs/edit_variables.h"
+#include "ftransform/variable_file.h"
+#include "fuzzy/syntax_error.h"
+
+namespace {
+
+const QColor kInside(0, 0, 255);
+const QColor kOutside(255, 0, 0);
+
+QLabel* CaptionLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A whole integer text, blanks around it allowed.
+bool ParseInt(const QString& text, int& value)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last;
+}
+
+} // namespace
+
+QString FormatGeneral(double value, int precision, int exponentDigits)
+{
+    if (precision < 1)
+        precision = 1;
+    if (precision > 17)
+        precision = 17;
+    if (!std::isfinite(value))
+        return value != value ? QStringLiteral("NAN")
+               : value < 0    ? QStringLiteral("-INF")
+                              : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // The rounding to `precision` digits decides the notation, as with %G.
+    char sci[64];
+    std::snprintf(sci, sizeof sci, "%.*E", precision - 1, value);
+    const char* e = std::strchr(sci, 'E');
+    const int exponent = std::atoi(e + 1);
+    auto stripZeros = [](std::string s) {
+        if (s.find('.') != std::string::npos) {
+            while (!s.empty() && s.back() == '0')
+                s.pop_back();
+            if (!s.empty() && s.back() == '.')
+                s.pop_back();
+        }
+        return s;
+    };
+    if (exponent < -4 || exponent >= precision) {
+        std::string mantissa = stripZeros(std::string(static_cast<const char*>(sci), e));
+        const int width = exponentDigits >= 1 && exponentDigits <= 4 ? exponentDigits : 1;
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "E%s%0*d", exponent < 0 ? "-" : "", width,
+                      std::abs(exponent));
+        return QString::fromStdString(mantissa + exp);
+    }
+    char fixed[512];
+    std::snprintf(fixed, sizeof fixed, "%.*f", precision - 1 - exponent, value);
+    return QString::fromStdString(stripZeros(fixed));
+}
+
+bool ParseNumber(const QString& text, float& value)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    double number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc() || end != last || !std::isfinite(number))
+        return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+TFormAnalytic::TFormAnalytic(TFormMain* formMain, TFormEditVariables* editor, QWidget* parent)
+    : QDialog(parent), formMain_(formMain), editor_(editor)
+{
+    setObjectName(QStringLiteral("FormAnalytic"));
+    setWindowTitle(QStringLiteral("FormAnalytic"));
+    resize(760, 540);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The chart with its title and the name box right of it.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* chartBox = new QVBoxLayout(Panel1);
+    chartBox->setContentsMargins(8, 8, 8, 0);
+    auto* titleRow = new QHBoxLayout;
+    ChartTitle = CaptionLabel(QStringLiteral("Variable:"), "ChartTitle", Panel1);
+    QFont titleFont(QStringLiteral("Microsoft Sans Serif"));
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    ChartTitle->setFont(titleFont);
+    ChartTitle->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    EditVarName = new QLineEdit(Panel1);
+    EditVarName->setObjectName(QStringLiteral("EditVarName"));
+    QFont nameFont = EditVarName->font();
+    nameFont.setPixelSize(16);
+    EditVarName->setFont(nameFont);
+    titleRow->addWidget(ChartTitle);
+    titleRow->addWidget(EditVarName, 1);
+    titleRow->addStretch(1);
+    chartBox->addLayout(titleRow);
+
+    ChartHistogram = new QChart;
+    ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
+    ChartHistogram->setAnimationOptions(QChart::SeriesAnimations);
+    ChartHistogram->setBackgroundBrush(Qt::white);
+    ChartHistogram->setPlotAreaBackgroundBrush(Qt::white);
+    ChartHistogram->setPlotAreaBackgroundVisible(true);
+    ChartHistogram->legend()->setAlignment(Qt::AlignBottom);
+    ChartHistogram->legend()->setVisible(true);
+    ChartView = new QChartView(ChartHistogram, Panel1);
+    ChartView->setObjectName(QStringLiteral("ChartView"));
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->setMinimumHeight(300);
+    chartBox->addWidget(ChartView, 1);
+    outer->addWidget(Panel1, 1);
+
+    // The values below the chart.
+    PanelValues = new QWidget(this);
+    PanelValues->setObjectName(QStringLiteral("PanelValues"));
+    auto* grid = new QGridLayout(PanelValues);
+    grid->setContentsMargins(10, 6, 10, 10);
+    Label1 = CaptionLabel(QStringLiteral("Intervals"), "Label1", PanelValues);
+    CPrecHisto = new QSpinBox(PanelValues);
+    CPrecHisto->setObjectName(QStringLiteral("CPrecHisto"));
+    CPrecHisto->setRange(2, kMaxIntervals);
+    CPrecHisto->setValue(50);
+    NumPrecision = CaptionLabel(QStringLiteral("Number Precision"), "NumPrecision", PanelValues);
+    CSpinEdit1 = new QSpinBox(PanelValues);
+    CSpinEdit1->setObjectName(QStringLiteral("CSpinEdit1"));
+    CSpinEdit1->setRange(1, 15);
+    CSpinEdit1->setValue(3);
+    Label2 = CaptionLabel(QStringLiteral("Number Digits"), "Label2", PanelValues);
+    CSpinEdit2 = new QSpinBox(PanelValues);
+    CSpinEdit2->setObjectName(QStringLiteral("CSpinEdit2"));
+    CSpinEdit2->setRange(0, 4);
+    CSpinEdit2->setValue(3);
+    LabelContext = CaptionLabel(QStringLiteral("Context"), "LabelContext", PanelValues);
+    QFont bold = LabelContext->font();
+    bold.setBold(true);
+    LabelContext->setFont(bold);
+    Label3 = CaptionLabel(QStringLiteral("Low"), "Label3", PanelValues);
+    EditLo = new QLineEdit(PanelValues);
+    EditLo->setObjectName(QStringLiteral("EditLo"));
+    Label4 = CaptionLabel(QStringLiteral("High"), "Label4", PanelValues);
+    EditHi = new QLineEdit(PanelValues);
+    EditHi->setObjectName(QStringLiteral("EditHi"));
+    CBVarType = new QComboBox(PanelValues);
+    CBVarType->setObjectName(QStringLiteral("CBVarType"));
+    CBVarType->addItems(
+        {QStringLiteral("Ignored"), QStringLiteral("Antecedent"), QStringLiteral("Succedent")});
+    lbNodeNum = CaptionLabel(QStringLiteral("Number of nodes"), "lbNodeNum", PanelValues);
+    CSpinNodes = new QSpinBox(PanelValues);
+    CSpinNodes->setObjectName(QStringLiteral("CSpinNodes"));
+    CSpinNodes->setRange(2, 10000);
+    BtnContextOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                   QStringLiteral("OK"), PanelValues);
+    BtnContextOK->setObjectName(QStringLiteral("BtnContextOK"));
+    BtnContextOK->setDefault(true);
+    BtnContextCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                       QStringLiteral("Cancel"), PanelValues);
+    BtnContextCancel->setObjectName(QStringLiteral("BtnContextCancel"));
+
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(CPrecHisto, 1, 0);
+    grid->addWidget(NumPrecision, 0, 1);
+    grid->addWidget(CSpinEdit1, 1, 1);
+    grid->addWidget(Label2, 0, 2);
+    grid->addWidget(CSpinEdit2, 1, 2);
+    grid->addWidget(LabelContext, 0, 3);
+    grid->addWidget(CBVarType, 1, 3);
+    grid->addWidget(Label3, 0, 4);
+    grid->addWidget(EditLo, 1, 4);
+    grid->addWidget(Label4, 0, 5);
+    grid->addWidget(EditHi, 1, 5);
+    grid->addWidget(lbNodeNum, 0, 6);
+    grid->addWidget(CSpinNodes, 1, 6);
+    grid->setColumnStretch(7, 1);
+    grid->addWidget(BtnContextOK, 0, 8);
+    grid->addWidget(BtnContextCancel, 1, 8);
+    outer->addWidget(PanelValues);
+
+    connect(EditLo, &QLineEdit::textChanged, this, &TFormAnalytic::EditLoChange);
+    connect(EditHi, &QLineEdit::textChanged, this, &TFormAnalytic::EditHiChange);
+    connect(CPrecHisto, &QSpinBox::valueChanged, this, &TFormAnalytic::CPrecHistoChange);
+    connect(CSpinEdit1, &QSpinBox::valueChanged, this, &TFormAnalytic::CSpinEdit1Change);
+    connect(CSpinEdit2, &QSpinBox::valueChanged, this, &TFormAnalytic::CSpinEdit2Change);
+    connect(EditVarName, &QLineEdit::textChanged, this, &TFormAnalytic::EditVarNameChange);
+    // The role list reacts to the user only; ParseLine sets it itself.
+    connect(CBVarType, &QComboBox::activated, this, &TFormAnalytic::CBVarTypeChange);
+    connect(CSpinNodes, &QSpinBox::valueChanged, this, &TFormAnalytic::CSpinNodesChange);
+    connect(BtnContextOK, &QPushButton::clicked, this, &TFormAnalytic::BtnContextOKClick);
+    connect(BtnContextCancel, &QPushButton::clicked, this, &TFormAnalytic::BtnContextCancelClick);
+
+    FormCreate();
+}
+
+TFormAnalytic::~TFormAnalytic() = default;
+
+void TFormAnalytic::FormCreate()
+{
+    intervals = 50;
+    digits = 5;
+    precision = 3;
+}
+
+QString TFormAnalytic::FormatNumber(double value) const
+{
+    return FormatGeneral(value, precision, digits);
+}
+
+bool TFormAnalytic::PrepareContext(int line)
+{
+    lineIndex = line;
+    const std::string dataPath = PathBytes(formMain_->dataFilePath);
+    if (formMain_->dataFilePath.isEmpty() || !QFileInfo(formMain_->dataFilePath).isFile())
+        return false;
+
+    // Every opening rereads the data and the contexts of the variable file.
+    std::unique_ptr<char[]> text;
+    try {
+        ReadWholeFile(text, dataPath);
+    } catch (const ESyntax&) {
+        return false;
+    }
+    DataShape shape;
+    if (ScanDataFile(text.get(), shape) != kDataOk)
+        return false;
+    FreeDataTable(dataTable, dataShape);
+    dataTable = DataTable();
+    dataShape = shape;
+    AllocDataTable(dataTable, dataShape);
+    ReadDataTable(text.get(), dataTable, dataShape.columns, dataShape.records,
+                  dataShape.namesLineIndex, dataShape.firstRecordLineIndex);
+    ComputeColumnRanges(dataTable, dataShape);
+    std::vector<int> roles(std::size_t(dataShape.columns), 0);
+    ReadVariableFile(roles, PathBytes(formMain_->varFilePath), dataTable, dataShape.columns);
+
+    if (line < 0 || line >= dataShape.columns)
+        return false;
+
+    ParseLine(line);
+    variableName = QString::fromUtf8(dataTable.names[std::size_t(line)].c_str());
+    ChartTitle->setText(QStringLiteral("Variable:"));
+    if (!variableName.isEmpty())
+        EditVarName->setText(variableName);
+    DrawHistogram();
+    // Shown in the number format; the change handlers take the shown values.
+    const QString loText = FormatNumber(lo), hiText = FormatNumber(hi);
+    // An unchanged text sends no change: take the shown value all the same.
+    if (EditLo->text() == loText)
+        EditLoChange();
+    else
+        EditLo->setText(loText);
+    if (EditHi->text() == hiText)
+        EditHiChange();
+    else
+        EditHi->setText(hiText);
+    return true;
+}
+
+int TFormAnalytic::EditContext(int line)
+{
+    if (!PrepareContext(line))
+        return -1;
+    if (exec() == QDialog::Accepted)
+        WriteLine(line);
+    ClearSeries();
+    return 0;
+}
+
+void TFormAnalytic::ParseLine(int line)
+{
+    const std::size_t column = std::size_t(line);
+    histLow = lo = dataTable.low[column];
+    histHigh = hi = dataTable.high[column];
+    CBVarType->setCurrentIndex(0);
+    role = 0;
+    int v = 0;
+
+    const QString s = editor_ ? editor_->MemoLine(line) : QString();
+    const qsizetype colon = s.indexOf(':');
+    if (colon < 0) {
+        variableName = s.trimmed();
+        return;
+    }
+    variableName = s.left(colon).trimmed();
+    // Skip the colon and the blank after it.
+    const qsizetype roleStart = colon + 2;
+    const qsizetype roleEnd = s.indexOf(':', roleStart);
+    const QString roleText = roleStart <= s.size()
+                                 ? s.mid(roleStart, roleEnd < 0 ? -1 : roleEnd - roleStart)
+                                 : QString();
+    if (!ParseInt(roleText, v))
+        v = 0;
+
+    const bool ftransform = formMain_->Method() == MiningMethod::FTransform;
+    if (!ftransform) {
+        role = v;
+        if (v >= 0 && v < CBVarType->count())
+            CBVarType->setCurrentIndex(v);
+        CSpinNodes->setEnabled(false);
+    } else if (v > 0) {
+        CBVarType->setCurrentIndex(1);
+        role = v;
+        CSpinNodes->setEnabled(true);
+        const QSignalBlocker block(CSpinNodes); // the role is v even below the spin's range
+        CSpinNodes->setValue(v);
+    } else if (v == -1) {
+        CBVarType->setCurrentIndex(2);
+        role = -1;
+        CSpinNodes->setEnabled(false);
+    }
+
+    const qsizetype open = s.indexOf('[');
+    if (open < 0)
+        return;
+    const qsizetype comma = s.indexOf(',', open);
+    const qsizetype close = s.indexOf(']', open);
+    if (comma < 0 || close < 0)
+        return;
+    float value = 0;
+    if (!ParseNumber(s.mid(open + 1, comma - open - 1), value))
+        return;
+    lo = value;
+    if (!ParseNumber(s.mid(comma + 1, close - comma - 1), value))
+        return;
+    hi = value;
+}
+
+void TFormAnalytic::WriteLine(int line)
+{
+    const QString text = variableName + QStringLiteral(": ") + QString::number(role) +
+                         QStringLiteral(": [") + FormatNumber(lo) + QStringLiteral(", ") +
+                         FormatNumber(hi) + QStringLiteral("]");
+    if (editor_)
+        editor_->SetMemoLine(line, text);
+}
+
+void TFormAnalytic::ClearSeries()
+{
+    ChartHistogram->removeAllSeries();
+    for (QAbstractAxis* axis : ChartHistogram->axes())
+        ChartHistogram->removeAxis(axis), delete axis;
+}
+
+void TFormAnalytic::DrawHistogram()
+{
+    ClearSeries();
+    histogramPoints.clear();
+    recordsOutside = 0;
+    const int n = intervals;
+    std::fill(binCounts.begin(), binCounts.begin() + n + 1, 0);
+    if (lineIndex < 0 || lineIndex >= dataShape.columns)
+        return;
+
+    // Records outside the histogram's range (a context narrower than the data)
+    // are left out and counted apart: their bin would lie outside the array.
+    const float width = histHigh - histLow;
+    for (int record = 0; record < dataShape.records; ++record) {
+        const float x = dataTable.rows[record][std::size_t(lineIndex)];
+        const float position = (x - histLow) / width * n;
+        if (!(position >= 0.0f && position < float(n + 1))) {
+            ++recordsOutside;
+            continue;
+        }
+        const int b = static_cast<int>(std::floor(position));
+        if (b > n) {
+            ++recordsOutside;
+            continue;
+        }
+        ++binCounts[std::size_t(b)];
+    }
+
+    auto* upper = new QLineSeries;
+    auto* inside = new QScatterSeries;
+    auto* outside = new QScatterSeries;
+    inside->setName(QStringLiteral("inside the context"));
+    outside->setName(QStringLiteral("outside the context"));
+    for (QScatterSeries* s : {inside, outside}) {
+        s->setMarkerSize(8);
+        s->setBorderColor(Qt::transparent);
+        s->setPointLabelsVisible(true);
+        s->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        s->setPointLabelsClipping(false);
+    }
+    inside->setColor(kInside);
+    outside->setColor(kOutside);
+    inside->setPointLabelsColor(kInside);
+    outside->setPointLabelsColor(kOutside);
+
+    auto* xAxis = new QCategoryAxis;
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    xAxis->setLabelsAngle(-90);
+    int maxCount = 0;
+    const int labelStep = n <= 25 ? 1 : (n + 24) / 25; // keep the axis readable
+    for (int a = 0; a <= n; ++a) {
+        const float edge = histLow + a * (histHigh - histLow) / n;
+        THistogramPoint point;
+        point.edge = edge;
+        point.count = binCounts[std::size_t(a)];
+        point.label = FormatNumber(edge);
+        float v = 0;
+        ParseNumber(point.label, v);
+        point.color = (v < lo || v > hi) ? kOutside : kInside;
+        upper->append(edge, point.count);
+        (point.color == kInside ? inside : outside)->append(edge, point.count);
+        if (a % labelStep == 0 || a == n)
+            xAxis->append(point.label, edge);
+        maxCount = std::max(maxCount, point.count);
+        histogramPoints.push_back(point);
+    }
+
+    auto* area = new QAreaSeries(upper);
+    area->setName(QStringLiteral("records"));
+    area->setColor(QColor(0, 0, 255, 50));
+    area->setBorderColor(QColor(0, 0, 128));
+    ChartHistogram->addSeries(area);
+    ChartHistogram->addSeries(inside);
+    ChartHistogram->addSeries(outside);
+
+    auto* yAxis = new QValueAxis;
+    yAxis->setRange(0, maxCount > 0 ? maxCount * 1.15 : 1);
+    yAxis->setLabelFormat(QStringLiteral("%d"));
+    xAxis->setRange(std::min(histLow, histHigh), std::max(histLow, histHigh));
+    ChartHistogram->addAxis(xAxis, Qt::AlignBottom);
+    ChartHistogram->addAxis(yAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s : ChartHistogram->series()) {
+        s->attachAxis(xAxis);
+        s->attachAxis(yAxis);
+    }
+}
+
+void TFormAnalytic::EditLoChange()
+{
+    if (!ParseNumber(EditLo->text(), lo)) {
+        lo = 0;
+        return;
+    }
+    DrawHistogram();
+}
+
+void TFormAnalytic::EditHiChange()
+{
+    if (!ParseNumber(EditHi->text(), hi)) {
+        hi = 0;
+        return;
+    }
+    DrawHistogram();
+}
+
+void TFormAnalytic::CPrecHistoChange()
+{
+    intervals = CPrecHisto->value();
+    DrawHistogram();
+}
+
+void TFormAnalytic::CSpinEdit1Change()
+{
+    precision = CSpinEdit1->value();
+    DrawHistogram();
+}
+
+void TFormAnalytic::CSpinEdit2Change()
+{
+    digits = CSpinEdit2->value();
+    DrawHistogram();
+}
+
+void TFormAnalytic::EditVarNameChange()
+{
+    variableName = EditVarName->text();
+}
+
+void TFormAnalytic::CBVarTypeChange()
+{
+    role = CBVarType->currentIndex();
+    if (formMain_->Method() == MiningMethod::FTransform) {
+        if (role == 1) {
+            CSpinNodes->setEnabled(true);
+            role = CSpinNodes->value();
+        } else if (role == 2) {
+            role = -1;
+        }
+    }
+}
+
+void TFormAnalytic::CSpinNodesChange()
+{
+    role = CSpinNodes->value();
+}
+
+void TFormAnalytic::BtnContextOKClick()
+{
+    accept();
+}
+
+void TFormAnalytic::BtnContextCancelClick()
+{
+    reject();
+}

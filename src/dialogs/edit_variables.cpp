@@ -1,0 +1,186 @@
+#include "dialogs/edit_variables.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "app/paths.h"
+#include "dialogs/analytic.h"
+#include "mining/file_paths.h"
+
+TFormEditVariables::TFormEditVariables(TFormMain* formMain, QWidget* parent)
+    : QDialog(parent), formMain_(formMain)
+{
+    setObjectName(QStringLiteral("FormEditVariables"));
+    setWindowTitle(QStringLiteral("Edit Variables"));
+    setMinimumSize(270, 350);
+    resize(420, 420);
+
+    SaveDialogVariables = {TFileDialog::Save,
+                           QStringLiteral("Save variable file"),
+                           QStringLiteral("var"),
+                           QStringLiteral("variable files (*.var)|*.var"),
+                           false,
+                           true,
+                           {},
+                           {}};
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Panel2"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Sunken);
+    Panel2 = frame;
+    auto* inner = new QVBoxLayout(Panel2);
+    inner->setContentsMargins(10, 10, 10, 10);
+    MemoVariables = new QPlainTextEdit(Panel2);
+    MemoVariables->setObjectName(QStringLiteral("MemoVariables"));
+    MemoVariables->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoVariables->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoVariables->installEventFilter(this);
+    inner->addWidget(MemoVariables, 1);
+    btnEditContext = new QPushButton(QStringLiteral("Edit Context"), Panel2);
+    btnEditContext->setObjectName(QStringLiteral("btnEditContext"));
+    btnEditContext->setAutoDefault(false);
+    inner->addWidget(btnEditContext, 0, Qt::AlignLeft);
+    outer->addWidget(Panel2, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->setContentsMargins(10, 6, 10, 8);
+    btSave = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                             QStringLiteral("Save"), Panel1);
+    btSave->setObjectName(QStringLiteral("btSave"));
+    btCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                               QStringLiteral("Cancel"), Panel1);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btSaveAs = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                               QStringLiteral("Save as..."), Panel1);
+    btSaveAs->setObjectName(QStringLiteral("btSaveAs"));
+    for (QPushButton* b : {btSave, btCancel, btSaveAs}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    outer->addWidget(Panel1);
+
+    connect(btSave, &QPushButton::clicked, this, &TFormEditVariables::btSaveClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btSaveAs, &QPushButton::clicked, this, &TFormEditVariables::btSaveAsClick);
+    connect(btnEditContext, &QPushButton::clicked, this, &TFormEditVariables::btnEditContextClick);
+}
+
+void TFormEditVariables::LoadVariables()
+{
+    MemoVariables->clear();
+    QFile file(formMain_->varFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        formMain_->Chooser().Warn(
+            this,
+            QStringLiteral("Cannot read %1: %2").arg(formMain_->varFilePath, file.errorString()));
+        return;
+    }
+    QByteArray text = file.readAll();
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    if (text.endsWith('\n'))
+        text.chop(1);
+    MemoVariables->setPlainText(QString::fromUtf8(text));
+}
+
+void TFormEditVariables::OpenEditor()
+{
+    LoadVariables();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    exec();
+}
+
+QString TFormEditVariables::MemoLine(int line) const
+{
+    const QTextBlock block = MemoVariables->document()->findBlockByNumber(line);
+    return block.isValid() ? block.text() : QString();
+}
+
+void TFormEditVariables::SetMemoLine(int line, const QString& text)
+{
+    const QTextBlock block = MemoVariables->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+bool TFormEditVariables::SaveMemo()
+{
+    // One "\n" after every memo line, as the file's own lines end.
+    QString text = MemoVariables->toPlainText();
+    if (!text.isEmpty())
+        text += '\n';
+    std::string error;
+    if (!WriteFileAtomically(PathBytes(formMain_->varFilePath), text.toStdString(), error)) {
+        formMain_->Chooser().Warn(this,
+                                  QStringLiteral("The variable file was not saved to %1: %2")
+                                      .arg(formMain_->varFilePath, QString::fromStdString(error)));
+        return false;
+    }
+    return true;
+}
+
+void TFormEditVariables::btSaveClick()
+{
+    // A failed save keeps the editor open with the text.
+    if (!SaveMemo())
+        return;
+    // The held associations may no longer fit the variables.
+    formMain_->FreeAssociations();
+    accept();
+}
+
+void TFormEditVariables::btSaveAsClick()
+{
+    const QString path = formMain_->varFilePath;
+    SaveDialogVariables.initialDir = QFileInfo(path).absolutePath();
+    SaveDialogVariables.fileName = path;
+    if (!formMain_->Chooser().Execute(SaveDialogVariables, this))
+        return; // cancelled: the editor stays open
+    formMain_->varFilePath = SaveDialogVariables.fileName;
+    if (!SaveMemo()) {
+        formMain_->varFilePath = path; // nothing was written under the new name
+        return;
+    }
+    formMain_->FreeAssociations();
+    accept();
+}
+
+void TFormEditVariables::btnEditContextClick()
+{
+    if (FormAnalytic)
+        FormAnalytic->EditContext(MemoVariables->textCursor().blockNumber());
+}
+
+void TFormEditVariables::MemoVariablesEnter()
+{
+    MemoVariables->viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+bool TFormEditVariables::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MemoVariables && event->type() == QEvent::FocusIn)
+        MemoVariablesEnter();
+    return QDialog::eventFilter(watched, event);
+}
