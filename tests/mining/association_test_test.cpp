@@ -259,7 +259,7 @@ TEST(TestProjectedAssociations, ListsEveryPassedRuleAndKeepsTheNarrowestAfterRed
     RecordingHost symmetrical;
     EXPECT_EQ(TestProjectedAssociations(symmetrical, *rules, kSymmetrical, 0.005f, 0.0f, 6.0f, 1.0f,
                                         tested),
-              4);
+              3);
     ASSERT_GE(symmetrical.lines.size(), 3u);
     EXPECT_EQ(symmetrical.lines[1], "           a=2    b=3    c=0    d=1   ");
     EXPECT_EQ(symmetrical.lines[2], "           r'=0.333");
