@@ -1,0 +1,50 @@
+!COMMENT!
+Ahoj
+!END_COMMENT!
+
+TypeOfDescription=linguistic
+InfMethod=Logical_Deduction
+DefuzzMethod=SimpDefuzzLingExpression
+UseFuzzyFilter=false
+
+NumberOfAntecedentVariables=2
+NumberOfSuccedentVariables=1
+NumberOfRules=11
+
+AntVariable1
+ name=x
+ settings=linguistic
+ context=<0,100>
+ discretization=301
+ lingparams=0.05 0.304 0.4 0.94
+End_AntVariable1
+
+AntVariable2
+ name=y
+ settings=linguistic
+ context=<0,100>
+ discretization=301
+ lingparams=0.05 0.304 0.4 0.94
+End_AntVariable2
+
+SucVariable1
+ name=t
+ settings=linguistic
+ context=<0,100>
+ discretization=301
+ lingparams=0.05 0.304 0.4 0.94
+End_SucVariable1
+
+RULES
+ "ex sm" "ex bi" | "ex bi"
+ "ex sm" "ex bi" | "ex bi"
+ "ex sm" "ex bi" | "ex sm"
+ "me" "me" | "me"
+ "ex sm" "ex bi" | "ex bi"
+ "me" "me" | "me"
+ "ex bi" "ze" | "ex sm"
+ "ex sm" "ex bi" | "vr bi"
+ "me" "me" | "ex bi"
+ "ex bi" "ze" | "ex sm"
+ "ex sm" "ex bi" | "vr bi"
+END_RULES
