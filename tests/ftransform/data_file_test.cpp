@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -326,6 +327,17 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
         EXPECT_EQ(e.message, "cannot read file by open");
         EXPECT_EQ(e.position, 0);
         EXPECT_EQ(e.text, missing);
+    }
+    // A file whose positions would not fit an int is refused before any read
+    // (sparse: no disk space is used).
+    const auto huge = (folder_ / "huge.dat").string();
+    std::ofstream(huge, std::ios::binary).flush();
+    std::filesystem::resize_file(huge, std::uintmax_t{INT_MAX});
+    try {
+        ReadWholeFile(buffer, huge);
+        FAIL() << "no exception";
+    } catch (const ESyntax& e) {
+        EXPECT_EQ(e.message, "cannot read file: too large");
     }
     // A folder opens but cannot be read as a file.
     EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
