@@ -232,8 +232,10 @@ private:
     // Class of every pool value for comparisons within one column: equal
     // classes mean CompareCells 0, -1 a text that is not a term.
     std::vector<int> ClassifyValues();
-    void ClassifyParts(std::span<const VariableIndex> part, const std::vector<int>& valueClass,
-                       std::vector<int>& partClass) const;
+    // Class of each rule's cells of part (see ClassifyRules); returns the
+    // number of classes.
+    int ClassifyParts(std::span<const VariableIndex> part, const std::vector<int>& valueClass,
+                      std::vector<int>& partClass) const;
 
     std::unordered_map<ValueKey, int, ValueKeyHash> valueIndex;
     std::vector<Recognised> recognised; // parallel to values, filled lazily

@@ -259,29 +259,30 @@ std::vector<int> CRuleBase::ClassifyValues()
     return valueClass;
 }
 
-void CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
-                              const std::vector<int>& valueClass, std::vector<int>& partClass) const
+int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
+                             const std::vector<int>& valueClass, std::vector<int>& partClass) const
 {
     const int ruleCount = GetRuleCount();
     partClass.assign(static_cast<std::size_t>(ruleCount), -1);
     std::vector<const int*> columns;
     for (VariableIndex v : part)
         columns.push_back(GetVariable(v)->valueIndices.begin());
-
-    // Representatives of the classes found so far, chained by hash.
-    struct Representative {
-        int rule;
-        int next; // next representative with the same hash, -1 at the end
-    };
-    std::vector<Representative> representatives;
-    std::unordered_map<std::uint64_t, int> firstWithHash;
-    firstWithHash.reserve(64);
-
     auto cellClass = [&](const int* column, int rule) {
         return valueClass[static_cast<std::size_t>(column[rule])];
     };
+
+    // One representative rule per class, found through an open-addressing
+    // table of class numbers (-1 empty) kept at most half full. A data base
+    // has up to one class per rule, and node-based maps cost a cache miss
+    // and an allocation per entry.
+    std::vector<int> representative;
+    std::vector<std::uint64_t> representativeHash;
+    std::size_t capacity = 1024;
+    std::vector<int> table(capacity, -1);
+    auto slotOf = [&](std::uint64_t h) { return static_cast<std::size_t>(h) & (capacity - 1); };
+
     for (int r = 0; r < ruleCount; r++) {
-        std::uint64_t h = 0;
+        std::uint64_t h = 0x5851f42d4c957f2dULL;
         bool term = true;
         for (const int* column : columns) {
             const int c = cellClass(column, r);
@@ -293,34 +294,46 @@ void CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
         }
         if (!term)
             continue;
-        auto [found, added] = firstWithHash.try_emplace(h, -1);
-        int candidate = found->second;
-        int last = -1;
-        while (candidate >= 0) {
-            const int other = representatives[static_cast<std::size_t>(candidate)].rule;
-            bool same = true;
-            for (const int* column : columns) {
-                if (cellClass(column, r) != cellClass(column, other)) {
-                    same = false;
+        std::size_t slot = slotOf(h);
+        int found = -1;
+        while (table[slot] >= 0) {
+            const int candidate = table[slot];
+            if (representativeHash[static_cast<std::size_t>(candidate)] == h) {
+                const int other = representative[static_cast<std::size_t>(candidate)];
+                bool same = true;
+                for (const int* column : columns) {
+                    if (cellClass(column, r) != cellClass(column, other)) {
+                        same = false;
+                        break;
+                    }
+                }
+                if (same) {
+                    found = candidate;
                     break;
                 }
             }
-            if (same)
-                break;
-            last = candidate;
-            candidate = representatives[static_cast<std::size_t>(candidate)].next;
+            slot = (slot + 1) & (capacity - 1);
         }
-        if (candidate < 0) {
-            candidate = static_cast<int>(representatives.size());
-            representatives.push_back({r, -1});
-            if (last < 0)
-                found->second = candidate;
-            else
-                representatives[static_cast<std::size_t>(last)].next = candidate;
+        if (found < 0) {
+            // Classes are numbered in order of first occurrence.
+            found = static_cast<int>(representative.size());
+            representative.push_back(r);
+            representativeHash.push_back(h);
+            table[slot] = found;
+            if (representative.size() * 2 > capacity) {
+                capacity *= 2;
+                table.assign(capacity, -1);
+                for (std::size_t c = 0; c < representative.size(); c++) {
+                    std::size_t s = slotOf(representativeHash[c]);
+                    while (table[s] >= 0)
+                        s = (s + 1) & (capacity - 1);
+                    table[s] = static_cast<int>(c);
+                }
+            }
         }
-        // Representatives are numbered in order of first occurrence.
-        partClass[static_cast<std::size_t>(r)] = candidate;
+        partClass[static_cast<std::size_t>(r)] = found;
     }
+    return static_cast<int>(representative.size());
 }
 
 void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass)
@@ -345,41 +358,35 @@ RuleGroups CRuleBase::GroupEqualRules(int mode)
     RuleGroups groups(new CIntPtrArray);
 
     if (mode == 0) {
-        // Duplicates form classes: a rule is equal to a group's first member
-        // exactly when it is in the first member's class, so the groups are
-        // the classes with more than one member, in order of their lowest
-        // rule.
-        std::vector<int> antecedentClass;
-        std::vector<int> succedentClass;
-        ClassifyRules(antecedentClass, succedentClass);
-        std::vector<int> first(static_cast<std::size_t>(ruleCount), -1);
-        std::vector<int> members(static_cast<std::size_t>(ruleCount), 0);
-        std::unordered_map<std::uint64_t, int> firstOfClass;
+        // Duplicates form classes over all cells of a rule: a rule equals a
+        // group's first member exactly when it is in the first member's
+        // class. So the groups are the classes with more than one member,
+        // ordered by their lowest rule, which is how classes are numbered.
+        std::vector<VariableIndex> all;
+        for (int i = 0; i < GetAntecedentCount(); i++)
+            all.push_back(i);
+        for (int s = 0; s < GetSuccedentCount(); s++)
+            all.push_back(~s);
+        std::vector<int> ruleClass;
+        const int classCount = ClassifyParts(all, ClassifyValues(), ruleClass);
+        std::vector<int> members(static_cast<std::size_t>(classCount), 0);
+        for (int c : ruleClass)
+            if (c >= 0)
+                members[static_cast<std::size_t>(c)]++;
+        std::vector<CIntArray*> groupOf(static_cast<std::size_t>(classCount), nullptr);
+        std::vector<int> filled(static_cast<std::size_t>(classCount), 0);
         for (int r = 0; r < ruleCount; r++) {
-            const int a = antecedentClass[static_cast<std::size_t>(r)];
-            const int s = succedentClass[static_cast<std::size_t>(r)];
-            if (a < 0 || s < 0)
+            const int c = ruleClass[static_cast<std::size_t>(r)];
+            if (c < 0 || members[static_cast<std::size_t>(c)] < 2)
                 continue;
-            const std::uint64_t key =
-                static_cast<std::uint64_t>(a) << 32 | static_cast<std::uint32_t>(s);
-            const int f = firstOfClass.try_emplace(key, r).first->second;
-            first[static_cast<std::size_t>(r)] = f;
-            members[static_cast<std::size_t>(f)]++;
-        }
-        std::vector<CIntArray*> groupOf(static_cast<std::size_t>(ruleCount), nullptr);
-        std::vector<int> filled(static_cast<std::size_t>(ruleCount), 0);
-        for (int r = 0; r < ruleCount; r++) {
-            const int f = first[static_cast<std::size_t>(r)];
-            if (f < 0 || members[static_cast<std::size_t>(f)] < 2)
-                continue;
-            if (f == r) {
-                auto group = std::make_unique<CIntArray>();
-                group->SetSize(members[static_cast<std::size_t>(f)]);
-                groups->Add(group.get());
-                groupOf[static_cast<std::size_t>(f)] = group.release();
+            CIntArray*& group = groupOf[static_cast<std::size_t>(c)];
+            if (group == nullptr) {
+                auto opened = std::make_unique<CIntArray>();
+                opened->SetSize(members[static_cast<std::size_t>(c)]);
+                groups->Add(opened.get());
+                group = opened.release();
             }
-            groupOf[static_cast<std::size_t>(f)]->ElementAt(filled[static_cast<std::size_t>(f)]++) =
-                r;
+            group->ElementAt(filled[static_cast<std::size_t>(c)]++) = r;
         }
     } else {
         std::vector<char> marked(static_cast<std::size_t>(ruleCount), 0);
