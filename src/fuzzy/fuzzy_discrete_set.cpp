@@ -292,8 +292,11 @@ CCompressedFuzzyDiscreteSet::CCompressedFuzzyDiscreteSet(const CFuzzyDiscreteSet
         universe = std::make_unique<CUniverse>(*source.universe);
     counts.assign(1, source.counts.empty() ? 0 : source.counts[0]);
     total = source.total;
+    // Read by linear index: the source is one-dimensional by contract, and
+    // this way a wider one cannot make the read leave its index array.
     for (int i = first; i <= last; ++i)
-        values.push_back(source.ValueAt(&i));
+        values.push_back(IsCompressed(source) ? source.ValueAt(&i)
+                                              : source.values[static_cast<std::size_t>(i)]);
 }
 
 CCompressedFuzzyDiscreteSet::CCompressedFuzzyDiscreteSet(const CCompressedFuzzyDiscreteSet& other)

@@ -1,5 +1,6 @@
 #include "fuzzy/fuzzy_param_set.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -368,10 +369,10 @@ void CFuzzyGaussianSet::SetParams(const double* params)
 
 CFuzzyACutSet::CFuzzyACutSet(int n, const double* source, const CAlphaCut* sourceCuts, double low,
                              double high)
-    : CFuzzySet(low, high), levelCount(n), levels(static_cast<std::size_t>(n)),
-      cuts(static_cast<std::size_t>(n))
+    : CFuzzySet(low, high), levelCount(std::max(n, 0)),
+      levels(static_cast<std::size_t>(levelCount)), cuts(static_cast<std::size_t>(levelCount))
 {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < levelCount; ++i) {
         const std::size_t si = static_cast<std::size_t>(i);
         levels[si] = source ? source[i] : static_cast<double>(i + 1) / n;
         if (sourceCuts)

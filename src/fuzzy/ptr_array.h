@@ -18,6 +18,24 @@ public:
     CArray() = default;
     CArray(const CArray&) = delete;
     CArray& operator=(const CArray&) = delete;
+    // Moving hands the slot storage over and leaves the source empty.
+    CArray(CArray&& other) noexcept
+        : data(std::move(other.data)), size(other.size), capacity(other.capacity),
+          growBy(other.growBy)
+    {
+        other.size = other.capacity = other.growBy = 0;
+    }
+    CArray& operator=(CArray&& other) noexcept
+    {
+        if (this != &other) {
+            data = std::move(other.data);
+            size = other.size;
+            capacity = other.capacity;
+            growBy = other.growBy;
+            other.size = other.capacity = other.growBy = 0;
+        }
+        return *this;
+    }
     ~CArray() = default;
 
     int GetSize() const { return size; }

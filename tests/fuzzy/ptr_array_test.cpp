@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +124,24 @@ TEST(GrowableArray, RemoveAllReleasesStorage)
     a.Add(9);
     EXPECT_EQ(a.capacity, 1);
     EXPECT_EQ(a[0], 9);
+}
+
+TEST(GrowableArray, MoveHandsTheStorageOver)
+{
+    CIntArray a;
+    a.SetSize(0, 3);
+    a.Add(1);
+    a.Add(2);
+    CIntArray b(std::move(a));
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(b.GetSize(), 2);
+    EXPECT_EQ(b.growBy, 3);
+    EXPECT_EQ(b[1], 2);
+    a = std::move(b);
+    EXPECT_EQ(a[0], 1);
+    a.Add(3);
+    EXPECT_EQ(a.capacity, 4);
 }
 
 TEST(GrowableArray, TypedArrayLeavesItsObjectsAlive)
