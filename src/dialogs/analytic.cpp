@@ -152,7 +152,9 @@ TFormAnalytic::TFormAnalytic(TFormMain* formMain, TFormEditVariables* editor, QW
 
     ChartHistogram = new QChart;
     ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
-    ChartHistogram->setAnimationOptions(QChart::SeriesAnimations);
+    // No series animation: the histogram is redrawn on every keystroke, and an
+    // animation must not outlive the series it moves.
+    ChartHistogram->setAnimationOptions(QChart::NoAnimation);
     ChartHistogram->setBackgroundBrush(Qt::white);
     ChartHistogram->setPlotAreaBackgroundBrush(Qt::white);
     ChartHistogram->setPlotAreaBackgroundVisible(true);
@@ -203,6 +205,7 @@ TFormAnalytic::TFormAnalytic(TFormMain* formMain, TFormEditVariables* editor, QW
     CSpinNodes = new QSpinBox(PanelValues);
     CSpinNodes->setObjectName(QStringLiteral("CSpinNodes"));
     CSpinNodes->setRange(2, 10000);
+    CSpinNodes->setEnabled(false); // only F-transform antecedents have nodes
     BtnContextOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                    QStringLiteral("OK"), PanelValues);
     BtnContextOK->setObjectName(QStringLiteral("BtnContextOK"));

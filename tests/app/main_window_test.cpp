@@ -1,0 +1,460 @@
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include "fuzzy/rule_base.h"
+#include "test_support.h"
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/lm-XXXXXX")};
+
+    struct Buttons {
+        bool start, openVariables, editVariables, saveAssocs, saveInfo;
+    };
+    static Buttons ButtonsOf(const TFormMain& w)
+    {
+        return {w.btStart->isEnabled(), w.btOpenVariables->isEnabled(),
+                w.btEditVariables->isEnabled(), w.btSaveAssociations->isEnabled(),
+                w.btSaveInfo->isEnabled()};
+    }
+    static void CompareButtons(const TFormMain& w, Buttons want)
+    {
+        const Buttons got = ButtonsOf(w);
+        QCOMPARE(got.start, want.start);
+        QCOMPARE(got.openVariables, want.openVariables);
+        QCOMPARE(got.editVariables, want.editVariables);
+        QCOMPARE(got.saveAssocs, want.saveAssocs);
+        QCOMPARE(got.saveInfo, want.saveInfo);
+    }
+
+private slots:
+    void initialWindow()
+    {
+        TestWindows t;
+        TFormMain& w = t.main;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Lingmine 1.52"));
+        QCOMPARE(w.size(), QSize(1009, 575));
+        QCOMPARE(w.minimumSize(), QSize(640, 400));
+        QCOMPARE(w.btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(w.lbFileName->text(), QStringLiteral("not opened"));
+        QCOMPARE(w.lbVarFileName->text(), QStringLiteral("not opened"));
+        QVERIFY(w.MemoOutput->isReadOnly());
+        QCOMPARE(w.pnTop->height(), 73);
+        QCOMPARE(w.pnRight->width(), 185);
+        QCOMPARE(w.pnLeft->width(), 15);
+        // Linguistic fields shown, F-transform fields hidden.
+        for (QWidget* shown : {(QWidget*)w.cbQuantifier, (QWidget*)w.cbRange, (QWidget*)w.edRParam,
+                               (QWidget*)w.edGammaParam})
+            QVERIFY(!shown->isHidden());
+        for (QWidget* hidden : {(QWidget*)w.edAlphaParam, (QWidget*)w.edGammaFTParam,
+                                (QWidget*)w.cbTypeOfCover, (QWidget*)w.typeOfCoverCaption})
+            QVERIFY(hidden->isHidden());
+        QCOMPARE(w.edRParam->text(), QStringLiteral("0.005"));
+        QCOMPARE(w.edGammaParam->text(), QStringLiteral("0.2"));
+        // Every control is found by its name.
+        for (const char* name : {"btOpen",
+                                 "btOpenVariables",
+                                 "btEditVariables",
+                                 "Label1",
+                                 "lbFileName",
+                                 "Label2",
+                                 "lbVarFileName",
+                                 "Button2",
+                                 "Help",
+                                 "methodCaption",
+                                 "cbMethod",
+                                 "quantifierCaption",
+                                 "cbQuantifier",
+                                 "typeOfCoverCaption",
+                                 "cbTypeOfCover",
+                                 "rangeCaption",
+                                 "cbRange",
+                                 "lbRParam",
+                                 "edRParam",
+                                 "lbGamma",
+                                 "edGammaParam",
+                                 "lbAlpha",
+                                 "edAlphaParam",
+                                 "lbGammaFT",
+                                 "edGammaFTParam",
+                                 "btStart",
+                                 "btSaveAssociations",
+                                 "btSaveInfo",
+                                 "MemoOutput",
+                                 "StatusBar",
+                                 "pnStart"})
+            QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
+        CompareButtons(w, {false, false, false, false, false});
+    }
+
+    // The states of the window from start-up through a run to a new data file.
+    void statesTable()
+    {
+        TestWindows t;
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+
+        t.chooser.answers.push_back(std::nullopt); // cancelled: nothing changes
+        t.main.btOpenClick();
+        CompareButtons(t.main, {false, false, false, false, false});
+
+        t.OpenData(data);
+        CompareButtons(t.main, {false, true, false, false, false});
+        QCOMPARE(t.main.lbFileName->text(), FileLabelText(data));
+
+        t.OpenVariables(vars);
+        CompareButtons(t.main, {true, true, true, false, false});
+        // Open Variables starts beside the data and offers the data's .var file.
+        QCOMPARE(t.chooser.asked.back().initialDir, dir_.path());
+        QCOMPARE(t.chooser.asked.back().fileName, vars);
+
+        QVERIFY(t.Run());
+        QVERIFY(t.main.FoundAssociations());
+        CompareButtons(t.main, {true, true, true, true, true});
+
+        // A new data file discards the results and the variable file.
+        t.OpenData(data);
+        CompareButtons(t.main, {false, true, false, false, false});
+        QVERIFY(!t.main.FoundAssociations());
+        QCOMPARE(t.main.lbVarFileName->text(), QStringLiteral("not opened"));
+    }
+
+    void fileLabels()
+    {
+        QTemporaryDir shortDir(QStringLiteral("/tmp/lm-XXXXXX"));
+        const QString base = shortDir.path() + '/';
+        const QString at40 =
+            WriteFile(base + QString(40 - base.size() - 4, 'a') + ".dat", "x\n1\n");
+        const QString at41 =
+            WriteFile(base + QString(41 - base.size() - 4, 'b') + ".dat", "x\n1\n");
+        QCOMPARE(at40.size(), 40);
+        QCOMPARE(at41.size(), 41);
+        QCOMPARE(FileLabelText(at40), at40);
+        const QString shortened = FileLabelText(at41);
+        QCOMPARE(shortened, at41.left(16) + "..." + at41.right(21));
+        QCOMPARE(shortened.size(), 40);
+
+        TestWindows t;
+        t.OpenData(at40);
+        QCOMPARE(t.main.lbFileName->text(), at40);
+        QFile::remove(at40);
+        t.main.UpdateFileLabels();
+        QCOMPARE(t.main.lbFileName->text(), QStringLiteral("not opened"));
+        t.main.UpdateButtons();
+        QVERIFY(!t.main.btStart->isEnabled());
+    }
+
+    void parameterFields_data()
+    {
+        QTest::addColumn<QString>("gamma");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("comma") << "0,25" << true;
+        QTest::newRow("one") << "1" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("above one") << "1.5" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no number") << "abc" << false;
+    }
+    // The run checks the fields as the window shows them.
+    void parameterFields()
+    {
+        QFETCH(QString, gamma);
+        QFETCH(bool, accepted);
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        t.main.edGammaParam->setText(gamma);
+        QVERIFY(t.Run());
+        const QStringList memo = t.Memo();
+        QCOMPARE(memo.contains(QStringLiteral("Wrong gamma parameter")), !accepted);
+        QVERIFY(!memo.contains(QStringLiteral("Wrong r parameter")));
+        if (accepted)
+            QVERIFY(memo.filter(QStringLiteral("Parameters: r=0.0050, gamma=")).size() == 1);
+        if (gamma == "0,25")
+            QVERIFY(memo.contains(QStringLiteral("Parameters: r=0.0050, gamma=0.2500")));
+        if (!accepted) // the run ends at the check
+            QCOMPARE(memo, QStringList({"Initializing ...", "Wrong gamma parameter"}));
+    }
+
+    void methodSwitching()
+    {
+        TestWindows t;
+        TFormMain& w = t.main;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        w.edGammaParam->setText(QStringLiteral("bad"));
+
+        // Symmetrical: no gamma shown, none checked.
+        w.cbQuantifier->setCurrentIndex(2);
+        w.cbQuantifierChange();
+        QVERIFY(w.edGammaParam->isHidden());
+        QVERIFY(w.lbGamma->isHidden());
+        QVERIFY(t.Run());
+        QVERIFY(!t.Memo().contains(QStringLiteral("Wrong gamma parameter")));
+        QVERIFY(t.Memo().contains(QStringLiteral("Quantifier type: symmetrical.")));
+
+        // F-transform shows its own fields on the same places.
+        w.cbMethod->setCurrentIndex(1);
+        w.cbMethodChange();
+        for (QWidget* shown :
+             {(QWidget*)w.edAlphaParam, (QWidget*)w.lbAlpha, (QWidget*)w.edGammaFTParam,
+              (QWidget*)w.lbGammaFT, (QWidget*)w.cbTypeOfCover, (QWidget*)w.typeOfCoverCaption,
+              (QWidget*)w.lbRParam})
+            QVERIFY(!shown->isHidden());
+        for (QWidget* hidden : {(QWidget*)w.cbQuantifier, (QWidget*)w.cbRange, (QWidget*)w.edRParam,
+                                (QWidget*)w.edGammaParam})
+            QVERIFY(hidden->isHidden());
+        QVERIFY(w.btSaveInfo->isEnabled()); // F-transform allows Save Info
+
+        // Back to Linguistic: gamma is shown and checked again although
+        // Symmetrical stays selected.
+        w.cbMethod->setCurrentIndex(0);
+        w.cbMethodChange();
+        QCOMPARE(w.cbQuantifier->currentIndex(), 2);
+        QVERIFY(!w.edGammaParam->isHidden());
+        QVERIFY(t.Run());
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong gamma parameter"}));
+    }
+
+    void openVariablesWritesDefaultsAndChoosesMethod()
+    {
+        TestWindows t;
+        TFormMain& w = t.main;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        const QString fresh = dir_.filePath(QStringLiteral("fresh.var"));
+        QFile::remove(fresh);
+        t.OpenVariables(fresh);
+        QVERIFY(QFileInfo::exists(fresh));
+        QVERIFY(ReadFile(fresh).startsWith("cylinders: 1: [3.000, 8.000]\n"));
+        QVERIFY(w.btStart->isEnabled());
+        QCOMPARE(w.cbMethod->currentIndex(), 0);
+
+        t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
+        QCOMPARE(w.cbMethod->currentIndex(), 1);
+        QVERIFY(!w.edAlphaParam->isHidden());
+        t.OpenVariables(fresh);
+        QCOMPARE(w.cbMethod->currentIndex(), 0);
+        QVERIFY(!w.edRParam->isHidden());
+
+        // A data file that cannot be read: no variable file, the reason in the
+        // memo, the method as it was.
+        const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.dat")), "1 2\n3 4\n");
+        t.OpenData(bad);
+        w.cbMethod->setCurrentIndex(1);
+        w.cbMethodChange();
+        t.OpenVariables(dir_.filePath(QStringLiteral("bad.var")));
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("bad.var"))));
+        QVERIFY(t.Memo().contains(QStringLiteral("Error reading data")));
+        QCOMPARE(w.cbMethod->currentIndex(), 1);
+        QVERIFY(!w.btStart->isEnabled());
+    }
+
+    void linguisticRun()
+    {
+        TestWindows t;
+        const QString data = CopyExample(dir_, "cars.dat");
+        QFile::remove(dir_.filePath(QStringLiteral("cars.rb")));
+        QFile::remove(dir_.filePath(QStringLiteral("cars2.rb")));
+        t.OpenData(data);
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t.Run());
+        const QStringList memo = t.Memo();
+        QCOMPARE(memo.first(), QStringLiteral("Initializing ..."));
+        QVERIFY(memo.contains(QStringLiteral("Number of variables in data file: 6.")));
+        QVERIFY(memo.contains(QStringLiteral("Quantifier type: implicational.")));
+        QVERIFY(
+            memo.filter(QRegularExpression(QStringLiteral("^Found [1-9][0-9]* associations\\.$")))
+                .size() == 1);
+        QVERIFY(memo.last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+        QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("cars.rb"))));
+        QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("cars2.rb"))));
+        // The window is idle again.
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(t.main.StatusPanel0->text().isEmpty());
+        QVERIFY(t.main.FoundAssociations()->comment->starts_with("method: linguistic"));
+        // The memo and the kept report agree line for line.
+        QCOMPARE(qsizetype(t.main.ReportLines().size()), memo.size());
+    }
+
+    void ftransformRun()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
+        QCOMPARE(t.main.cbMethod->currentIndex(), 1);
+        QVERIFY(t.Run());
+        const QStringList memo = t.Memo();
+        QCOMPARE(memo.first(), QStringLiteral("Initializing ..."));
+        QVERIFY(memo.last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+        QVERIFY(t.main.btSaveInfo->isEnabled());
+        QCOMPARE(t.main.btSaveAssociations->isEnabled(), t.main.FoundAssociations() != nullptr);
+    }
+
+    void saveAssociationsAddsFileLinesOnce()
+    {
+        TestWindows t;
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+        t.OpenData(data);
+        t.OpenVariables(vars);
+        QVERIFY(t.Run());
+        QVERIFY(t.main.FoundAssociations());
+
+        const QString first = dir_.filePath(QStringLiteral("first.rb"));
+        const QString second = dir_.filePath(QStringLiteral("second.rb"));
+        t.chooser.answers.push_back(first);
+        t.main.btSaveAssociationsClick();
+        QCOMPARE(t.chooser.asked.back().fileName, QStringLiteral("cars-assoc.rb"));
+        QCOMPARE(t.chooser.asked.back().initialDir, dir_.path());
+        t.chooser.answers.push_back(second);
+        t.main.btSaveAssociationsClick();
+        for (const QString& path : {first, second}) {
+            const QByteArray text = ReadFile(path);
+            QCOMPARE(text.count(QByteArray("DataFile: ") + data.toUtf8()), 1);
+            QCOMPARE(text.count(QByteArray("Varfile: ") + vars.toUtf8()), 1);
+        }
+        QVERIFY(t.chooser.warnings.isEmpty());
+
+        // A save that cannot be written says so and leaves nothing behind.
+        t.chooser.answers.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.rb")));
+        t.main.btSaveAssociationsClick();
+        QCOMPARE(t.chooser.warnings.size(), 1);
+    }
+
+    void infoFile()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        // The info file is named after the variable file, not the data file.
+        const QString wine = dir_.filePath(QStringLiteral("wine.var"));
+        QFile::remove(wine);
+        QFile::copy(ExampleFile("cars.var"), wine);
+        t.OpenVariables(wine);
+        QVERIFY(t.Run());
+
+        const QString info = dir_.filePath(QStringLiteral("report.inf"));
+        t.chooser.answers.push_back(info);
+        t.main.btSaveInfoClick();
+        QCOMPARE(t.chooser.asked.back().fileName, QStringLiteral("wine.inf"));
+        QCOMPARE(t.chooser.asked.back().defaultExt, QStringLiteral("inf"));
+        const QByteArray text = ReadFile(info);
+        QCOMPARE(text, t.main.MemoOutput->toPlainText().toUtf8().replace("\n", "\r\n") + "\r\n");
+
+        t.chooser.answers.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.inf")));
+        t.main.btSaveInfoClick();
+        QCOMPARE(t.chooser.warnings.size(), 1);
+    }
+
+    void runEndingAtCheckKeepsResults()
+    {
+        TestWindows t;
+        const QString data = CopyExample(dir_, "cars.dat");
+        t.OpenData(data);
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t.Run());
+        const CRuleBase* held = t.main.FoundAssociations();
+        QVERIFY(held);
+        t.main.edRParam->setText(QStringLiteral("2"));
+        QVERIFY(t.Run());
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong r parameter"}));
+        QCOMPARE(t.main.FoundAssociations(), held);
+        QVERIFY(t.main.btSaveAssociations->isEnabled());
+
+        QFile::remove(data);
+        t.main.btStartClick(); // Start is pressed even though the file is gone
+        QSignalSpy finished(&t.main, &TFormMain::runFinished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "File does not exists."}));
+    }
+
+    // A long run is stopped: the window answers at once, stays responsive
+    // during the run, and nothing of the run arrives afterwards.
+    void stopDuringLongRun()
+    {
+        const QString data = dir_.filePath(QStringLiteral("long.dat"));
+        {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = "a b c d e f g h\n";
+            QRandomGenerator random(7);
+            for (int i = 0; i < 1000000; ++i) {
+                for (int c = 0; c < 8; ++c) {
+                    text += QByteArray::number(random.bounded(1000));
+                    text += c < 7 ? ' ' : '\n';
+                }
+                if (text.size() > (1 << 20)) {
+                    file.write(text);
+                    text.clear();
+                }
+            }
+            file.write(text);
+        }
+        TestWindows t;
+        t.OpenData(data);
+        t.OpenVariables(dir_.filePath(QStringLiteral("long.var")));
+        QVERIFY(t.main.btStart->isEnabled());
+
+        // Measures the longest pause of the window's event loop during the run.
+        QElapsedTimer clock;
+        qint64 last = 0, longestPause = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestPause = std::max(longestPause, now - last);
+            last = now;
+        });
+
+        QStringList statuses;
+        QMetaObject::Connection statusWatch = connect(&ticker, &QTimer::timeout, [&] {
+            const QString s = t.main.StatusPanel0->text();
+            if (!s.isEmpty() && (statuses.isEmpty() || statuses.last() != s))
+                statuses.append(s);
+        });
+
+        t.main.btStart->click();
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
+        clock.start();
+        ticker.start();
+        QTest::qWait(1500);
+        ticker.stop();
+        QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
+        QVERIFY(QGuiApplication::overrideCursor());
+        QVERIFY(statuses.size() >= 1);
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top")); // still running
+
+        const QStringList before = t.Memo();
+        QElapsedTimer stopClock;
+        stopClock.start();
+        t.main.btStart->click();
+        QVERIFY(stopClock.elapsed() < 100);
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(t.main.StatusPanel0->text().isEmpty());
+        QTest::qWait(1500);
+        QCOMPARE(t.Memo(), before);
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        disconnect(statusWatch);
+
+        // A new Start begins afresh, and closing the window during a run ends it.
+        t.main.btStart->click();
+        QTest::qWait(300);
+        QVERIFY(t.Memo().first() == QStringLiteral("Initializing ..."));
+        t.main.close();
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
