@@ -2,6 +2,8 @@
 
 #include "fuzzy/fuzzy_param_set.h"
 
+#include <algorithm>
+
 const CTermName kAtomicTermNames[kAtomicTermCount] = {
     {"small", "sm"},   {"medium", "me"},   {"big", "bi"},   {"zero", "ze"},
     {"+small", "+sm"}, {"+medium", "+me"}, {"+big", "+bi"}, {"+zero", "+ze"},
@@ -40,6 +42,36 @@ std::unique_ptr<CFuzzyParamSet> MakeShape(const double* p, bool mirror, double l
         return std::make_unique<CFuzzyQuadraticSet>(-p[5], -p[4], -p[3], -p[2], -p[1], -p[0], lo,
                                                     1.0);
     return std::make_unique<CFuzzyQuadraticSet>(p[0], p[1], p[2], p[3], p[4], p[5], lo, 1.0);
+}
+
+// Membership of x in the quadratic set with points p, evaluated exactly as the
+// quadratic set does, without a call through its table of operations: a
+// description scores up to fourteen shapes per value.
+inline double QuadraticMembership(const double* p, double x)
+{
+    if (x < p[0])
+        return 0;
+    if (x < p[1]) {
+        const double r = (x - p[0]) / (p[1] - p[0]);
+        return 0.5 * (r * r);
+    }
+    if (x < p[2]) {
+        const double r = (x - p[2]) / (p[2] - p[1]);
+        return 1 - 0.5 * (r * r);
+    }
+    if (x <= p[3])
+        return 1;
+    if (x < p[4]) {
+        const double r = (x - p[3]) / (p[4] - p[3]);
+        return 1 - 0.5 * (r * r);
+    }
+    if (x <= p[5]) {
+        if (p[5] == p[4])
+            return 0.5;
+        const double r = (x - p[5]) / (p[5] - p[4]);
+        return 0.5 * (r * r);
+    }
+    return 0;
 }
 
 } // namespace
@@ -267,16 +299,17 @@ std::unique_ptr<CFuzzyParamSet> CLinguisticSettings::MakeTermSet(int kind, int h
 
 void CLinguisticSettings::BuildCandidates()
 {
-    candidateSets.clear();
     candidates.clear();
 
-    // The sets are made exactly as a description made per call would make
-    // them, so the two score alike.
+    // The points are those of the sets a description made per call would
+    // make, so the two score alike.
     auto add = [&](int kind, int hedge) {
-        std::unique_ptr<CFuzzyParamSet> set = MakeTermSet(kind, hedge);
-        CLingTerm term(kind, hedge, 0.0, 0.0);
-        candidates.push_back({set.get(), kind, hedge, SpecificityRank(term)});
-        candidateSets.push_back(std::move(set));
+        Candidate candidate{};
+        MakeTermSet(kind, hedge)->GetParams(candidate.p);
+        candidate.kind = kind;
+        candidate.hedge = hedge;
+        candidate.rank = SpecificityRank(CLingTerm(kind, hedge, 0.0, 0.0));
+        candidates.push_back(candidate);
     };
 
     for (int withUser = 0; withUser < 2; ++withUser) {
@@ -302,6 +335,13 @@ void CLinguisticSettings::BuildCandidates()
                         add(kAtomicMedium, hedge);
                 }
                 range.end = static_cast<int>(candidates.size());
+                // The ranks within a list differ, so the expression taken is
+                // the one with the highest capped membership and, among
+                // those, the lowest rank, whatever the order of scoring. In
+                // rank order the scoring may stop at the first capped fit.
+                std::stable_sort(
+                    candidates.begin() + range.begin, candidates.begin() + range.end,
+                    [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
             }
         }
     }
@@ -349,7 +389,11 @@ void CLinguisticSettings::Describe(double x, CLingTerm& out, int mode, bool with
     int bestRank = 0;
     for (int i = range.begin; i < range.end; ++i) {
         const Candidate& candidate = candidates[static_cast<size_t>(i)];
-        double mu = candidate.set->Membership(&u);
+        // Left of the support nothing can be taken. (Right of it is not
+        // tested alone: shapes from unusual parameters need not be ascending.)
+        if (u < candidate.p[0])
+            continue;
+        double mu = QuadraticMembership(candidate.p, u);
         if (mu > kMembershipCap)
             mu = kMembershipCap;
         if (mu > best || (mu == best && candidate.rank < bestRank)) {
@@ -357,6 +401,8 @@ void CLinguisticSettings::Describe(double x, CLingTerm& out, int mode, bool with
             bestRank = candidate.rank;
             out.atomic = candidate.kind;
             out.hedge = candidate.hedge;
+            if (best == kMembershipCap)
+                break; // every later candidate ranks lower
         }
     }
 

@@ -94,10 +94,10 @@ public:
     CShapeTable shapeTable{};
 
 private:
-    // An expression scored by the description of a value, with its set as
-    // MakeTermSet makes it.
+    // An expression scored by the description of a value: the points of its
+    // set as MakeTermSet makes it, and its rank.
     struct Candidate {
-        const CFuzzySet* set;
+        double p[6];
         int kind;
         int hedge;
         int rank;
@@ -111,10 +111,8 @@ private:
     void BuildCandidates();
     void Describe(double x, CLingTerm& out, int mode, bool withUserTerms);
 
-    // Sets of the admissible expressions that a description scores, made once
-    // per parameter set, and the candidate lists over them for each variant
-    // (standard / with user terms), side (small / big) and mode.
-    std::vector<std::unique_ptr<CFuzzyParamSet>> candidateSets;
+    // The candidate lists for each variant (standard / with user terms),
+    // side (small / big) and mode, built once per parameter set.
     std::vector<Candidate> candidates;
     CandidateRange candidateLists[2][2][3];
 };
