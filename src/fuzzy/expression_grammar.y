@@ -231,8 +231,10 @@ int fe_lex(FE_STYPE* value, CFEParser& parser)
     const int token = parser.NextToken();
     if (token == TOK_NUMBER)
         value->number = parser.tokenValue.number;
-    else
+    else if (token >= TOK_OR)
         value->code = parser.tokenValue.index;
+    else
+        value->code = 0; // end of text or a plain character: no value
     parser.lookahead = token;
     return token;
 }

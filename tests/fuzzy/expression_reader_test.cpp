@@ -139,8 +139,9 @@ void ExpectFailures(CSettings* owner, const std::vector<FailCase>& cases)
         EXPECT_EQ(parser.status, c.status);
         EXPECT_EQ(parser.errorPos, c.errorPos);
         EXPECT_EQ(parser.lastItem, c.lastItem);
-        if (c.lastHedge != -99)
+        if (c.lastHedge != -99) {
             EXPECT_EQ(parser.lastHedge, c.lastHedge);
+        }
         EXPECT_EQ(parser.lastMessage, c.message);
         EXPECT_EQ(parser.nodes.count, 0);
     }
