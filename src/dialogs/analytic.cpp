@@ -473,7 +473,8 @@ void TFormAnalytic::DrawHistogram()
     ChartHistogram->addSeries(outside);
 
     auto* yAxis = new QValueAxis;
-    yAxis->setRange(0, maxCount > 0 ? maxCount * 1.15 : 1);
+    yAxis->setRange(0, maxCount > 0 ? maxCount * 1.1 : 1);
+    yAxis->applyNiceNumbers();
     yAxis->setLabelFormat(QStringLiteral("%d"));
     xAxis->setRange(std::min(histLow, histHigh), std::max(histLow, histHigh));
     ChartHistogram->addAxis(xAxis, Qt::AlignBottom);

@@ -1,0 +1,83 @@
+// Takes the pictures of the user manual: the main window after a run on the
+// cars example, the variable editor and the context dialog.
+//   app_snapshots OUTPUT_DIR   (run under a display, e.g. xvfb-run)
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+
+#include <clocale>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "dialogs/analytic.h"
+#include "dialogs/edit_variables.h"
+
+namespace {
+
+bool Save(QWidget& widget, const QString& path)
+{
+    widget.show();
+    widget.raise();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        return false;
+    QTest::qWait(300);
+    const bool saved = widget.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: app_snapshots OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    // A short, steady folder, so that the labels show whole paths.
+    const QString work = QStringLiteral("/tmp/lingmine");
+    QDir().mkpath(work);
+    for (const char* name : {"cars.dat", "cars.var"}) {
+        QFile::remove(work + '/' + name);
+        QFile::copy(QStringLiteral(LINGMINE_SOURCE_DIR "/examples/") + name, work + '/' + name);
+    }
+
+    TFormMain main;
+    TFormEditVariables editor(&main, &main);
+    TFormAnalytic analytic(&main, &editor, &editor);
+    main.FormEditVariables = &editor;
+    editor.FormAnalytic = &analytic;
+    main.OpenFiles(work + "/cars.dat", work + "/cars.var");
+    main.show();
+    QSignalSpy finished(&main, &TFormMain::runFinished);
+    main.btStart->click();
+    if (!finished.wait(60000))
+        return 1;
+    bool ok = Save(main, out + "/main-window.png");
+
+    editor.LoadVariables();
+    editor.MemoVariables->setTextCursor(
+        QTextCursor(editor.MemoVariables->document()->findBlockByNumber(3)));
+    ok = Save(editor, out + "/variable-editor.png") && ok;
+
+    if (!analytic.PrepareContext(3))
+        return 1;
+    analytic.CPrecHisto->setValue(30);
+    analytic.CSpinEdit1->setValue(4);
+    analytic.EditLo->setText(QStringLiteral("2000"));
+    analytic.EditHi->setText(QStringLiteral("4500"));
+    analytic.resize(900, 560);
+    ok = Save(analytic, out + "/context-dialog.png") && ok;
+    return ok ? 0 : 1;
+}
