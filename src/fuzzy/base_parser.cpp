@@ -14,8 +14,12 @@ void BaseParser::Init(const char* text_)
 
 bool BaseParser::MatchWord(const char* w)
 {
-    const auto n = static_cast<std::int32_t>(std::strlen(w));
-    if (n == 0 || length - pos < n || std::memcmp(text + pos, w, n) != 0)
+    return MatchWord(w, static_cast<std::int32_t>(std::strlen(w)));
+}
+
+bool BaseParser::MatchWord(const char* w, std::int32_t n)
+{
+    if (n == 0 || length - pos < n || text[pos] != w[0] || std::memcmp(text + pos, w, n) != 0)
         return false;
     if (pos + n < length && IsAsciiAlnum(text[pos + n]))
         return false;

@@ -15,6 +15,8 @@ public:
     // Succeeds when the characters at pos are exactly w (case matters) and
     // the character after them is no letter or digit; then pos moves past w.
     bool MatchWord(const char* w);
+    // Same for a word of n characters.
+    bool MatchWord(const char* w, std::int32_t n);
 
     std::int32_t pos = 0;
     std::int32_t mark = 0;

@@ -4,13 +4,15 @@
 #include "fuzzy/settings.h"
 #include "fuzzy/text_number.h"
 
+#include <string_view>
+
 // Runs the generated automaton (expression_grammar.y) on the parser's text.
 int CFEParser_RunGrammar(CFEParser& parser);
 
 namespace {
 
 struct Keyword {
-    const char* word;
+    std::string_view word;
     int token;
     int value;
 };
@@ -100,7 +102,7 @@ int CFEParser::NextToken()
     if (const auto* basic = dynamic_cast<const CBasicSettings*>(termSettings)) {
         for (int i = 0; i < basic->userTerms.GetSize(); ++i) {
             for (const std::string& name : basic->userTerms.ElementAt(i)->names) {
-                if (MatchWord(name.c_str())) {
+                if (MatchWord(name.data(), static_cast<std::int32_t>(name.size()))) {
                     tokenValue.index = i;
                     return USERTERM;
                 }
@@ -109,7 +111,7 @@ int CFEParser::NextToken()
     }
 
     for (const Keyword& keyword : kKeywords) {
-        if (MatchWord(keyword.word)) {
+        if (MatchWord(keyword.word.data(), static_cast<std::int32_t>(keyword.word.size()))) {
             tokenValue.index = keyword.value;
             return keyword.token;
         }
