@@ -8,12 +8,26 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers bring their own allocator, which a replaced operator new
+// would bypass in part: count only in plain builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define LINGMINE_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LINGMINE_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef LINGMINE_COUNT_ALLOCATIONS
+#define LINGMINE_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 
 long long allocations = 0;
 
 } // namespace
 
+#if LINGMINE_COUNT_ALLOCATIONS
 void* operator new(std::size_t size)
 {
     ++allocations;
@@ -31,11 +45,14 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
 TEST(DescribeValueAllocationTest, DescribingAllocatesNothing)
 {
+    if (!LINGMINE_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
     CLinguisticSettings ordinary(0, 100), symmetric(-10, 10);
     CTriangSettings triangles(0, 100);
     ordinary.CopyUserTerms(triangles);
