@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -259,6 +260,10 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
         throw ESyntax("cannot read file by read", 0, path);
     // A file that shrank since the seek gives what it still holds.
     bytes[got] = '\0';
+    // The readers stop at the first NUL: a file holding one would be read
+    // only in part, silently. No text file holds one.
+    if (std::memchr(bytes.get(), '\0', got) != nullptr)
+        throw ESyntax("cannot read file: holds a NUL byte", 0, path);
     buffer = std::move(bytes);
     return got;
 }

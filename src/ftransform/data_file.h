@@ -91,8 +91,9 @@ struct DataTable {
 // of bytes read. Raises ESyntax (position 0, the path as its text) with the
 // message "cannot read file by open", "cannot read file by seek 1" or
 // "cannot read file by seek 2"; also "cannot read file by read" when reading
-// fails and "cannot read file: too large" for a file of 2 GiB or more (every
-// position and count in a text must fit an int).
+// fails, "cannot read file: too large" for a file of 2 GiB or more (every
+// position and count in a text must fit an int) and "cannot read file: holds
+// a NUL byte" (the text would end there and the rest be lost unseen).
 std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
 
 // Validates and measures the NUL-terminated `text`. Returns kDataOk (0),

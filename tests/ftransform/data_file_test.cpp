@@ -302,7 +302,7 @@ protected:
 
 TEST_F(ReadWholeFileTest, ReadsEveryByteWithoutTranslationAndAddsANul)
 {
-    const std::string bytes("a b\r\n1 2\n\r\x80\xff", 13);
+    const std::string bytes = "a b\r\n1 2\n\r\x80\xff";
     const auto path = (folder_ / "data.dat").string();
     std::ofstream(path, std::ios::binary) << bytes;
     std::unique_ptr<char[]> buffer;
@@ -338,6 +338,15 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
         FAIL() << "no exception";
     } catch (const ESyntax& e) {
         EXPECT_EQ(e.message, "cannot read file: too large");
+    }
+    // A NUL would end the text early and hide the rest of the file.
+    const auto nul = (folder_ / "nul.dat").string();
+    std::ofstream(nul, std::ios::binary) << std::string("a b\n1 2\n\0003 4\n", 13);
+    try {
+        ReadWholeFile(buffer, nul);
+        FAIL() << "no exception";
+    } catch (const ESyntax& e) {
+        EXPECT_EQ(e.message, "cannot read file: holds a NUL byte");
     }
     // A folder opens but cannot be read as a file.
     EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
