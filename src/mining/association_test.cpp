@@ -1,13 +1,20 @@
 #include "mining/association_test.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/rule_base.h"
+#include "fuzzy/settings.h"
+#include "mining/flat_table.h"
 
 namespace {
 
@@ -74,48 +81,165 @@ bool IsReducedAway(CRuleBase& passed, int rule)
     return false;
 }
 
-bool CountFourFoldTables(CRuleBase& rules, int kind, std::vector<FourFoldTable>& tables,
-                         MiningHost* host)
+namespace {
+
+// Keys of the rules' antecedent parts or succedent parts: two parts get equal
+// keys exactly when the rule comparison finds no cell that differs. A part
+// with a text that is no term equals nothing, not even itself: it has no key.
+struct PartKeys {
+    std::vector<std::uint64_t> key;
+    std::vector<char> valid;
+    std::uint64_t span = 1; // every key lies below it
+    bool allValid = true;
+};
+
+// Packs each part's cell classes into one number (one digit per variable).
+// Every pool value is read once; cells of one variable agree exactly when
+// both read as terms and, for small, medium and big, hedge and sign agree,
+// otherwise (zero, user terms, special expressions) the texts agree. False
+// when the digits do not fit 64 bits.
+bool PackParts(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 {
-    tables.clear();
+    const int count = rules.GetRuleCount();
+    using TermKey = std::tuple<int, int, int, std::string>;
+    std::map<TermKey, int> termClasses;
+    std::vector<int> valueClass(static_cast<std::size_t>(rules.values.GetSize()), -1);
+    for (int p = 0; p < rules.values.GetSize(); ++p) {
+        const CValue* value = rules.values[p];
+        if (value == nullptr)
+            continue;
+        CLingTerm term;
+        if (!rules.GetSettings(value->variable)->ParseTerm(value->text, term))
+            continue;
+        const bool graded = term.atomic >= kAtomicSmall && term.atomic <= kAtomicBig;
+        const TermKey key = graded ? TermKey{term.atomic, term.hedge, term.sign, std::string()}
+                                   : TermKey{term.atomic, -100, 0, value->text};
+        auto [it, inserted] = termClasses.try_emplace(key, static_cast<int>(termClasses.size()));
+        valueClass[static_cast<std::size_t>(p)] = it->second;
+    }
+
+    auto pack = [&](const std::vector<VariableIndex>& part, PartKeys& keys) {
+        // Per variable its own classes, numbered densely: the radix of its digit.
+        const int classes = static_cast<int>(termClasses.size());
+        std::vector<std::vector<int>> digit(part.size());
+        std::vector<std::uint64_t> radix(part.size(), 1);
+        unsigned __int128 span = 1;
+        for (std::size_t v = 0; v < part.size(); ++v) {
+            digit[v].assign(static_cast<std::size_t>(classes), -1);
+            int used = 0;
+            for (int index : rules.GetVariable(part[v])->valueIndices) {
+                const int c = valueClass[static_cast<std::size_t>(index)];
+                if (c >= 0 && digit[v][static_cast<std::size_t>(c)] < 0)
+                    digit[v][static_cast<std::size_t>(c)] = used++;
+            }
+            radix[v] = static_cast<std::uint64_t>(std::max(used, 1));
+            span *= radix[v];
+            if (span > std::numeric_limits<std::uint64_t>::max())
+                return false;
+        }
+        keys.span = static_cast<std::uint64_t>(span);
+        keys.key.assign(static_cast<std::size_t>(count), 0);
+        keys.valid.assign(static_cast<std::size_t>(count), 1);
+        for (std::size_t v = 0; v < part.size(); ++v) {
+            const CIntArray& column = rules.GetVariable(part[v])->valueIndices;
+            for (int r = 0; r < count; ++r) {
+                const int c = valueClass[static_cast<std::size_t>(column[r])];
+                if (c < 0) {
+                    keys.valid[static_cast<std::size_t>(r)] = 0;
+                    keys.allValid = false;
+                    continue;
+                }
+                keys.key[static_cast<std::size_t>(r)] =
+                    keys.key[static_cast<std::size_t>(r)] * radix[v] +
+                    static_cast<std::uint64_t>(digit[v][static_cast<std::size_t>(c)]);
+            }
+        }
+        return true;
+    };
+
+    std::vector<VariableIndex> antecedents;
+    std::vector<VariableIndex> succedents;
+    for (int i = 0; i < rules.GetAntecedentCount(); ++i)
+        antecedents.push_back(i);
+    for (int i = 0; i < rules.GetSuccedentCount(); ++i)
+        succedents.push_back(SuccedentIndex(i));
+    return pack(antecedents, ant) && pack(succedents, suc);
+}
+
+// The same keys from the base's own classification of the parts.
+void KeysFromClasses(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
+{
     std::vector<int> antClass;
     std::vector<int> sucClass;
     rules.ClassifyRules(antClass, sucClass);
+    auto fill = [](const std::vector<int>& classes, PartKeys& keys) {
+        keys.key.assign(classes.size(), 0);
+        keys.valid.assign(classes.size(), 1);
+        keys.span = 1;
+        keys.allValid = true;
+        for (std::size_t r = 0; r < classes.size(); ++r) {
+            if (classes[r] < 0) {
+                keys.valid[r] = 0;
+                keys.allValid = false;
+            } else {
+                keys.key[r] = static_cast<std::uint64_t>(classes[r]);
+                keys.span = std::max(keys.span, keys.key[r] + 1);
+            }
+        }
+    };
+    fill(antClass, ant);
+    fill(sucClass, suc);
+}
+
+// Counting with hash tables; takes parts without keys too.
+bool CountByNumbering(const PartKeys& ant, const PartKeys& suc, int kind,
+                      std::vector<FourFoldTable>& tables, MiningHost* host)
+{
+    const int count = static_cast<int>(ant.key.size());
+    auto number = [&](const PartKeys& keys, std::vector<int>& classes) {
+        KeyNumbering numbering(64);
+        classes.assign(static_cast<std::size_t>(count), -1);
+        for (int r = 0; r < count; ++r) {
+            bool added = false;
+            if (keys.valid[static_cast<std::size_t>(r)])
+                classes[static_cast<std::size_t>(r)] =
+                    numbering.Number(keys.key[static_cast<std::size_t>(r)], added);
+        }
+        return numbering.Size();
+    };
+    std::vector<int> antClass;
+    std::vector<int> sucClass;
+    const int antClasses = number(ant, antClass);
+    const int sucClasses = number(suc, sucClass);
     if (host != nullptr && host->StopRequested())
         return false;
-    const int count = static_cast<int>(antClass.size());
 
-    // Distinct rules in order of first occurrence. A part with a text that is
-    // not a term equals nothing, so its rule stands alone.
-    std::unordered_map<std::uint64_t, int> distinct;
-    distinct.reserve(static_cast<std::size_t>(count) / 4 + 16);
+    // Distinct rules in order of first occurrence. A rule with a part that
+    // has no key stands alone.
+    KeyNumbering distinct(1024);
+    std::vector<int> tableOf; // table of each numbered rule
     std::vector<int> distinctAnt;
     std::vector<int> distinctSuc;
-    int antClasses = 0;
-    int sucClasses = 0;
     for (int i = 0; i < count; ++i) {
         if (Stopped(host, i))
             return false;
-        const int ac = antClass[i];
-        const int sc = sucClass[i];
-        antClasses = std::max(antClasses, ac + 1);
-        sucClasses = std::max(sucClasses, sc + 1);
-        int k = -1;
+        const int ac = antClass[static_cast<std::size_t>(i)];
+        const int sc = sucClass[static_cast<std::size_t>(i)];
         if (ac >= 0 && sc >= 0) {
             const std::uint64_t key =
                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ac)) << 32) |
                 static_cast<std::uint32_t>(sc);
-            auto [it, inserted] = distinct.try_emplace(key, static_cast<int>(tables.size()));
-            if (!inserted)
-                k = it->second;
+            bool added = false;
+            const int n = distinct.Number(key, added);
+            if (!added) {
+                ++tables[static_cast<std::size_t>(tableOf[static_cast<std::size_t>(n)])].a;
+                continue;
+            }
+            tableOf.push_back(static_cast<int>(tables.size()));
         }
-        if (k < 0) {
-            tables.push_back(FourFoldTable{i, 1, 0, 0, 0});
-            distinctAnt.push_back(ac);
-            distinctSuc.push_back(sc);
-        } else {
-            ++tables[static_cast<std::size_t>(k)].a;
-        }
+        tables.push_back(FourFoldTable{i, 1, 0, 0, 0});
+        distinctAnt.push_back(ac);
+        distinctSuc.push_back(sc);
     }
 
     // Records per antecedent part and per succedent part: the records other
@@ -139,6 +263,115 @@ bool CountFourFoldTables(CRuleBase& rules, int kind, std::vector<FourFoldTable>&
         }
     }
     return true;
+}
+
+struct KeyedRecord {
+    std::uint64_t key;
+    int record;
+};
+
+// Stable radix sort on the lowest `bits` bits of the keys.
+void RadixSort(std::vector<KeyedRecord>& entries, int bits)
+{
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<KeyedRecord> scratch(entries.size());
+    std::vector<std::size_t> start(kBuckets + 1);
+    for (int shift = 0; shift < bits; shift += kBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const KeyedRecord& e : entries)
+            ++start[((e.key >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t b = 1; b <= kBuckets; ++b)
+            start[b] += start[b - 1];
+        for (const KeyedRecord& e : entries)
+            scratch[start[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        entries.swap(scratch);
+    }
+}
+
+// Counting by sorting the records on (antecedent, succedent) keys: equal rules
+// and equal antecedents form runs, and record order stays within a run, so
+// each run of a rule starts at its first occurrence. Needs keys for every
+// part, a combined key within 64 bits and a modest succedent range; false
+// when these do not hold (nothing done).
+bool CountBySorting(const PartKeys& ant, const PartKeys& suc, int kind,
+                    std::vector<FourFoldTable>& tables, MiningHost* host, bool& stopped)
+{
+    const int count = static_cast<int>(ant.key.size());
+    const unsigned __int128 combined = static_cast<unsigned __int128>(ant.span) * suc.span;
+    if (!ant.allValid || !suc.allValid || combined > std::numeric_limits<std::uint64_t>::max() ||
+        suc.span > (std::uint64_t{1} << 24))
+        return false;
+    const std::uint64_t sucSpan = suc.span;
+    const std::uint64_t top = static_cast<std::uint64_t>(combined) - 1;
+    const int bits = top == 0 ? 0 : 64 - std::countl_zero(top);
+
+    std::vector<KeyedRecord> entries(static_cast<std::size_t>(count));
+    std::vector<int> sucTotal(static_cast<std::size_t>(sucSpan), 0);
+    for (int r = 0; r < count; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r);
+        entries[i] = KeyedRecord{ant.key[i] * sucSpan + suc.key[i], r};
+        ++sucTotal[static_cast<std::size_t>(suc.key[i])];
+    }
+    RadixSort(entries, bits);
+    if (host != nullptr && host->StopRequested()) {
+        stopped = true;
+        return true;
+    }
+
+    std::vector<FourFoldTable> byRecord;
+    std::vector<int> tableAt(static_cast<std::size_t>(count), -1);
+    for (int i = 0; i < count;) {
+        if (Stopped(host, i)) {
+            stopped = true;
+            return true;
+        }
+        const std::uint64_t antKey = entries[static_cast<std::size_t>(i)].key / sucSpan;
+        int antEnd = i + 1;
+        while (antEnd < count && entries[static_cast<std::size_t>(antEnd)].key / sucSpan == antKey)
+            ++antEnd;
+        for (int j = i; j < antEnd;) {
+            const std::uint64_t key = entries[static_cast<std::size_t>(j)].key;
+            int end = j + 1;
+            while (end < antEnd && entries[static_cast<std::size_t>(end)].key == key)
+                ++end;
+            FourFoldTable t{entries[static_cast<std::size_t>(j)].record, end - j, 0, 0, 0};
+            t.b = (antEnd - i) - t.a;
+            if (kind == kSymmetrical) {
+                t.c = sucTotal[static_cast<std::size_t>(key % sucSpan)] - t.a;
+                t.d = count - t.a - t.b - t.c;
+            }
+            tableAt[static_cast<std::size_t>(t.representative)] = static_cast<int>(byRecord.size());
+            byRecord.push_back(t);
+            j = end;
+        }
+        i = antEnd;
+    }
+    tables.reserve(byRecord.size());
+    for (int r = 0; r < count; ++r) {
+        if (tableAt[static_cast<std::size_t>(r)] >= 0)
+            tables.push_back(
+                byRecord[static_cast<std::size_t>(tableAt[static_cast<std::size_t>(r)])]);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CountFourFoldTables(CRuleBase& rules, int kind, std::vector<FourFoldTable>& tables,
+                         MiningHost* host)
+{
+    tables.clear();
+    PartKeys ant;
+    PartKeys suc;
+    if (!PackParts(rules, ant, suc))
+        KeysFromClasses(rules, ant, suc);
+    if (host != nullptr && host->StopRequested())
+        return false;
+    bool stopped = false;
+    if (CountBySorting(ant, suc, kind, tables, host, stopped))
+        return !stopped;
+    return CountByNumbering(ant, suc, kind, tables, host);
 }
 
 std::vector<int> ProjectionRoles(const std::vector<int>& roles)

@@ -22,7 +22,7 @@ std::unique_ptr<CRuleBase> MakeBase(int antecedents, int succedents,
     std::vector<int> roles;
     std::vector<CInterval> intervals;
     for (int i = 0; i < n; ++i) {
-        names.push_back("v" + std::to_string(i));
+        names.push_back(std::string("v").append(std::to_string(i)));
         roles.push_back(i < antecedents ? 0 : 1);
         intervals.push_back(CInterval{0.0, 100.0});
     }
@@ -134,8 +134,10 @@ TEST(CountFourFoldTables, MatchesThePairwiseCountingOnRandomTables)
                 start.push_back(offset(rng));
             for (int r = 0; r < s.rules; ++r) {
                 std::vector<std::string> row;
+                // The last round also draws the text that is no term.
+                const std::size_t words = round == 2 ? vocabulary.size() : vocabulary.size() - 1;
                 for (int v = 0; v < s.antecedents + s.succedents; ++v)
-                    row.push_back(vocabulary[(start[v] + pick(rng)) % vocabulary.size()]);
+                    row.push_back(vocabulary[(start[v] + pick(rng)) % words]);
                 rows.push_back(row);
             }
             auto base = MakeBase(s.antecedents, s.succedents, rows);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Numbers 64-bit keys 0, 1, 2, ... in order of first appearance, in an
+// open-addressing table kept at most half full. Each slot holds its key and
+// number together, so a lookup touches one place in memory; a million keys
+// cost one flat array instead of a million node allocations.
+class KeyNumbering {
+public:
+    explicit KeyNumbering(std::size_t expected = 16)
+    {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        slots_.assign(capacity, Slot{});
+    }
+
+    // The number of key; added tells whether it is new.
+    int Number(std::uint64_t key, bool& added)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = Hash(key) & mask;
+        while (slots_[i].number >= 0) {
+            if (slots_[i].key == key) {
+                added = false;
+                return slots_[i].number;
+            }
+            i = (i + 1) & mask;
+        }
+        added = true;
+        const int number = size_++;
+        slots_[i] = Slot{key, number};
+        if (static_cast<std::size_t>(size_) * 2 > slots_.size())
+            Grow();
+        return number;
+    }
+
+    int Size() const { return size_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        int number = -1; // -1: empty
+    };
+
+    static std::size_t Hash(std::uint64_t x)
+    {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        x ^= x >> 31;
+        return static_cast<std::size_t>(x);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2, Slot{});
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.number < 0)
+                continue;
+            std::size_t i = Hash(s.key) & mask;
+            while (slots_[i].number >= 0)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    int size_ = 0;
+};
