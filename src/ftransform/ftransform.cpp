@@ -1,5 +1,6 @@
 #include "ftransform/ftransform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -158,7 +159,8 @@ void FTr_learn::Learn(const double* record)
 {
     for (int i = 0; i < dims; ++i) {
         const TFuzzyCovering& c = *coverings[i];
-        for (int j = 0; j < c.nodes; ++j)
+        const int at = c.IndexOf(record[i]);
+        for (int j = std::max(0, at - 1); j <= std::min(c.nodes - 1, at + 2); ++j)
             if (c.Membership(j, record[i]) > kFTCountThreshold)
                 ++nodeCounts[i][j];
     }

@@ -86,7 +86,11 @@ public:
     void Reset() override;
     void Compute() override;
 
-    // AddRow with supports and node counts.
+    // AddRow with supports and node counts. Only the node at or below an
+    // argument, the next one and one more on either side (for rounding at a
+    // node) are asked for their membership: every basic function spans one
+    // step on each side of its node, so the nodes further away hold nothing
+    // and a record costs the same whatever the number of nodes.
     void Learn(const double* record);
 
     // The basic function of node k of variable i as a parametric set over the

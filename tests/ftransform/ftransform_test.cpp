@@ -180,6 +180,28 @@ TEST(FTransformTest, ApproxTermsAddedOnceByExactPeak)
     EXPECT_EQ(ApproxTermName(0.5), "approx_0.500");
 }
 
+TEST(FTransformTest, NodeCountsAskEveryNode)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> u(-0.2, 1.2);
+    for (std::uint8_t kind = 0; kind <= 3; ++kind) {
+        const CoveringParams p{0.1, 0.9, 9, kind};
+        const TFuzzyCovering c(p);
+        FTr_learn l(1, &p, 1, 0);
+        l.Reset();
+        std::vector<int> expected(9, 0);
+        for (int j = 0; j < 3000; ++j) {
+            // Inside, outside and exactly on nodes.
+            double x = j % 4 == 0 ? c.NodePosition(j % 9) : u(random);
+            const double row[] = {x, 0};
+            l.Learn(row);
+            for (int k = 0; k < 9; ++k)
+                expected[k] += c.Membership(k, x) > 1e-8;
+        }
+        EXPECT_EQ(l.nodeCounts[0], expected) << int(kind);
+    }
+}
+
 // The literal quality sums: one pass over all records per cell.
 TCellQuality LiteralSums(FTr_learn& l, const std::vector<std::vector<double>>& rows,
                          const int* cell)
