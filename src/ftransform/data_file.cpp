@@ -10,6 +10,8 @@
 #include <utility>
 
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "fuzzy/syntax_error.h"
 
@@ -238,9 +240,16 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // Without blocking: opening a named pipe would otherwise wait for a writer;
+    // it fails at the seek instead.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw ESyntax("cannot read file by open", 0, path);
+    std::unique_ptr<std::FILE, Closer> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        throw ESyntax("cannot read file by open", 0, path);
+    }
     if (fseeko(file.get(), 0, SEEK_END) != 0)
         throw ESyntax("cannot read file by seek 1", 0, path);
     const off_t length = ftello(file.get());

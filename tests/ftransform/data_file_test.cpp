@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "fuzzy/syntax_error.h"
 
 namespace {
@@ -348,6 +350,10 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
     } catch (const ESyntax& e) {
         EXPECT_EQ(e.message, "cannot read file: holds a NUL byte");
     }
+    // A named pipe without a writer is refused at once, not waited on.
+    const auto pipe = (folder_ / "pipe.dat").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(ReadWholeFile(buffer, pipe), ESyntax);
     // A folder opens but cannot be read as a file.
     EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
     EXPECT_EQ(buffer, nullptr);
