@@ -62,7 +62,6 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         auto* settings = static_cast<CLinguisticSettings*>(var->settings);
         CIntArray& column_indices = var->valueIndices;
         const int first = column_indices.GetSize();
-        column_indices.SetSize(first + records);
 
         // Each distinct value is described once: the column's values are
         // sorted (radix sort on their bits, record order kept among equal
@@ -100,6 +99,9 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         // Values join the pool in record order, as AddValue for every cell in
         // turn would add them: the first cell of an expression adds its text,
         // later cells take another reference to the same value.
+        // No stop from here to the end of the column, so that a stopped fill
+        // leaves whole columns only, which the base can release.
+        column_indices.SetSize(first + records);
         std::vector<int> valueIndexOf(terms.size(), -1);
         char text[kAbbreviatedBufferSize];
         for (int k = 0; k < records; ++k) {
