@@ -322,6 +322,9 @@ int RunFTransform(MiningHost& host, const MiningParams& params, const char* data
                        s, gamma1, gamma2, gamma3));
     }
 
+    if (host.StopRequested())
+        return -1;
+
     result->ResetRuleState();
     result->inferenceMethod = &InferenceMethodTable[3];
     result->defuzzMethod = &DefuzzMethodTable[0];
