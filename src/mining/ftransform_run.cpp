@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,13 @@ int RunFTransform(MiningHost& host, const MiningParams& params, const char* data
     }
 
     // Bound the data to the contexts; the minima and maxima keep the raw range.
-    for (int c = 0; c < columns; ++c) {
-        const float low = table.low[c];
-        const float high = table.high[c];
-        for (int j = 0; j < records; ++j) {
-            float& v = table.rows[j][c];
-            if (v > high)
-                v = high;
-            if (v < low)
-                v = low;
+    for (int j = 0; j < records; ++j) {
+        const std::span<float> row = table.rows[j];
+        for (int c = 0; c < columns; ++c) {
+            if (row[c] > table.high[c])
+                row[c] = table.high[c];
+            if (row[c] < table.low[c])
+                row[c] = table.low[c];
         }
     }
 
