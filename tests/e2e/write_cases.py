@@ -187,3 +187,16 @@ case('fail-save-assoc', ['small.dat', '-o', 'no-such-folder/found.rb', '--quiet'
      stderr='cannot save the associations', absent=['no-such-folder'])
 case('fail-save-info', ['small.dat', '--info', 'no-such-folder/report.inf', '--quiet'], 1, impl_all,
      stderr='cannot save the report', absent=['no-such-folder'])
+
+# the checks of the F-transform branch, and its parameter fields
+fail('fail-ft-wrong-both', ['small.dat', 'ft-badrole.var', '-r', '1.5', '-g', '0'],
+     ['Wrong r parameter', 'Wrong gamma parameter'])
+fail('fail-ft-bad-value', ['small.dat', 'ft-badrole.var'], ['Bad value in .var file.'])
+fail('fail-ft-read-variables', ['small.dat', 'ft-short.var'], ['Error reading variables.'])
+fail('fail-ft-no-succedent', ['small.dat', 'ft-nosuccedent.var', '--method', 'ftransform'],
+     ['No succedent variable in .var file.'])
+fail('fail-ft-two-succedents', ['small.dat', 'ft-twosuccedents.var'],
+     ['Too many succedent variables in .var file.'])
+fail('fail-ft-no-antecedent', ['small.dat', 'ft-noantecedent.var'], ['No variables selected.'])
+fail('fail-ft-identical-values', ['constant.dat', 'constant-ft2.var'],
+     ['All values are identical in some column.'], absent=['constant.rb'])
