@@ -387,6 +387,11 @@ MiningParams TFormMain::CollectParams() const
     return params;
 }
 
+bool TFormMain::Running() const
+{
+    return btStart->text() == kStop;
+}
+
 void TFormMain::RunComputation(TWindowHost& host)
 {
     host.Post(TRunOp(TRunOp::Caption, "S&top"));
@@ -446,6 +451,10 @@ void TFormMain::DrainRun(const std::shared_ptr<TRunChannel>& channel)
             break;
         case TRunOp::Status:
             StatusPanel0->setText(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
+            // Painted now, so that a stage shows even when the next one follows
+            // within the same batch.
+            if (StatusPanel0->isVisible())
+                StatusPanel0->repaint();
             break;
         case TRunOp::Free:
             FreeAssociations();
@@ -629,7 +638,7 @@ void TFormMain::ReapWorkers(bool wait)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (btStart->text() == kStop)
+    if (Running())
         StopRun();
     ReapWorkers(true);
     FreeAssociations();

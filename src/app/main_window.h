@@ -103,7 +103,8 @@ public:
     const CRuleBase* FoundAssociations() const { return foundAssociations_.get(); }
     // The report lines as bytes, as the run wrote them.
     const std::vector<std::string>& ReportLines() const { return report_; }
-    bool Running() const { return worker_ != nullptr && channel_ != nullptr; }
+    // True while a run is under way (the button offers Stop).
+    bool Running() const;
 
     // Runs on the worker thread: one whole run, reported through the host.
     void RunComputation(TWindowHost& host);

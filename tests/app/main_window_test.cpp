@@ -245,6 +245,15 @@ private slots:
         QCOMPARE(w.cbMethod->currentIndex(), 0);
         QVERIFY(!w.edRParam->isHidden());
 
+        // The command line's files are taken as if chosen through the buttons.
+        TestWindows c;
+        c.main.OpenFiles(dir_.filePath(QStringLiteral("cars.dat")),
+                         dir_.filePath(QStringLiteral("cars-ft.var")));
+        QCOMPARE(c.main.cbMethod->currentIndex(), 1);
+        QVERIFY(c.main.btStart->isEnabled());
+        QVERIFY(c.main.btOpenVariables->isEnabled());
+        QCOMPARE(c.main.lbVarFileName->text(), FileLabelText(dir_.filePath("cars-ft.var")));
+
         // A data file that cannot be read: no variable file, the reason in the
         // memo, the method as it was.
         const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.dat")), "1 2\n3 4\n");
