@@ -93,7 +93,9 @@ int ScanAndRead(const char* text)
 void BM_ReadWholeFileScanAndRead(benchmark::State& state)
 {
     const std::string& path = File().path();
-    const double before = PeakResidentMB();
+    // Google Benchmark calls this more than once; the peak is measured
+    // against the resident memory before the very first read.
+    static const double before = PeakResidentMB();
     std::size_t bytes = 0;
     int records = 0;
     for (auto _ : state) {
