@@ -437,6 +437,7 @@ private slots:
         ticker.start();
         QTest::qWait(1500);
         ticker.stop();
+        qInfo("longest pause of the event loop during the run: %lld ms", longestPause);
         QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
         QVERIFY(QGuiApplication::overrideCursor());
         QVERIFY(statuses.size() >= 1);
