@@ -30,6 +30,12 @@ bool TQtFileChooser::Execute(TFileDialog& dialog, QWidget* parent)
     // The chosen folder must exist; the file itself only for dialogs that say so.
     if (!QFileInfo(chosen).absoluteDir().exists())
         return false;
+    // An open dialog that accepts new names asks before a file is created.
+    if (dialog.kind == TFileDialog::Open && !QFileInfo::exists(chosen) &&
+        QMessageBox::question(parent, dialog.title,
+                              QStringLiteral("%1 does not exist.\nCreate it?")
+                                  .arg(QFileInfo(chosen).fileName())) != QMessageBox::Yes)
+        return false;
     dialog.fileName = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
     return true;
 }
