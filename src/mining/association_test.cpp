@@ -321,10 +321,14 @@ bool CountBySorting(const PartKeys& ant, const PartKeys& suc, int kind,
 
     std::vector<FourFoldTable> byRecord;
     std::vector<int> tableAt(static_cast<std::size_t>(count), -1);
+    int nextPoll = kPollEvery;
     for (int i = 0; i < count;) {
-        if (Stopped(host, i)) {
-            stopped = true;
-            return true;
+        if (host != nullptr && i >= nextPoll) {
+            nextPoll = i + kPollEvery;
+            if (host->StopRequested()) {
+                stopped = true;
+                return true;
+            }
         }
         const std::uint64_t antKey = entries[static_cast<std::size_t>(i)].key / sucSpan;
         int antEnd = i + 1;
