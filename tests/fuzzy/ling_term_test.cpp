@@ -118,8 +118,7 @@ TEST(LingTermTest, CompareSpecificity)
         {Term(kAtomicSmall, kHedgeVery), Term(kAtomicSmall, kHedgeNone), 1},
         {Term(kAtomicSmall, kHedgeRather), Term(kAtomicSmall, kHedgeNone), 2},
         {Term(kAtomicMedium, kHedgeVeryRoughly), Term(kAtomicMedium, kHedgeNegation), 1},
-        // zero and the special expressions are never comparable, even when equal
-        // except for the coefficients
+        // zero and the negative codes only compare as equal or not at all
         {Term(kAtomicZero, kHedgeNone), Term(kAtomicZero, kHedgeRoughly), 100},
         {Term(kAtomicUserTerm, kHedgeNone), Term(kAtomicUserTerm, kHedgeVery), 100},
         {Term(kAtomicZero, kHedgeRoughly), Term(kAtomicZero, kHedgeRoughly), 0},
