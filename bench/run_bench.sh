@@ -20,19 +20,23 @@ cmake --build "$build" -j 2 --target lingmine gen_data read_data_bench >/dev/nul
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best wall time in seconds and the peak resident size in kB of a command
+# best wall time in seconds, the processor time (user + system) of that run
+# and the peak resident size in kB of a command
 best_of() {
-  local best="" peak=0 t m
+  local best="" cpu="" peak=0 t u s m
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
       cat "$work/err" >&2
       return 1
     }
-    read -r t m <"$work/time"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+    read -r t u s m <"$work/time"
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then
+      best=$t
+      cpu=$(awk "BEGIN{printf \"%.2f\", $u + $s}")
+    fi
     [ "$m" -gt "$peak" ] && peak=$m
   done
-  echo "$best $peak"
+  echo "$best $cpu $peak"
 }
 
 read_time() {
@@ -62,10 +66,10 @@ for records in 1000000 4000000; do
   # the default variable file, written once before the timed runs
   "$build/lingmine" "$data" --quiet >/dev/null 2>&1
   size_kb=$(( $(stat -c %s "$data") / 1024 ))
-  read -r t peak < <(best_of "$build/lingmine" "$data" --quiet)
+  read -r t cpu peak < <(best_of "$build/lingmine" "$data" --quiet)
   run_time[$records]=$t
   echo "$records records x 8 columns: file $((size_kb / 1024)) MB"
-  echo "  lingmine run: ${t} s, peak memory $((peak / 1024)) MB"
+  echo "  lingmine run: ${t} s (processor ${cpu} s), peak memory $((peak / 1024)) MB"
   if [ "$records" = 1000000 ]; then
     r=$(read_time "$data")
     echo "  reading and converting alone: ${r} s"
