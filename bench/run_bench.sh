@@ -8,7 +8,8 @@
 #   - peak memory of the run at most 4 times the data file's size.
 # Usage: bench/run_bench.sh [BUILD_DIR]   (default build-bench, Release)
 # Each time is the best of RUNS runs (default 3). Exit status 1 when a figure
-# is missed.
+# is missed. Wall times need an otherwise idle machine; the processor time of
+# each run is shown as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
