@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,7 +144,16 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr);
-    const bool completed = RunMining(host);
+    bool completed = false;
+    try {
+        completed = RunMining(host);
+    } catch (const std::exception& e) {
+        // As the window does: the run ends, the report so far stands.
+        host.EndProgress();
+        out.flush();
+        err << "lingmine: the run ended with an error: " << e.what() << "\n";
+        return 1;
+    }
     host.EndProgress();
     out.flush();
 
