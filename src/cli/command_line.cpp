@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <new>
 #include <sstream>
 
 #include "cli/cli_host.h"
+#include "ftransform/data_file.h"
 #include "ftransform/variable_file.h"
+#include "fuzzy/syntax_error.h"
 #include "mining/file_paths.h"
 #include "mining/mining_run.h"
 #include "mining/saving.h"
@@ -30,13 +34,20 @@ struct Options {
     bool quiet = false;
 };
 
+// Read as the variable file readers read it: a directory, a named pipe or a
+// device gives false instead of an exception or a wait for a writer.
 bool ReadText(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::unique_ptr<char[]> bytes;
+    try {
+        const std::size_t length = ReadWholeFile(bytes, path);
+        text.assign(bytes.get(), length);
+    } catch (const ESyntax&) {
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 std::string AbsolutePath(const std::string& path)
