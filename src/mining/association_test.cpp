@@ -191,26 +191,29 @@ void KeysFromClasses(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
     fill(sucClass, suc);
 }
 
+// Numbers the keys 0, 1, ... in order of first occurrence (-1: no key);
+// returns how many there are.
+int NumberParts(const PartKeys& keys, std::vector<int>& classes)
+{
+    KeyNumbering numbering(64);
+    classes.assign(keys.key.size(), -1);
+    for (std::size_t r = 0; r < keys.key.size(); ++r) {
+        bool added = false;
+        if (keys.valid[r])
+            classes[r] = numbering.Number(keys.key[r], added);
+    }
+    return numbering.Size();
+}
+
 // Counting with hash tables; takes parts without keys too.
 bool CountByNumbering(const PartKeys& ant, const PartKeys& suc, int kind,
                       std::vector<FourFoldTable>& tables, MiningHost* host)
 {
     const int count = static_cast<int>(ant.key.size());
-    auto number = [&](const PartKeys& keys, std::vector<int>& classes) {
-        KeyNumbering numbering(64);
-        classes.assign(static_cast<std::size_t>(count), -1);
-        for (int r = 0; r < count; ++r) {
-            bool added = false;
-            if (keys.valid[static_cast<std::size_t>(r)])
-                classes[static_cast<std::size_t>(r)] =
-                    numbering.Number(keys.key[static_cast<std::size_t>(r)], added);
-        }
-        return numbering.Size();
-    };
     std::vector<int> antClass;
     std::vector<int> sucClass;
-    const int antClasses = number(ant, antClass);
-    const int sucClasses = number(suc, sucClass);
+    const int antClasses = NumberParts(ant, antClass);
+    const int sucClasses = NumberParts(suc, sucClass);
     if (host != nullptr && host->StopRequested())
         return false;
 
@@ -360,6 +363,18 @@ bool CountBySorting(const PartKeys& ant, const PartKeys& suc, int kind,
     return true;
 }
 
+// Classes of the parts, numbered in order of first occurrence; -1 for a part
+// without a key.
+void PartClasses(CRuleBase& rules, std::vector<int>& antClass, std::vector<int>& sucClass)
+{
+    PartKeys ant;
+    PartKeys suc;
+    if (!PackParts(rules, ant, suc))
+        KeysFromClasses(rules, ant, suc);
+    NumberParts(ant, antClass);
+    NumberParts(suc, sucClass);
+}
+
 } // namespace
 
 bool CountFourFoldTables(CRuleBase& rules, int kind, std::vector<FourFoldTable>& tables,
@@ -456,7 +471,7 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected, int kind, 
         // compared with its antecedent class only.
         std::vector<int> antClass;
         std::vector<int> sucClass;
-        associations->ClassifyRules(antClass, sucClass);
+        PartClasses(*associations, antClass, sucClass);
         std::unordered_map<int, std::vector<int>> byAntecedent;
         for (int i = 0; i < associations->GetRuleCount(); ++i) {
             if (antClass[static_cast<std::size_t>(i)] >= 0)
