@@ -4,8 +4,9 @@
 
 #include "fuzzy/rule_base.h"
 
-CliHost::CliHost(MiningParams params, std::ostream& out, std::ostream* progress)
-    : params_(std::move(params)), out_(out), progress_(progress)
+CliHost::CliHost(MiningParams params, std::ostream& out, std::ostream* progress,
+                 const std::atomic<bool>* stop)
+    : params_(std::move(params)), out_(out), progress_(progress), stop_(stop)
 {
 }
 
@@ -79,5 +80,5 @@ void CliHost::SetAssociationsComment(const std::string& comment)
 
 bool CliHost::StopRequested()
 {
-    return false;
+    return stop_ != nullptr && stop_->load();
 }

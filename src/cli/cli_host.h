@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,10 +10,12 @@
 
 // The command line's side of a run: report lines go to `out` as they come,
 // status texts and percentages to `progress` (when given) on one rewritten
-// line, the found associations are kept for saving.
+// line, the found associations are kept for saving. The run stops once
+// `stop` (when given) turns true.
 class CliHost : public MiningHost {
 public:
-    CliHost(MiningParams params, std::ostream& out, std::ostream* progress);
+    CliHost(MiningParams params, std::ostream& out, std::ostream* progress,
+            const std::atomic<bool>* stop = nullptr);
     ~CliHost() override;
 
     MiningParams GetParams() override;
@@ -37,6 +40,7 @@ private:
     MiningParams params_;
     std::ostream& out_;
     std::ostream* progress_;
+    const std::atomic<bool>* stop_;
     std::vector<std::string> lines_;
     std::unique_ptr<CRuleBase> associations_;
     std::string status_;

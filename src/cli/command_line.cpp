@@ -62,7 +62,7 @@ std::string AbsolutePath(const std::string& path)
 } // namespace
 
 int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool showProgress)
+                 bool showProgress, const std::atomic<bool>* stop)
 {
     Options opt;
     CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
@@ -154,7 +154,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         params.gammaFTVisible = true;
     }
 
-    CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr);
+    CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr, stop);
     bool completed = false;
     try {
         completed = RunMining(host);
@@ -167,6 +167,10 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     host.EndProgress();
     out.flush();
+    if (stop != nullptr && stop->load()) {
+        err << "lingmine: stopped\n";
+        return 1;
+    }
 
     int status = completed ? 0 : 1;
     if (!opt.infoPath.empty()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,4 +123,20 @@ TEST_F(CommandLine, UsageErrorsExitWithTwoAndHelpWithZero)
     const Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--quantifier"), std::string::npos);
+}
+
+TEST_F(CommandLine, AStopEndsTheRunWithoutFurtherLinesOrSaves)
+{
+    std::atomic<bool> stop{true};
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        LingmineMain({Path("small.dat"), "-o", Path("found.rb"), "--info", Path("run.inf")}, out,
+                     err, false, &stop);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), "Initializing ...\n");
+    EXPECT_NE(err.str().find("stopped"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Path("found.rb")));
+    EXPECT_FALSE(std::filesystem::exists(Path("run.inf")));
+    EXPECT_FALSE(std::filesystem::exists(Path("small.rb")));
 }
