@@ -6,6 +6,7 @@
 #include "fuzzy/universe.h"
 
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -111,16 +112,29 @@ CRuleBase::~CRuleBase()
     fired.clear();
     enabled.clear();
     inputs.clear();
-    while (GetAntecedentCount() > 0)
-        RemoveVariable(0);
-    while (GetSuccedentCount() > 0)
-        RemoveVariable(-1);
-    // A value taken by AddValue but never put into a cell has no variable
-    // left to release it.
+    // Everything goes at once, with what removing every variable in turn
+    // would leave: each value and variable deleted, a settings object shared
+    // by several variables deleted once. Removing them one by one costs
+    // variables times values, minutes for a table of ten thousand columns.
+    // Values taken by AddValue but never put into a cell go too.
+    valueIndex.clear();
+    recognised.clear();
     for (CValue*& value : values) {
         delete value;
         value = nullptr;
     }
+    std::unordered_set<const CSettings*> deleted;
+    auto release = [&deleted](CFuzzyVariable* variable) {
+        if (deleted.insert(variable->settings).second)
+            delete variable->settings;
+        delete variable;
+    };
+    for (CFuzzyVariable* variable : antecedents)
+        release(variable);
+    for (CFuzzyVariable* variable : succedents)
+        release(variable);
+    antecedents.RemoveAll();
+    succedents.RemoveAll();
 }
 
 // ---------------------------------------------------------------------------

@@ -73,12 +73,10 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
     const int n = GetAntecedentCount();
     const int m = GetSuccedentCount();
 
-    // Where each kept variable comes from and goes to, with the pool indices
-    // its texts already have in the new base.
+    // Where each kept variable comes from and goes to.
     struct Carried {
         VariableIndex from;
         VariableIndex to;
-        std::vector<int> newIndex; // by old pool index, -1 until first seen
     };
     std::vector<Carried> carried;
     for (int q = 0; q < n + m; q++) {
@@ -97,9 +95,15 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
             to = ~result->succedents.Add(variable.get());
         variable.release();
         settings.release();
-        carried.push_back(
-            {from, to, std::vector<int>(static_cast<std::size_t>(values.GetSize()), -1)});
+        carried.push_back({from, to});
     }
+    // The pool index an old value last got in the new base, and for which
+    // kept variable. One table for all variables: a table per variable would
+    // grow with variables times values, gigabytes for ten thousand columns.
+    // An old value shared by variables whose settings were shared meets a
+    // different owner; AddValue then finds or makes the right value itself.
+    std::vector<int> newIndex(static_cast<std::size_t>(values.GetSize()), -1);
+    std::vector<int> newOwner(static_cast<std::size_t>(values.GetSize()), -1);
 
     result->inferenceMethod = inferenceMethod;
     result->defuzzMethod = defuzzMethod;
@@ -117,15 +121,18 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
     for (int r = 0; r < ruleCount; r++) {
         if (!selection.empty() && selection[static_cast<std::size_t>(r)] == 0)
             continue;
-        for (Carried& c : carried) {
-            const int oldIndex = GetVariable(c.from)->valueIndices[r];
-            int& index = c.newIndex[static_cast<std::size_t>(oldIndex)];
+        for (int ci = 0; ci < static_cast<int>(carried.size()); ci++) {
+            const Carried& c = carried[static_cast<std::size_t>(ci)];
+            const auto oldIndex = static_cast<std::size_t>(GetVariable(c.from)->valueIndices[r]);
+            int& index = newIndex[oldIndex];
             // The same old value always has the same text, so AddValue
             // would find the value it made the first time.
-            if (index < 0)
-                index = result->AddValue(values[oldIndex]->text, c.to);
-            else
+            if (newOwner[oldIndex] != ci) {
+                index = result->AddValue(values[static_cast<int>(oldIndex)]->text, c.to);
+                newOwner[oldIndex] = ci;
+            } else {
                 result->values[index]->AddRef();
+            }
             result->GetVariable(c.to)->valueIndices[k] = index;
         }
         k++;

@@ -199,6 +199,44 @@ TEST(RuleProjection, SettingsAreCopiedPerVariable)
     EXPECT_EQ(copy->GetContextHigh(1), 10);
 }
 
+TEST(RuleProjection, ValuesSharedByTwoVariablesSplitInTheCopy)
+{
+    // Two variables share settings and so share values in the pool; their
+    // copies get settings of their own, so each needs its own values. Cells
+    // of the two alternate, so the projection meets the same old value for
+    // one variable and the other in turn.
+    CRuleBase base;
+    base.inferenceMethod = &FunctionalMethodList[0];
+    auto* shared = new CLinguisticSettings(0, 1);
+    base.antecedents.Add(new CFuzzyVariable("a", shared, 301));
+    base.antecedents.Add(new CFuzzyVariable("b", shared, 301));
+    base.succedents.Add(new CFuzzyVariable("t", new CLinguisticSettings(0, 1), 301));
+    const std::vector<std::vector<std::string>> rules = {
+        {"sm", "sm", "bi"}, {"bi", "sm", "bi"}, {"sm", "bi", "sm"}, {"sm", "sm", "sm"}};
+    for (const auto& rule : rules)
+        for (VariableIndex v : {0, 1, -1})
+            base.GetVariable(v)->valueIndices.Add(
+                base.AddValue(rule[static_cast<std::size_t>(v < 0 ? 2 : v)], v));
+    base.ResetRuleState();
+    ASSERT_EQ(base.GetVariable(0)->valueIndices[0], base.GetVariable(1)->valueIndices[0]);
+
+    auto copy = base.Project();
+    EXPECT_EQ(RuleTexts(*copy), RuleTexts(base));
+    ExpectCountsMatchCells(*copy);
+    for (int r = 0; r < copy->GetRuleCount(); r++) {
+        for (VariableIndex v : {0, 1}) {
+            const CValue* value = copy->values[copy->GetVariable(v)->valueIndices[r]];
+            EXPECT_EQ(value->variable, v);
+        }
+    }
+    EXPECT_NE(copy->GetVariable(0)->valueIndices[0], copy->GetVariable(1)->valueIndices[0]);
+    // Four texts on two variables: no more values than that.
+    int live = 0;
+    for (const CValue* value : copy->values)
+        live += value != nullptr && value->variable >= 0;
+    EXPECT_EQ(live, 4);
+}
+
 // ---------------------------------------------------------------------------
 // Comparison
 
