@@ -84,6 +84,10 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// GCC sees the replaced new and delete inlined into each other and takes the
+// matching malloc/free pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
