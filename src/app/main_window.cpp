@@ -523,7 +523,10 @@ void TFormMain::ChooseVariableFile(const QString& path)
                 QStringLiteral("The variable file %1 could not be written.").arg(varFilePath));
     }
     // When no file could be written the memo holds the reason; the method
-    // stays as it was.
+    // stays as it was. Only a regular file is read: opening a named pipe
+    // would wait for a writer and freeze the window.
+    if (!FileExists(varFilePath))
+        return;
     QFile file(varFilePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
