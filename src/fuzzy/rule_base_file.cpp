@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -224,8 +225,18 @@ bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
     return out.Flush() && std::ferror(stream) == 0;
 }
 
-bool SaveRuleBase(const CRuleBase& base, const std::string& path)
+bool SaveRuleBase(const CRuleBase& base, const std::string& linkPath)
 {
+    // Through a symbolic link the file it points to is replaced and the link
+    // kept; renaming onto the link would drop the link and leave its file.
+    std::string path = linkPath;
+    struct stat link;
+    if (::lstat(linkPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(linkPath.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
     // A new file beside the target, made with the usual permissions (the
     // process's umask applies), takes the target's place only when complete.
     static std::atomic<unsigned> serial{0};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,8 +25,19 @@ bool FileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error)
+bool WriteFileAtomically(const std::string& linkPath, const std::string& text, std::string& error)
 {
+    // Through a symbolic link the file it points to is replaced and the link
+    // kept, as the variable files are written; renaming onto the link itself
+    // would leave the user's file as it was and the link gone.
+    std::string path = linkPath;
+    struct stat link;
+    if (::lstat(linkPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(linkPath.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string pattern =

@@ -391,3 +391,15 @@ none = report(SMALL_NAMES, SMALL_ROWS, SMALL_ROLES, C100, r_text='1.0000')
 case('none-found-keeps-assoc', ['small.dat', '-r', '1', '-o', 'found.rb', '--quiet'], 0, none,
      setup="printf 'old found\\n' > found.rb\n", stderr='no associations found',
      expect={'found.rb': 'old found\n'})
+
+# A save through a symbolic link replaces the file it points to and keeps the
+# link (the expected texts are those of the plain saves of the same run).
+with open(os.path.join(base, 'implicational-all', 'expect', 'found-assoc.rb'), 'rb') as f:
+    SMALL_ASSOC = f.read()
+with open(os.path.join(base, 'implicational-all', 'expect', 'report.inf'), 'rb') as f:
+    SMALL_INFO = f.read()
+case('save-through-links', ['small.dat', '-o', 'found.rb', '--info', 'report.inf', '--quiet'], 0,
+     SMALL_REPORT, setup="mkdir kept\nprintf 'old\\n' > kept/real.rb\nln -s kept/real.rb found.rb\n"
+                         "printf 'old\\r\\n' > kept/real.inf\nln -s kept/real.inf report.inf\n"
+                         "test -L found.rb && test -L report.inf\n",
+     expect={'kept/real.rb': SMALL_ASSOC, 'kept/real.inf': SMALL_INFO})
