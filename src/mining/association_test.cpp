@@ -273,23 +273,69 @@ struct KeyedRecord {
     int record;
 };
 
-// Stable radix sort on the lowest `bits` bits of the keys.
-void RadixSort(std::vector<KeyedRecord>& entries, int bits)
+// Stable LSD radix sort on bits [low, low + bits) of key(element).
+template <class T, class Key> void RadixSort(std::vector<T>& entries, int low, int bits, Key key)
 {
     constexpr int kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<KeyedRecord> scratch(entries.size());
+    std::vector<T> scratch(entries.size());
     std::vector<std::size_t> start(kBuckets + 1);
-    for (int shift = 0; shift < bits; shift += kBits) {
+    for (int shift = low; shift < low + bits; shift += kBits) {
         std::fill(start.begin(), start.end(), 0);
-        for (const KeyedRecord& e : entries)
-            ++start[((e.key >> shift) & (kBuckets - 1)) + 1];
+        for (const T& e : entries)
+            ++start[((key(e) >> shift) & (kBuckets - 1)) + 1];
         for (std::size_t b = 1; b <= kBuckets; ++b)
             start[b] += start[b - 1];
-        for (const KeyedRecord& e : entries)
-            scratch[start[(e.key >> shift) & (kBuckets - 1)]++] = e;
+        for (const T& e : entries)
+            scratch[start[(key(e) >> shift) & (kBuckets - 1)]++] = e;
         entries.swap(scratch);
     }
+}
+
+// The tables from records sorted on their combined keys (record order kept
+// among equal keys): runs of one antecedent hold runs of one rule.
+template <class KeyAt, class RecordAt>
+bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& sucTotal, int kind,
+                      KeyAt keyAt, RecordAt recordAt, std::vector<FourFoldTable>& tables,
+                      MiningHost* host)
+{
+    std::vector<FourFoldTable> byRecord;
+    std::vector<int> tableAt(static_cast<std::size_t>(count), -1);
+    int nextPoll = kPollEvery;
+    for (int i = 0; i < count;) {
+        if (host != nullptr && i >= nextPoll) {
+            nextPoll = i + kPollEvery;
+            if (host->StopRequested())
+                return false;
+        }
+        const std::uint64_t antKey = keyAt(i) / sucSpan;
+        int antEnd = i + 1;
+        while (antEnd < count && keyAt(antEnd) / sucSpan == antKey)
+            ++antEnd;
+        for (int j = i; j < antEnd;) {
+            const std::uint64_t key = keyAt(j);
+            int end = j + 1;
+            while (end < antEnd && keyAt(end) == key)
+                ++end;
+            FourFoldTable t{recordAt(j), end - j, 0, 0, 0};
+            t.b = (antEnd - i) - t.a;
+            if (kind == kSymmetrical) {
+                t.c = sucTotal[static_cast<std::size_t>(key % sucSpan)] - t.a;
+                t.d = count - t.a - t.b - t.c;
+            }
+            tableAt[static_cast<std::size_t>(t.representative)] = static_cast<int>(byRecord.size());
+            byRecord.push_back(t);
+            j = end;
+        }
+        i = antEnd;
+    }
+    tables.reserve(byRecord.size());
+    for (int r = 0; r < count; ++r) {
+        const int at = tableAt[static_cast<std::size_t>(r)];
+        if (at >= 0)
+            tables.push_back(byRecord[static_cast<std::size_t>(at)]);
+    }
+    return true;
 }
 
 // Counting by sorting the records on (antecedent, succedent) keys: equal rules
@@ -308,58 +354,48 @@ bool CountBySorting(const PartKeys& ant, const PartKeys& suc, int kind,
     const std::uint64_t sucSpan = suc.span;
     const std::uint64_t top = static_cast<std::uint64_t>(combined) - 1;
     const int bits = top == 0 ? 0 : 64 - std::countl_zero(top);
+    const int recordBits =
+        count <= 1 ? 1 : 64 - std::countl_zero(static_cast<std::uint64_t>(count - 1));
+
+    std::vector<int> sucTotal(static_cast<std::size_t>(sucSpan), 0);
+    for (std::size_t i = 0; i < suc.key.size(); ++i)
+        ++sucTotal[static_cast<std::size_t>(suc.key[i])];
+
+    if (bits + recordBits <= 64) {
+        // Key and record in one word: half the memory to move.
+        const std::uint64_t recordMask = (std::uint64_t{1} << recordBits) - 1;
+        std::vector<std::uint64_t> entries(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i] = ((ant.key[i] * sucSpan + suc.key[i]) << recordBits) | i;
+        RadixSort(entries, recordBits, bits, [](std::uint64_t e) { return e; });
+        if (host != nullptr && host->StopRequested()) {
+            stopped = true;
+            return true;
+        }
+        stopped = !TablesFromSorted(
+            count, sucSpan, sucTotal, kind,
+            [&](int i) { return entries[static_cast<std::size_t>(i)] >> recordBits; },
+            [&](int i) {
+                return static_cast<int>(entries[static_cast<std::size_t>(i)] & recordMask);
+            },
+            tables, host);
+        return true;
+    }
 
     std::vector<KeyedRecord> entries(static_cast<std::size_t>(count));
-    std::vector<int> sucTotal(static_cast<std::size_t>(sucSpan), 0);
     for (int r = 0; r < count; ++r) {
         const std::size_t i = static_cast<std::size_t>(r);
         entries[i] = KeyedRecord{ant.key[i] * sucSpan + suc.key[i], r};
-        ++sucTotal[static_cast<std::size_t>(suc.key[i])];
     }
-    RadixSort(entries, bits);
+    RadixSort(entries, 0, bits, [](const KeyedRecord& e) { return e.key; });
     if (host != nullptr && host->StopRequested()) {
         stopped = true;
         return true;
     }
-
-    std::vector<FourFoldTable> byRecord;
-    std::vector<int> tableAt(static_cast<std::size_t>(count), -1);
-    int nextPoll = kPollEvery;
-    for (int i = 0; i < count;) {
-        if (host != nullptr && i >= nextPoll) {
-            nextPoll = i + kPollEvery;
-            if (host->StopRequested()) {
-                stopped = true;
-                return true;
-            }
-        }
-        const std::uint64_t antKey = entries[static_cast<std::size_t>(i)].key / sucSpan;
-        int antEnd = i + 1;
-        while (antEnd < count && entries[static_cast<std::size_t>(antEnd)].key / sucSpan == antKey)
-            ++antEnd;
-        for (int j = i; j < antEnd;) {
-            const std::uint64_t key = entries[static_cast<std::size_t>(j)].key;
-            int end = j + 1;
-            while (end < antEnd && entries[static_cast<std::size_t>(end)].key == key)
-                ++end;
-            FourFoldTable t{entries[static_cast<std::size_t>(j)].record, end - j, 0, 0, 0};
-            t.b = (antEnd - i) - t.a;
-            if (kind == kSymmetrical) {
-                t.c = sucTotal[static_cast<std::size_t>(key % sucSpan)] - t.a;
-                t.d = count - t.a - t.b - t.c;
-            }
-            tableAt[static_cast<std::size_t>(t.representative)] = static_cast<int>(byRecord.size());
-            byRecord.push_back(t);
-            j = end;
-        }
-        i = antEnd;
-    }
-    tables.reserve(byRecord.size());
-    for (int r = 0; r < count; ++r) {
-        if (tableAt[static_cast<std::size_t>(r)] >= 0)
-            tables.push_back(
-                byRecord[static_cast<std::size_t>(tableAt[static_cast<std::size_t>(r)])]);
-    }
+    stopped = !TablesFromSorted(
+        count, sucSpan, sucTotal, kind,
+        [&](int i) { return entries[static_cast<std::size_t>(i)].key; },
+        [&](int i) { return entries[static_cast<std::size_t>(i)].record; }, tables, host);
     return true;
 }
 

@@ -120,9 +120,11 @@ TEST(CountFourFoldTables, MatchesThePairwiseCountingOnRandomTables)
     struct Shape {
         int antecedents, succedents, rules, textsPerVariable;
     };
-    // Few distinct combinations (heavy repetition) and many.
-    const Shape shapes[] = {
-        {2, 1, 200, 2}, {3, 1, 150, 3}, {1, 2, 120, 4}, {3, 2, 150, 13}, {4, 1, 200, 13}};
+    // Few distinct combinations (heavy repetition) and many; rules whose key
+    // and record number do not share one word; too many variables to pack a
+    // rule part into one number.
+    const Shape shapes[] = {{2, 1, 200, 2},  {3, 1, 150, 3},   {1, 2, 120, 4}, {3, 2, 150, 13},
+                            {4, 1, 200, 13}, {17, 1, 200, 13}, {20, 1, 60, 13}};
     std::mt19937 rng(12345);
     for (const Shape& s : shapes) {
         for (int round = 0; round < 3; ++round) {
