@@ -268,7 +268,7 @@ private slots:
         TestWindows t;
         TFormMain& w = t.main;
         t.OpenData(data);
-        for (int round = 0; round < 24; ++round) {
+        for (int round = 0; round < 40; ++round) {
             t.OpenVariables(round % 2 == 0 ? linguistic : ftransform);
             QCOMPARE(w.cbMethod->currentIndex(), round % 2);
             if (round % 6 == 5) {
@@ -294,7 +294,7 @@ private slots:
         }
 
         // Closing during a run stops it; a fresh window each time.
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 12; ++round) {
             TestWindows c;
             c.OpenData(data);
             c.OpenVariables(round % 2 == 0 ? linguistic : ftransform);
