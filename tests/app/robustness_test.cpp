@@ -250,6 +250,56 @@ private slots:
         QCOMPARE(ReadFile(vars), varsBefore);
     }
 
+    // The context dialog reads the data itself: odd values and contexts give
+    // a histogram in which every record is either binned or counted outside;
+    // a file it cannot use, or a line beyond the data's columns, opens nothing.
+    void contextDialogOnOddData_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("vars");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("opens");
+        const QByteArray v01 = "x: 1: [0, 1]\ny: 2: [0, 1]\n";
+        QTest::newRow("extreme values")
+            << QByteArray("x y\n1e35 1\n-1e35 2\n0 3\n")
+            << QByteArray("x: 1: [-1e35, 1e35]\ny: 2: [1, 3]\n") << 0 << true;
+        QTest::newRow("constant column") << QByteArray("x y\n5 1\n5 2\n")
+                                         << QByteArray("x: 1: [5, 5]\ny: 2: [1, 2]\n") << 0 << true;
+        QTest::newRow("reversed context")
+            << QByteArray("x y\n5 1\n7 2\n") << QByteArray("x: 1: [10, 0]\ny: 2: [1, 2]\n") << 0
+            << true;
+        QTest::newRow("subnormal context")
+            << QByteArray("x y\n5 1\n7 2\n") << QByteArray("x: 1: [1e-40, 2e-40]\ny: 2: [1, 2]\n")
+            << 0 << true;
+        QTest::newRow("unreadable context")
+            << QByteArray("x y\n5 1\n7 2\n") << QByteArray("x: 1: [nan, inf]\ny: 2: [1, 2]\n") << 0
+            << true;
+        QTest::newRow("names only") << QByteArray("x y\n") << v01 << 1 << true;
+        QTest::newRow("line beyond the columns") << QByteArray("x y\n1 2\n") << v01 << 2 << false;
+        QTest::newRow("malformed data") << QByteArray("x y\n1\n") << v01 << 0 << false;
+        QTest::newRow("NUL in the data") << QByteArray("x y\n1 2\n\0", 9) << v01 << 0 << false;
+    }
+    void contextDialogOnOddData()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, vars);
+        QFETCH(int, line);
+        QFETCH(bool, opens);
+        QTemporaryDir dir(dir_.filePath(QStringLiteral("context-XXXXXX")));
+        TestWindows t;
+        t.OpenData(WriteFile(dir.filePath("d.dat"), data));
+        t.OpenVariables(WriteFile(dir.filePath("d.var"), vars));
+        t.editor.LoadVariables();
+        TFormAnalytic& a = t.analytic;
+        QCOMPARE(a.PrepareContext(line), opens);
+        if (!opens)
+            return;
+        int binned = 0;
+        for (int b = 0; b <= a.intervals; ++b)
+            binned += a.binCounts[std::size_t(b)];
+        QCOMPARE(binned + a.recordsOutside, a.dataShape.records);
+    }
+
     // Start, Stop, Start again and close the window during a run, many times
     // and at random moments, with both methods. A stopped run adds nothing;
     // a run let finish ends with its closing line; the address sanitizer
