@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ftransform/data_file.h"
 #include "ftransform/variable_file.h"
 #include "fuzzy/ling_term.h"
@@ -40,6 +42,26 @@ void AddVariableLines(MiningHost& host, const DataTable& table, const std::vecto
                    static_cast<double>(table.minimum[c]), static_cast<double>(table.high[c]),
                    static_cast<double>(table.maximum[c])));
     }
+}
+
+// Whether two paths name one file (through links and other spellings too).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Writes a rule base beside the data file, unless its name is that of the
+// data or the variable file ("wine.rb" as data gives "wine.rb" again): that
+// would replace the user's file with the rule base. Such a file is left as it
+// is, like a rule base that cannot be written; neither is reported.
+void SaveBesideData(const CRuleBase& base, const std::string& path, const MiningParams& params)
+{
+    if (SameFile(path, params.dataPath) || SameFile(path, params.varPath))
+        return;
+    SaveRuleBase(base, path);
 }
 
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
@@ -81,13 +103,13 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, std::unique_ptr<
     table.rows.Clear(); // the rules stand for the records now
 
     // Failures to write these two files are not reported.
-    SaveRuleBase(*data, ChangeFileExt(params.dataPath, ".rb"));
+    SaveBesideData(*data, ChangeFileExt(params.dataPath, ".rb"), params);
     if (host.StopRequested())
         return -1;
     const std::vector<int> projectionRoles = ProjectionRoles(roles);
     std::unique_ptr<CRuleBase> projected = data->Project({}, projectionRoles);
     data.reset();
-    SaveRuleBase(*projected, ChangeFileExt(params.dataPath, "2.rb"));
+    SaveBesideData(*projected, ChangeFileExt(params.dataPath, "2.rb"), params);
     if (host.StopRequested())
         return -1;
 

@@ -403,3 +403,15 @@ case('save-through-links', ['small.dat', '-o', 'found.rb', '--info', 'report.inf
                          "printf 'old\\r\\n' > kept/real.inf\nln -s kept/real.inf report.inf\n"
                          "test -L found.rb && test -L report.inf\n",
      expect={'kept/real.rb': SMALL_ASSOC, 'kept/real.inf': SMALL_INFO})
+
+# The rule bases beside the data file never replace the data or the variable
+# file, whatever they are called: a data file "d.rb" would be its own rule
+# base, a variable file "v2.rb" the projection of the data "v.dat".
+with open(os.path.join(os.path.dirname(base), 'data', 'small.dat'), 'rb') as f:
+    SMALL_DAT = f.read()
+case('data-named-rb', ['d.rb', 'small.var', '--quiet'], 0, SMALL_REPORT,
+     setup='cp small.dat d.rb\n', expect={'d.rb': SMALL_DAT})
+case('vars-named-2rb', ['v.dat', 'v2.rb', '--quiet'], 0, SMALL_REPORT,
+     setup='cp small.dat v.dat\ncp small.var v2.rb\n', expect={'v2.rb': SMALL_VAR})
+case('rb-linked-to-data', ['small.dat', '--quiet'], 0, SMALL_REPORT,
+     setup='ln -s small.dat small.rb\n', expect={'small.dat': SMALL_DAT})
