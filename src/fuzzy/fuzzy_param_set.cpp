@@ -216,30 +216,7 @@ const char* CFuzzyQuadraticSet::GetTypeName() const
 
 double CFuzzyQuadraticSet::Membership(const double* point) const
 {
-    const double x = point[0];
-    if (x < p[0])
-        return 0;
-    if (x < p[1]) {
-        const double r = (x - p[0]) / (p[1] - p[0]);
-        return 0.5 * (r * r);
-    }
-    if (x < p[2]) {
-        const double r = (x - p[2]) / (p[2] - p[1]);
-        return 1 - 0.5 * (r * r);
-    }
-    if (x <= p[3])
-        return 1;
-    if (x < p[4]) {
-        const double r = (x - p[3]) / (p[4] - p[3]);
-        return 1 - 0.5 * (r * r);
-    }
-    if (x <= p[5]) {
-        if (p[5] == p[4])
-            return 0.5;
-        const double r = (x - p[5]) / (p[5] - p[4]);
-        return 0.5 * (r * r);
-    }
-    return 0;
+    return QuadraticMembership(p, point[0]);
 }
 
 double CFuzzyQuadraticSet::SetLow(double x)

@@ -58,6 +58,35 @@ public:
     double a = 0, b = 0, c = 0, d = 0;
 };
 
+// Membership of x in the quadratic shape with points p. Inline because a value
+// description scores up to fourteen shapes per value without a virtual call.
+inline double QuadraticMembership(const double* p, double x)
+{
+    if (x < p[0])
+        return 0;
+    if (x < p[1]) {
+        const double r = (x - p[0]) / (p[1] - p[0]);
+        return 0.5 * (r * r);
+    }
+    if (x < p[2]) {
+        const double r = (x - p[2]) / (p[2] - p[1]);
+        return 1 - 0.5 * (r * r);
+    }
+    if (x <= p[3])
+        return 1;
+    if (x < p[4]) {
+        const double r = (x - p[3]) / (p[4] - p[3]);
+        return 1 - 0.5 * (r * r);
+    }
+    if (x <= p[5]) {
+        if (p[5] == p[4])
+            return 0.5;
+        const double r = (x - p[5]) / (p[5] - p[4]);
+        return 0.5 * (r * r);
+    }
+    return 0;
+}
+
 // Two half-parabolas on each flank: feet p[0] and p[5], crossovers (value
 // 0.5) p[1] and p[4], shoulders p[2] and p[3].
 class CFuzzyQuadraticSet : public CFuzzyParamSet {

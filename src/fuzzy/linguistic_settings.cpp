@@ -44,36 +44,6 @@ std::unique_ptr<CFuzzyParamSet> MakeShape(const double* p, bool mirror, double l
     return std::make_unique<CFuzzyQuadraticSet>(p[0], p[1], p[2], p[3], p[4], p[5], lo, 1.0);
 }
 
-// Membership of x in the quadratic set with points p, evaluated exactly as the
-// quadratic set does, without a call through its table of operations: a
-// description scores up to fourteen shapes per value.
-inline double QuadraticMembership(const double* p, double x)
-{
-    if (x < p[0])
-        return 0;
-    if (x < p[1]) {
-        const double r = (x - p[0]) / (p[1] - p[0]);
-        return 0.5 * (r * r);
-    }
-    if (x < p[2]) {
-        const double r = (x - p[2]) / (p[2] - p[1]);
-        return 1 - 0.5 * (r * r);
-    }
-    if (x <= p[3])
-        return 1;
-    if (x < p[4]) {
-        const double r = (x - p[3]) / (p[4] - p[3]);
-        return 1 - 0.5 * (r * r);
-    }
-    if (x <= p[5]) {
-        if (p[5] == p[4])
-            return 0.5;
-        const double r = (x - p[5]) / (p[5] - p[4]);
-        return 0.5 * (r * r);
-    }
-    return 0;
-}
-
 } // namespace
 
 CLinguisticSettings::CLinguisticSettings(double low, double high) : CBasicSettings(low, high)
