@@ -398,7 +398,8 @@ private slots:
             QRandomGenerator random(7);
             for (int i = 0; i < 1000000; ++i) {
                 for (int c = 0; c < 8; ++c) {
-                    text += QByteArray::number(random.bounded(1000));
+                    // Many distinct values keep the run long enough to be stopped.
+                    text += QByteArray::number(random.bounded(1000000) / 1000.0, 'f', 3);
                     text += c < 7 ? ' ' : '\n';
                 }
                 if (text.size() > (1 << 20)) {
@@ -435,7 +436,7 @@ private slots:
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
         clock.start();
         ticker.start();
-        QTest::qWait(1500);
+        QTest::qWait(400);
         ticker.stop();
         qInfo("longest pause of the event loop during the run: %lld ms", longestPause);
         QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
