@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,7 +69,9 @@ private:
     std::string buffer;
 };
 
-void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int position)
+// holder: FindSettingsHolder's answer for the variable.
+void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int position,
+                VariableIndex holder)
 {
     const int k = position + 1;
     const VariableIndex v = side == 0 ? position : ~position;
@@ -82,7 +85,6 @@ void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int positi
     out.Put('\n');
 
     const CSettings* settings = variable->settings;
-    const VariableIndex holder = base.FindSettingsHolder(settings, v);
     if (holder != OwnSettingsMarker) {
         out.Put(" settings=alias(");
         out.Put(base.GetVariableName(holder));
@@ -148,7 +150,8 @@ void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int positi
 void WriteVariableBlock(const CRuleBase& base, std::FILE* stream, int side, int position)
 {
     BufferedWriter out(stream);
-    WriteBlock(base, out, side, position);
+    const VariableIndex v = side == 0 ? position : ~position;
+    WriteBlock(base, out, side, position, base.FindSettingsHolder(base.GetSettings(v), v));
 }
 
 bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
@@ -187,10 +190,21 @@ bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
     out.PutInt(ruleCount);
     out.Put("\n\n");
 
+    // The holder of each settings object is the first variable that uses it,
+    // succedents first, as FindSettingsHolder searches; found in one pass, as
+    // asking for every variable would cost variables squared (minutes for a
+    // hundred thousand columns).
+    std::unordered_map<const CSettings*, VariableIndex> firstUser;
+    for (VariableIndex k = -m; k < n; k++)
+        firstUser.emplace(base.GetSettings(k), k);
+    auto holderOf = [&](VariableIndex v) {
+        const VariableIndex first = firstUser.at(base.GetSettings(v));
+        return first == v ? OwnSettingsMarker : first;
+    };
     for (int i = 0; i < n; i++)
-        WriteBlock(base, out, 0, i);
+        WriteBlock(base, out, 0, i, holderOf(i));
     for (int i = 0; i < m; i++)
-        WriteBlock(base, out, 1, i);
+        WriteBlock(base, out, 1, i, holderOf(~i));
 
     out.Put("RULES\n");
     std::vector<std::string_view> texts(static_cast<std::size_t>(base.values.GetSize()));
