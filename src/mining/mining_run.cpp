@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ftransform/data_file.h"
 #include "ftransform/variable_file.h"
@@ -64,6 +65,23 @@ void SaveBesideData(const CRuleBase& base, const std::string& path, const Mining
     SaveRuleBase(base, path);
 }
 
+// Whether the run's memory can be held: a float per value in the table, an
+// int per value in each rule base of the records, and about 32 KB per
+// variable of a rule base (its settings with their candidate shapes; two
+// bases at a time). Beyond the machine's memory the allocations may all
+// succeed and the process be killed when it touches them, so such a table is
+// refused at once.
+bool TableFitsMemory(long long records, long long columns)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return true; // unknown: leave it to the allocations
+    const double bytes = static_cast<double>(records) * static_cast<double>(columns) * 12.0 +
+                         static_cast<double>(columns) * 2.0 * 32768.0;
+    return bytes <= static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
 // the run ended at a check or was stopped.
 int RunLinguistic(MiningHost& host, const MiningParams& params, std::unique_ptr<char[]>& text,
@@ -72,6 +90,10 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, std::unique_ptr<
     const LinguisticChoice choice = GetLinguisticChoice(params);
     const int columns = shape.columns;
     const int records = shape.records;
+    if (!TableFitsMemory(records, columns)) {
+        host.AddOutputLine("Too many columns or records: the data does not fit in memory.");
+        return -1;
+    }
 
     DataTable table;
     AllocDataTable(table, shape);

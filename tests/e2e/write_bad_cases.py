@@ -415,3 +415,12 @@ case('vars-named-2rb', ['v.dat', 'v2.rb', '--quiet'], 0, SMALL_REPORT,
      setup='cp small.dat v.dat\ncp small.var v2.rb\n', expect={'v2.rb': SMALL_VAR})
 case('rb-linked-to-data', ['small.dat', '--quiet'], 0, SMALL_REPORT,
      setup='ln -s small.dat small.rb\n', expect={'small.dat': SMALL_DAT})
+
+# Ten million columns (a 40 MB file, made at test time): the rule bases of a
+# Linguistic run would need hundreds of gigabytes; the run refuses at once
+# instead of being killed by the system.
+case('data-too-wide', ['d.dat', 'small.var', '--quiet'], 1,
+     failed('Too many columns or records: the data does not fit in memory.'),
+     setup="{ yes a | head -n 10000000 | tr '\\n' ' '; printf '\\n';\n"
+           "  yes 0 | head -n 10000000 | tr '\\n' ' '; printf '\\n'; } > d.dat\n",
+     absent=['d.rb', 'd2.rb'])
