@@ -88,6 +88,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("-o,--assoc", opt.assocPath, "save the found associations to this file");
     app.add_option("--info", opt.infoPath, "save the report to this file (CR LF lines)");
     app.add_flag("--quiet", opt.quiet, "no progress output");
+    app.set_version_flag("--version", std::string("lingmine ") + LINGMINE_VERSION);
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
                "at a check (its line is in the report) or a requested save failed, 2 usage\n"
@@ -98,6 +99,9 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         err << "lingmine: " << e.what() << "\n";
