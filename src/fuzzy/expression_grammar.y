@@ -235,7 +235,6 @@ int fe_lex(FE_STYPE* value, CFEParser& parser)
         value->code = parser.tokenValue.index;
     else
         value->code = 0; // end of text or a plain character: no value
-    parser.lookahead = token;
     return token;
 }
 

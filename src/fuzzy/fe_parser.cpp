@@ -17,8 +17,9 @@ struct Keyword {
     int value;
 };
 
-// Tried in this order; the short form of a row first. "very roughly" comes
-// before "very" so that the widest hedge is found by its full name.
+// Tried in this order; the short form of a row first. The full name of the
+// widest hedge stands before "very", which would otherwise take its first
+// word, and so needs no place of its own after "vr".
 const Keyword kKeywords[] = {
     {"sm", CFEParser::SM, 0},
     {"small", CFEParser::SM, 0},
@@ -42,7 +43,6 @@ const Keyword kKeywords[] = {
     {"qr", CFEParser::QR, 6},
     {"quite roughly", CFEParser::QR, 6},
     {"vr", CFEParser::VR, 7},
-    {"very roughly", CFEParser::VR, 7},
     {"ze", CFEParser::ZERO, 0},
     {"zero", CFEParser::ZERO, 0},
     {"and", CFEParser::AND, 0},
@@ -76,7 +76,6 @@ void CFEParser::Init(const char* text_)
     termSettings =
         ownerSettings != nullptr && !ownerSettings->IsSingleton() ? ownerSettings : nullptr;
     lastItem = 255;
-    lookahead = -2;
     result = nullptr;
     // A tree of an earlier parse belongs to whoever received it.
     nodes.Clear();

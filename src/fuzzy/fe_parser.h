@@ -128,7 +128,6 @@ public:
         double number;
         std::int32_t index;
     } tokenValue{0.0};
-    std::int32_t lookahead = -2;
     ELingExpr* result = nullptr;
     List<ELingExpr> nodes;
     CSettings* termSettings = nullptr;

@@ -96,16 +96,6 @@ CFuzzyDiscreteSet* C2ArgOper::Combine(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b
     return CombinePointwise(a, b, [this](double x, double y) { return Apply(x, y); });
 }
 
-CFuzzyDiscreteSet* C2ArgOper::Combine2(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const
-{
-    return Combine(a, b);
-}
-
-CFuzzyDiscreteSet* C2ArgOper::Combine3(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const
-{
-    return Combine(a, b);
-}
-
 CFuzzyDiscreteSet* C2ArgOper::CombineProduct(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const
 {
     const int m = a->universe->dimension;

@@ -43,10 +43,6 @@ public:
     // Pointwise combination of two sets on one grid: the point counts of a,
     // the universe of b.
     virtual CFuzzyDiscreteSet* Combine(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const;
-    // Further entry points with the arguments of Combine; they behave exactly
-    // like it.
-    virtual CFuzzyDiscreteSet* Combine2(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const;
-    virtual CFuzzyDiscreteSet* Combine3(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const;
     // Combination over the product of the two universes: the dimensions of a
     // followed by those of b; the result at (i..., j...) is Apply(a(i...), b(j...)).
     virtual CFuzzyDiscreteSet* CombineProduct(CFuzzyDiscreteSet* a, CFuzzyDiscreteSet* b) const;

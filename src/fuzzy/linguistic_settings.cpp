@@ -439,3 +439,36 @@ double CLinguisticSettings::TypicalValue(const CLingTerm& term)
         return h - (h - l) * r;
     return (l + h) / 2;
 }
+
+int CLinguisticSettings::CompareExpressionTexts(const std::string& text1, const std::string& text2)
+{
+    if (CheckSyntax(text1) != nullptr || CheckSyntax(text2) != nullptr)
+        return -1;
+
+    CLingTerm term1;
+    CLingTerm term2;
+    bool scanned = false;
+    try {
+        scanned = ScanTerm(text1, term1) == 0 && ScanTerm(text2, term2) == 0;
+    } catch (const ESyntax&) {
+        scanned = false;
+    }
+    if (scanned)
+        return IsBefore(term1, term2) ? 1 : 0;
+
+    // Not both single terms: compare the texts, lower-case letters folded.
+    auto fold = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code > 96 ? code - 32 : static_cast<int>(code);
+    };
+    for (std::size_t i = 0;; ++i) {
+        if (i >= text1.size() || i >= text2.size())
+            return -1;
+        const int c1 = fold(text1[i]);
+        const int c2 = fold(text2[i]);
+        if (c1 < c2)
+            return 1;
+        if (c1 > c2)
+            return 0;
+    }
+}

@@ -62,9 +62,9 @@ public:
     int LookupAtomic(const char*& cursor) override;
     int LookupHedge(const char*& cursor) override;
     int LookupConnective(const char*& cursor) override;
-    bool RecognizeHedge() override;
-    bool RecognizeConnective() override;
-    bool RecognizeAtomic() override;
+    bool RecognizeHedge(CRecogniser& recogniser) override;
+    bool RecognizeConnective(CRecogniser& recogniser) override;
+    bool RecognizeAtomic(CRecogniser& recogniser) override;
 
     // A normalised value typical of the expression.
     virtual double TypicalValue(const CLingTerm& term);

@@ -81,7 +81,7 @@ CRuleBase::CRuleBase() = default;
 CRuleBase::CRuleBase(int antecedentCount, int succedentCount, std::span<const std::string> names,
                      std::span<const int> roles, const CUniverse& contexts, int discretization)
 {
-    comment = "Ahoj";
+    comment = kPlaceholderRuleBaseComment;
     descriptionType = 0;
     for (int i = 0; i < antecedentCount + succedentCount; i++) {
         int role = roles[i];
@@ -101,7 +101,7 @@ CRuleBase::CRuleBase(int antecedentCount, int succedentCount, std::span<const st
     defuzzMethod = &DefuzzMethodTable[2];
     ResetRuleState();
     inputs.assign(static_cast<std::size_t>(GetAntecedentCount()), 0.0);
-    name = "Default name";
+    name = kPlaceholderRuleBaseName;
 }
 
 CRuleBase::~CRuleBase()

@@ -98,6 +98,14 @@ struct RuleGroupsDeleter {
 };
 using RuleGroups = std::unique_ptr<CIntPtrArray, RuleGroupsDeleter>;
 
+// Points over its context at which a rule base made from a table samples the
+// fuzzy set of each value; the written files carry it as "discretization".
+inline constexpr int kDefaultDiscretization = 301;
+// Name and comment that a rule base made from a table carries until its
+// owner gives others; the rule-base file writes the comment.
+inline constexpr const char* kPlaceholderRuleBaseName = "Default name";
+inline constexpr const char* kPlaceholderRuleBaseComment = "Ahoj";
+
 // A table of IF-THEN rules over named variables: each rule gives every
 // antecedent and every succedent a value text, held in a reference-counted
 // pool shared by the cells. Also records the chosen inference and

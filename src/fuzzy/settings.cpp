@@ -1,7 +1,9 @@
 #include "fuzzy/settings.h"
 
+#include "fuzzy/fe_parser.h"
 #include "fuzzy/fuzzy_operators.h"
 #include "fuzzy/fuzzy_param_set.h"
+#include "fuzzy/ling_expr.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +17,43 @@ CSettings::~CSettings() = default;
 bool CSettings::IsSingleton() const
 {
     return false;
+}
+
+std::unique_ptr<ESyntax> CSettings::CheckSyntax(const std::string& text)
+{
+    ELingExpr* root = parser->Parse(text.c_str());
+    if (root == nullptr || parser->status != 1) {
+        delete root;
+        return std::make_unique<ESyntax>(
+            parser->status == 2 ? "negative term is not allowed in this context" : "parse error",
+            parser->errorPos, text);
+    }
+    // The tree is ours now; the parser must not keep pointing at it.
+    parser->nodes.Clear();
+    std::unique_ptr<ELingExpr> tree(root);
+    try {
+        tree->Check();
+    } catch (ESyntax& error) {
+        return std::make_unique<ESyntax>(std::move(error));
+    }
+    return nullptr;
+}
+
+bool CSettings::ParseTerm(const std::string& text, CLingTerm& out)
+{
+    out.atomic = kAtomicNothing;
+    out.userTerm = -1;
+    out.hedge = kHedgeNone;
+    ELingExpr* root = parser->Parse(text.c_str());
+    if (root == nullptr) {
+        if (parser->lastItem == 0)
+            out.hedge = parser->lastHedge;
+        return false;
+    }
+    parser->nodes.Clear();
+    std::unique_ptr<ELingExpr> tree(root);
+    tree->GetTerm(out);
+    return true;
 }
 
 CBasicSettings::CBasicSettings(double low, double high) : CSettings(low, high)

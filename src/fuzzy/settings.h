@@ -16,6 +16,7 @@ class CFuzzyDiscreteSet;
 class C1ArgOper;
 class C2ArgOper;
 class CFEParser;
+class CRecogniser;
 class CSettings;
 
 // A named list entry: one or two names (lookups accept either) and the owned
@@ -48,8 +49,8 @@ using CModifierArray = CTypedPtrArray<CPtrArray, CNamedElement<C1ArgOper>*>;
 using CConnectiveArray = CTypedPtrArray<CPtrArray, CNamedElement<C2ArgOper>*>;
 using CLingTermArray = CTypedPtrArray<CPtrArray, CLingTerm*>;
 
-// The grammar-driven reader is defined with the other text readers; these two
-// keep its definition out of this header. CreateFEParser makes the parser a
+// These two keep the definition of the grammar-driven reader out of this
+// header. CreateFEParser makes the parser a
 // settings object owns.
 struct CFEParserDeleter {
     void operator()(CFEParser* parser) const;
@@ -114,27 +115,20 @@ public:
     virtual int LookupHedge(const char*& cursor);
     virtual int LookupConnective(const char*& cursor);
 
-    // Recogniser: checks a text left to right and returns its canonical form.
+    // Checks a text left to right and returns its canonical form, up to the
+    // first error; never raises.
     virtual std::string Normalize(const std::string& text);
-    virtual void AppendEcho(const char* text, int length);
-    virtual bool RecognizeExpression();
-    virtual bool RecognizePrimary();
-    virtual bool RecognizeSign();
-    virtual bool RecognizeHedge();
-    virtual bool RecognizeConnective();
-    virtual bool RecognizeAtomic();
+    // The recogniser's rules for the words of this vocabulary: a match moves
+    // the recogniser past the word and writes its canonical form. No hedge
+    // or connective is no error; no atomic term raises ESyntax.
+    virtual bool RecognizeHedge(CRecogniser& recogniser);
+    virtual bool RecognizeConnective(CRecogniser& recogniser);
+    virtual bool RecognizeAtomic(CRecogniser& recogniser);
 
     CUserTermArray userTerms;
     CModifierArray modifiers;
     CConnectiveArray connectives;
     int symmetric = 0; // 1 when the context is [-h, h]
-
-    // Recogniser state.
-    int scanPos = 0;
-    std::string scanText;
-    bool afterSpace = false;
-    bool echo = false;
-    std::string echoText;
 };
 
 // Basic settings with two power modifiers and triangular user terms spread

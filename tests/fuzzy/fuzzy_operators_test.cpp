@@ -154,8 +154,7 @@ TEST_F(OperatorSetTest, EveryTwoArgumentEntryPointCombinesPointwise)
 {
     CLukasiewiczTNorm op;
     using Entry = CFuzzyDiscreteSet* (C2ArgOper::*)(CFuzzyDiscreteSet*, CFuzzyDiscreteSet*) const;
-    const Entry entries[] = {&C2ArgOper::OperatorCall, &C2ArgOper::Combine, &C2ArgOper::Combine2,
-                             &C2ArgOper::Combine3};
+    const Entry entries[] = {&C2ArgOper::OperatorCall, &C2ArgOper::Combine};
     for (Entry entry : entries) {
         destroyed.clear();
         auto* a = new TrackedSet("a", {0.9, 0.5, 0.3}, 0, 1);

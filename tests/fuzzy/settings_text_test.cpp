@@ -5,6 +5,7 @@
 #include "fuzzy/fuzzy_param_set.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
+#include "fuzzy/recogniser.h"
 #include "fuzzy/settings.h"
 #include "fuzzy/syntax_error.h"
 
@@ -396,12 +397,9 @@ TEST_F(SettingsTextTest, RecogniserErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ordinary.scanPos = 0;
-        ordinary.scanText = c.text;
-        ordinary.afterSpace = true;
-        ordinary.echo = false;
-        EXPECT_EQ(ErrorOf([&] { ordinary.RecognizeExpression(); }).message, c.message);
-        EXPECT_EQ(ordinary.echoText, "");
+        CRecogniser recogniser(ordinary, c.text, false);
+        EXPECT_EQ(ErrorOf([&] { recogniser.RecognizeExpression(); }).message, c.message);
+        EXPECT_EQ(recogniser.EchoText(), "");
     }
     // Deep nesting ends with an error, not with the end of the stack.
     const std::string deep(100000, '(');
