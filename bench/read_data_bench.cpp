@@ -19,7 +19,8 @@
 #include <unistd.h>
 
 #include "data_generator.h"
-#include "ftransform/data_file.h"
+#include "table/data_file.h"
+#include "table/whole_file.h"
 
 namespace {
 
@@ -98,14 +99,17 @@ void BM_ReadWholeFileScanAndRead(benchmark::State& state)
     static const double before = PeakResidentMB();
     std::size_t bytes = 0;
     int records = 0;
+    bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
     for (auto _ : state) {
-        std::unique_ptr<char[]> text;
-        bytes = ReadWholeFile(text, path);
-        records = ScanAndRead(text.get());
-        if (records < 0) {
+        // As a run loads its data.
+        DataTable table;
+        DataShape shape;
+        if (LoadDataTable(path, table, shape) != DataLoad::Ok) {
             state.SkipWithError("the file was refused");
             return;
         }
+        benchmark::DoNotOptimize(table.maximum.data());
+        records = shape.records;
     }
     const double textMB = static_cast<double>(bytes + 1) / (1024.0 * 1024.0);
     const double tableMB =

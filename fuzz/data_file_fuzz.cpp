@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ftransform/data_file.h"
+#include "table/data_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

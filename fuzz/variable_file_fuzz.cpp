@@ -11,8 +11,9 @@
 
 #include <unistd.h>
 
-#include "ftransform/variable_file.h"
 #include "fuzzy/universe.h"
+#include "mining/context_universe.h"
+#include "table/variable_file.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -24,11 +23,11 @@
 #include "app/eval_thread.h"
 #include "app/paths.h"
 #include "dialogs/edit_variables.h"
-#include "ftransform/variable_file.h"
 #include "fuzzy/rule_base.h"
-#include "mining/file_paths.h"
 #include "mining/mining_run.h"
 #include "mining/saving.h"
+#include "table/file_paths.h"
+#include "table/variable_file.h"
 
 namespace {
 
@@ -527,11 +526,10 @@ void TFormMain::ChooseVariableFile(const QString& path)
     // would wait for a writer and freeze the window.
     if (!FileExists(varFilePath))
         return;
-    QFile file(varFilePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const VariableFileMethod method = DetectVariableFileMethod(PathBytes(varFilePath));
+    if (method == VariableFileMethod::Unreadable)
         return;
-    const bool ftransform = file.readAll().contains(": -1");
-    cbMethod->setCurrentIndex(ftransform ? 1 : 0);
+    cbMethod->setCurrentIndex(method == VariableFileMethod::FTransform ? 1 : 0);
     cbMethodChange();
 }
 

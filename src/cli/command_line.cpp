@@ -11,12 +11,10 @@
 #include <sstream>
 
 #include "cli/cli_host.h"
-#include "ftransform/data_file.h"
-#include "ftransform/variable_file.h"
-#include "fuzzy/syntax_error.h"
-#include "mining/file_paths.h"
 #include "mining/mining_run.h"
 #include "mining/saving.h"
+#include "table/file_paths.h"
+#include "table/variable_file.h"
 
 namespace {
 
@@ -33,22 +31,6 @@ struct Options {
     std::string infoPath;
     bool quiet = false;
 };
-
-// Read as the variable file readers read it: a directory, a named pipe or a
-// device gives false instead of an exception or a wait for a writer.
-bool ReadText(const std::string& path, std::string& text)
-{
-    std::unique_ptr<char[]> bytes;
-    try {
-        const std::size_t length = ReadWholeFile(bytes, path);
-        text.assign(bytes.get(), length);
-    } catch (const ESyntax&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
 
 std::string AbsolutePath(const std::string& path)
 {
@@ -129,9 +111,9 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     params.dataPath = opt.dataPath;
     params.varPath = opt.varPath;
     if (opt.method.empty()) {
-        std::string text;
-        const bool ft = ReadText(opt.varPath, text) && text.find(": -1") != std::string::npos;
-        params.method = ft ? MiningMethod::FTransform : MiningMethod::Linguistic;
+        params.method = DetectVariableFileMethod(opt.varPath) == VariableFileMethod::FTransform
+                            ? MiningMethod::FTransform
+                            : MiningMethod::Linguistic;
     } else {
         params.method =
             opt.method == "ftransform" ? MiningMethod::FTransform : MiningMethod::Linguistic;

@@ -26,12 +26,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "dialogs/edit_variables.h"
-#include "ftransform/variable_file.h"
-#include "fuzzy/syntax_error.h"
+#include "table/variable_file.h"
 
 namespace {
 
@@ -270,22 +270,15 @@ bool TFormAnalytic::PrepareContext(int line)
         return false;
 
     // Every opening rereads the data and the contexts of the variable file.
-    std::unique_ptr<char[]> text;
-    try {
-        ReadWholeFile(text, dataPath);
-    } catch (const ESyntax&) {
-        return false;
-    }
+    DataLoadOptions load;
+    load.requireRecords = false;
+    DataTable table;
     DataShape shape;
-    if (ScanDataFile(text.get(), shape) != kDataOk)
+    if (LoadDataTable(dataPath, table, shape, load) != DataLoad::Ok)
         return false;
     FreeDataTable(dataTable, dataShape);
-    dataTable = DataTable();
+    dataTable = std::move(table);
     dataShape = shape;
-    AllocDataTable(dataTable, dataShape);
-    ReadDataTable(text.get(), dataTable, dataShape.columns, dataShape.records,
-                  dataShape.namesLineIndex, dataShape.firstRecordLineIndex);
-    ComputeColumnRanges(dataTable, dataShape);
     std::vector<int> roles(std::size_t(dataShape.columns), 0);
     ReadVariableFile(roles, PathBytes(formMain_->varFilePath), dataTable, dataShape.columns);
 

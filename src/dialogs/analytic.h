@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "ftransform/data_file.h"
+#include "table/data_file.h"
 
 class QChart;
 class QChartView;

@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "dialogs/analytic.h"
-#include "mining/file_paths.h"
+#include "table/file_paths.h"
 
 TFormEditVariables::TFormEditVariables(TFormMain* formMain, QWidget* parent)
     : QDialog(parent), formMain_(formMain)

@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "ftransform/data_file.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
+#include "table/data_file.h"
 
 namespace {
 

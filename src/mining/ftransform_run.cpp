@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "ftransform/cell_quality.h"
-#include "ftransform/data_file.h"
 #include "ftransform/ftransform.h"
-#include "ftransform/variable_file.h"
 #include "fuzzy/fuzzy_param_set.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/method_tables.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
+#include "mining/context_universe.h"
 #include "mining/params.h"
+#include "table/data_file.h"
+#include "table/variable_file.h"
 
 namespace {
 
@@ -87,17 +88,11 @@ private:
 
 } // namespace
 
-int RunFTransform(MiningHost& host, const MiningParams& params, const char* dataText,
+int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table,
                   const DataShape& shape, std::vector<int>& roles)
 {
     const int columns = shape.columns;
     const int records = shape.records;
-
-    DataTable table;
-    AllocDataTable(table, shape);
-    ReadDataTable(dataText, table, columns, records, shape.namesLineIndex,
-                  shape.firstRecordLineIndex);
-    ComputeColumnRanges(table, shape);
     if (host.StopRequested())
         return -1;
 

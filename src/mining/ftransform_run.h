@@ -5,10 +5,11 @@
 #include "mining/mining_host.h"
 
 struct DataShape;
+struct DataTable;
 
-// The F-transform branch of a run, entered after the common opening has read
-// and scanned the data file. `dataText` is the whole NUL-terminated data file
-// text that the scan accepted, `shape` its measured shape, and `roles` one 0
+// The F-transform branch of a run, entered after the common opening has loaded
+// the data file. `table` holds its records and column ranges (the branch bounds
+// the records to the contexts), `shape` its measured shape, and `roles` one 0
 // per column (the branch fills it from the variable file). `params` are the
 // values the host gave at the start of the run (r and gamma from alphaText and
 // gammaFTText, already checked; cover from coverIndex).
@@ -17,5 +18,5 @@ struct DataShape;
 // end, so that the caller appends the closing lines; returns -1 when it ended
 // at one of its checks (its line is already reported) or because the host
 // asked to stop, and then nothing more is reported.
-int RunFTransform(MiningHost& host, const MiningParams& params, const char* dataText,
+int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table,
                   const DataShape& shape, std::vector<int>& roles);

@@ -2,25 +2,26 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ftransform/data_file.h"
-#include "ftransform/variable_file.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
-#include "fuzzy/syntax_error.h"
 #include "fuzzy/universe.h"
 #include "mining/association_test.h"
-#include "mining/file_paths.h"
+#include "mining/context_universe.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
 #include "mining/params.h"
+#include "table/data_file.h"
+#include "table/file_paths.h"
+#include "table/variable_file.h"
 
 namespace {
 
@@ -84,23 +85,12 @@ bool TableFitsMemory(long long records, long long columns)
 
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
 // the run ended at a check or was stopped.
-int RunLinguistic(MiningHost& host, const MiningParams& params, std::unique_ptr<char[]>& text,
+int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table,
                   const DataShape& shape, std::vector<int>& roles)
 {
     const LinguisticChoice choice = GetLinguisticChoice(params);
     const int columns = shape.columns;
     const int records = shape.records;
-    if (!TableFitsMemory(records, columns)) {
-        host.AddOutputLine("Too many columns or records: the data does not fit in memory.");
-        return -1;
-    }
-
-    DataTable table;
-    AllocDataTable(table, shape);
-    ReadDataTable(text.get(), table, columns, records, shape.namesLineIndex,
-                  shape.firstRecordLineIndex);
-    ComputeColumnRanges(table, shape);
-    text.reset(); // the table holds everything from here on
     if (host.StopRequested())
         return -1;
 
@@ -212,19 +202,29 @@ bool RunMining(MiningHost& host)
     if (!CheckParams(host, params))
         return false;
 
-    std::unique_ptr<char[]> text;
-    try {
-        ReadWholeFile(text, params.dataPath);
-    } catch (const ESyntax&) {
+    DataTable table;
+    DataShape shape;
+    DataLoadOptions load; // a table without records is refused like a malformed one
+    if (params.method == MiningMethod::Linguistic)
+        load.acceptShape = [&host](const DataShape& s) {
+            if (TableFitsMemory(s.records, s.columns))
+                return true;
+            host.AddOutputLine("Too many columns or records: the data does not fit in memory.");
+            return false;
+        };
+    switch (LoadDataTable(params.dataPath, table, shape, load)) {
+    case DataLoad::Ok:
+        break;
+    case DataLoad::Unreadable:
         host.AddOutputLine("Error opening file with data.");
         return false;
-    }
-    DataShape shape;
-    // The column ranges start from the first record: a table without records
-    // is refused like a malformed one.
-    if (ScanDataFile(text.get(), shape) != kDataOk || shape.records == 0) {
+    case DataLoad::BadData:
         host.AddOutputLine("Error reading data");
         return false;
+    case DataLoad::Refused:
+        return false;
+    case DataLoad::NoMemory:
+        throw std::bad_alloc();
     }
     if (host.StopRequested())
         return false;
@@ -232,9 +232,9 @@ bool RunMining(MiningHost& host)
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)
-        tested = RunLinguistic(host, params, text, shape, roles);
+        tested = RunLinguistic(host, params, table, shape, roles);
     else
-        tested = RunFTransform(host, params, text.get(), shape, roles);
+        tested = RunFTransform(host, params, table, shape, roles);
     if (tested < 0)
         return false;
 

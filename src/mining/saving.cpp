@@ -5,7 +5,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
-#include "mining/file_paths.h"
+#include "table/file_paths.h"
 
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error)
 {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ftransform/data_file.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
+#include "table/data_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
-#include "mining/file_paths.h"
+#include "table/file_paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mining/file_paths.h"
+#include "table/file_paths.h"
 
 #include <cerrno>
 #include <cstdio>

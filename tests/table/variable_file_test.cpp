@@ -1,4 +1,4 @@
-#include "ftransform/variable_file.h"
+#include "table/variable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "fuzzy/universe.h"
 
 namespace {
 
@@ -302,57 +300,30 @@ TEST_F(VariableFileIoTest, DefaultFileNotWrittenForBadData)
     }
 }
 
-TEST(ContextUniverseTest, Intervals)
+TEST(VariableFileMethodTest, TheSuccedentRoleOfTheFTransformDecides)
 {
-    struct Case {
-        float low, high;
-        bool built;
-        double universeLow, universeHigh;
+    const auto folder = std::filesystem::path(LINGMINE_BINARY_DIR) / "tests-tmp" / "method";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* text;
+        VariableFileMethod method;
+    } cases[] = {
+        {"x: 1: [0.000, 1.000]\ny: 2: [0.000, 1.000]\n", VariableFileMethod::Linguistic},
+        {"x: 3: [0.000, 1.000]\ny: -1: [0.000, 1.000]\n", VariableFileMethod::FTransform},
+        {"x: -10: [0.000, 1.000]\n", VariableFileMethod::FTransform}, // as the text says
+        {"x:-1: [0.000, 1.000]\n", VariableFileMethod::Linguistic},
+        {"", VariableFileMethod::Linguistic},
     };
-    const Case cases[] = {
-        {0.5f, 3.1f, true, 0.5f, 3.1f},
-        {0, 10, true, 0, 10},
-        {-2, 1, true, -2, 2},
-        {-1, 3, true, -3, 3},
-        {-1, -1, true, -1, 1}, // a constant negative column is judged on [-v, v]
-        {3, 1, true, 3, 1},    // a reversed context is not refused
-        {0, 0, false, 0, 0},
-        {2.5f, 2.5f, false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.low << " " << c.high);
-        // The case sits between two good columns.
-        const std::vector<float> low = {0, c.low, -4};
-        const std::vector<float> high = {1, c.high, 2};
-        const std::unique_ptr<CUniverse> universe = BuildContextUniverse(low, high, 3);
-        ASSERT_EQ(universe != nullptr, c.built);
-        if (!c.built)
-            continue;
-        ASSERT_EQ(universe->dimension, 3);
-        EXPECT_EQ(universe->intervals[0].low, 0);
-        EXPECT_EQ(universe->intervals[1].low, c.universeLow);
-        EXPECT_EQ(universe->intervals[1].high, c.universeHigh);
-        EXPECT_EQ(universe->intervals[2].low, -4);
-        EXPECT_EQ(universe->intervals[2].high, 4);
+    const auto path = (folder / "v.var").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.text;
+        EXPECT_EQ(DetectVariableFileMethod(path), c.method);
     }
-}
-
-TEST(ContextUniverseTest, Selection)
-{
-    const std::vector<float> low = {0, 5, -1};
-    const std::vector<float> high = {1, 5, 3};
-    // The constant middle column only matters when selected.
-    EXPECT_EQ(BuildContextUniverse(low, high, 3), nullptr);
-    const std::vector<int> outer = {0, 2};
-    const auto universe = BuildContextUniverse(low, high, 3, &outer);
-    ASSERT_NE(universe, nullptr);
-    ASSERT_EQ(universe->dimension, 2);
-    EXPECT_EQ(universe->intervals[1].low, -3);
-    EXPECT_EQ(universe->intervals[1].high, 3);
-    const std::vector<int> middle = {1};
-    EXPECT_EQ(BuildContextUniverse(low, high, 3, &middle), nullptr);
-    const std::vector<int> outside = {0, 3};
-    EXPECT_EQ(BuildContextUniverse(low, high, 3, &outside), nullptr);
+    EXPECT_EQ(DetectVariableFileMethod((folder / "missing.var").string()),
+              VariableFileMethod::Unreadable);
+    EXPECT_EQ(DetectVariableFileMethod(folder.string()), VariableFileMethod::Unreadable);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

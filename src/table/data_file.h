@@ -13,14 +13,14 @@
 //   - every later line is a record: one decimal number per column, each a whole
 //     whitespace-delimited token; values beyond the column count are ignored.
 //
-// Usual calling order:
-//   ReadWholeFile, ScanDataFile; if it returned 0: AllocDataTable,
-//   ReadDataTable, ComputeColumnRanges; later FreeDataTable and the release of
-//   the text. Callers report an ESyntax from ReadWholeFile as
-//   "Error opening file with data." and a nonzero scan result as
-//   "Error reading data".
+// Usual calling order: LoadDataTable, which reads the file (ReadWholeFile),
+// scans it (ScanDataFile) and, when the scan accepted it, fills a table
+// (AllocDataTable, ReadDataTable, ComputeColumnRanges). Callers report an
+// unreadable file as "Error opening file with data." and a refused text as
+// "Error reading data".
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -86,16 +86,6 @@ struct DataTable {
     std::vector<int> defaultRoles;  // 0 for every column but the last, 1 for the last
 };
 
-// Reads the whole file at `path` into a new buffer of its length plus one with
-// a NUL behind the bytes; the buffer belongs to the caller. Returns the number
-// of bytes read. Raises ESyntax (position 0, the path as its text) with the
-// message "cannot read file by open", "cannot read file by seek 1" or
-// "cannot read file by seek 2"; also "cannot read file by read" when reading
-// fails, "cannot read file: too large" for a file of 2 GiB or more (every
-// position and count in a text must fit an int) and "cannot read file: holds
-// a NUL byte" (the text would end there and the rest be lost unseen).
-std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
-
 // Validates and measures the NUL-terminated `text`. Returns kDataOk (0),
 // kDataBadNames (1) or kDataBadRecord (2). The shape is filled after 0 and
 // after 2 (then describing the part scanned so far). A names line without
@@ -129,3 +119,27 @@ bool ParseDataValue(const char* first, const char* last, float& value);
 // NUL-terminated `text` (no whitespace is skipped). Returns the end of the
 // number, or nullptr when none starts there or it does not fit a float.
 const char* ReadDataNumber(const char* text, float& value);
+
+// What LoadDataTable made of a file.
+enum class DataLoad {
+    Ok,
+    Unreadable, // the file cannot be read (ReadWholeFile failed)
+    BadData,    // the scan refused the text, or it holds no record though one is required
+    Refused,    // the caller's check of the shape said no; nothing was allocated
+    NoMemory,   // the text or the table does not fit in memory
+};
+
+struct DataLoadOptions {
+    // The column ranges start from the first record: most callers refuse a
+    // table without one.
+    bool requireRecords = true;
+    // Asked with the scanned shape before the table is allocated (e.g. whether
+    // it fits in memory); false ends the load with DataLoad::Refused.
+    std::function<bool(const DataShape&)> acceptShape;
+};
+
+// Reads, scans and fills `table` from the data file at `path`, with its column
+// ranges. The text is released before returning. On any result but Ok the
+// table is left empty; `shape` holds what the scan measured.
+DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
+                       const DataLoadOptions& options = {});

@@ -1,4 +1,4 @@
-#include "ftransform/data_file.h"
+#include "table/data_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include <fast_float/fast_float.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "fuzzy/syntax_error.h"
+#include "table/whole_file.h"
 
 namespace {
 
@@ -235,48 +234,6 @@ void DataRows::Clear()
     columns_ = 0;
 }
 
-std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path)
-{
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    // Without blocking: opening a named pipe would otherwise wait for a writer;
-    // it fails at the seek instead.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw ESyntax("cannot read file by open", 0, path);
-    std::unique_ptr<std::FILE, Closer> file(::fdopen(fd, "rb"));
-    if (!file) {
-        ::close(fd);
-        throw ESyntax("cannot read file by open", 0, path);
-    }
-    if (fseeko(file.get(), 0, SEEK_END) != 0)
-        throw ESyntax("cannot read file by seek 1", 0, path);
-    const off_t length = ftello(file.get());
-    if (length < 0)
-        throw ESyntax("cannot read file by seek 1", 0, path);
-    // Positions and counts in a text are ints: refuse what they cannot address
-    // instead of misreading it.
-    if (length >= INT_MAX)
-        throw ESyntax("cannot read file: too large", 0, path);
-    if (fseeko(file.get(), 0, SEEK_SET) != 0)
-        throw ESyntax("cannot read file by seek 2", 0, path);
-
-    const auto size = static_cast<std::size_t>(length);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
-    const std::size_t got = std::fread(bytes.get(), 1, size, file.get());
-    if (got != size && std::ferror(file.get()))
-        throw ESyntax("cannot read file by read", 0, path);
-    // A file that shrank since the seek gives what it still holds.
-    bytes[got] = '\0';
-    // The readers stop at the first NUL: a file holding one would be read
-    // only in part, silently. No text file holds one.
-    if (std::memchr(bytes.get(), '\0', got) != nullptr)
-        throw ESyntax("cannot read file: holds a NUL byte", 0, path);
-    buffer = std::move(bytes);
-    return got;
-}
-
 int ScanDataFile(const char* text, DataShape& shape)
 {
     const char* p = text;
@@ -467,4 +424,34 @@ bool ParseDataValue(const char* first, const char* last, float& value)
 const char* ReadDataNumber(const char* text, float& value)
 {
     return ParseDecimal<false, true>(text, nullptr, value);
+}
+
+DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
+                       const DataLoadOptions& options)
+{
+    FreeDataTable(table, shape);
+    shape = DataShape();
+    try {
+        std::unique_ptr<char[]> text;
+        try {
+            ReadWholeFile(text, path);
+        } catch (const EFileRead&) {
+            return DataLoad::Unreadable;
+        }
+        if (ScanDataFile(text.get(), shape) != kDataOk ||
+            (options.requireRecords && shape.records == 0))
+            return DataLoad::BadData;
+        if (options.acceptShape && !options.acceptShape(shape))
+            return DataLoad::Refused;
+        AllocDataTable(table, shape);
+        // The scan accepted this very text: the read cannot fail.
+        ReadDataTable(text.get(), table, shape.columns, shape.records, shape.namesLineIndex,
+                      shape.firstRecordLineIndex);
+        text.reset(); // the table holds everything from here on
+        ComputeColumnRanges(table, shape);
+    } catch (const std::bad_alloc&) {
+        FreeDataTable(table, shape);
+        return DataLoad::NoMemory;
+    }
+    return DataLoad::Ok;
 }

@@ -1,4 +1,4 @@
-#include "ftransform/variable_file.h"
+#include "table/variable_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fuzzy/syntax_error.h"
-#include "fuzzy/universe.h"
+#include "table/whole_file.h"
 
 namespace {
 
@@ -155,7 +154,7 @@ int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTa
     std::unique_ptr<char[]> text;
     try {
         ReadWholeFile(text, path);
-    } catch (const ESyntax&) {
+    } catch (const EFileRead&) {
         return kVarUnreadable;
     } catch (const std::bad_alloc&) {
         return kVarUnreadable;
@@ -293,71 +292,40 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
             addOutputLine(line);
     };
 
-    std::unique_ptr<char[]> text;
-    try {
-        ReadWholeFile(text, dataPath);
-    } catch (const ESyntax&) {
-        report("Error opening file with data.");
-        return kDefaultVarNoData;
-    } catch (const std::bad_alloc&) {
-        report("Error opening file with data.");
-        return kDefaultVarNoData;
-    }
-
-    DataShape shape;
-    // Without a record there is no minimum or maximum to write.
-    if (ScanDataFile(text.get(), shape) != kDataOk || shape.records == 0) {
-        report("Error reading data");
-        return kDefaultVarBadData;
-    }
     DataTable table;
-    AllocDataTable(table, shape);
-    if (ReadDataTable(text.get(), table, shape.columns, shape.records, shape.namesLineIndex,
-                      shape.firstRecordLineIndex) != kDataOk) {
-        FreeDataTable(table, shape);
+    DataShape shape;
+    switch (LoadDataTable(dataPath, table, shape)) {
+    case DataLoad::Ok:
+        break;
+    case DataLoad::Unreadable:
+    case DataLoad::NoMemory:
+        report("Error opening file with data.");
+        return kDefaultVarNoData;
+    case DataLoad::BadData:
+    case DataLoad::Refused:
+        // Without a record there is no minimum or maximum to write.
         report("Error reading data");
         return kDefaultVarBadData;
     }
-    text.reset();
-    ComputeColumnRanges(table, shape);
-
     const int written =
         WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns);
     FreeDataTable(table, shape);
     return written == 0 ? kDefaultVarWritten : kDefaultVarWriteFailed;
 }
 
-std::unique_ptr<CUniverse> BuildContextUniverse(std::span<const float> low,
-                                                std::span<const float> high, int columns,
-                                                const std::vector<int>* selection)
+VariableFileMethod DetectVariableFileMethod(const std::string& path)
 {
-    std::vector<CInterval> intervals;
-    auto add = [&](int column) {
-        if (column < 0 || column >= columns || static_cast<std::size_t>(column) >= low.size() ||
-            static_cast<std::size_t>(column) >= high.size())
-            return false;
-        double lowEnd = low[column];
-        double highEnd = high[column];
-        // Signed variables are judged on a scale symmetric about zero.
-        if (lowEnd < 0) {
-            const double m = std::max(-lowEnd, highEnd);
-            lowEnd = -m;
-            highEnd = m;
-        }
-        if (lowEnd == highEnd)
-            return false;
-        intervals.push_back({lowEnd, highEnd});
-        return true;
-    };
-
-    if (selection == nullptr) {
-        for (int column = 0; column < columns; ++column)
-            if (!add(column))
-                return nullptr;
-    } else {
-        for (int column : *selection)
-            if (!add(column))
-                return nullptr;
+    std::unique_ptr<char[]> text;
+    std::size_t length = 0;
+    try {
+        length = ReadWholeFile(text, path);
+    } catch (const EFileRead&) {
+        return VariableFileMethod::Unreadable;
+    } catch (const std::bad_alloc&) {
+        return VariableFileMethod::Unreadable;
     }
-    return std::make_unique<CUniverse>(std::move(intervals));
+    // Only the F-transform marks its succedent with role -1.
+    const std::string_view bytes(text.get(), length);
+    return bytes.find(": -1") != std::string_view::npos ? VariableFileMethod::FTransform
+                                                        : VariableFileMethod::Linguistic;
 }

@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ftransform/data_file.h"
-
-class CUniverse;
+#include "table/data_file.h"
 
 // Reader results.
 constexpr int kVarOk = 0;
@@ -66,10 +64,7 @@ constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says s
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
                              const OutputLineSink& addOutputLine);
 
-// One interval per selected column, in the order given (none: every column,
-// in column order). A context reaching below zero becomes symmetric about
-// zero: [-m, m] with m = max(-low, high). Returns nullptr when some interval
-// has equal ends (or a selected index lies outside the columns).
-std::unique_ptr<CUniverse> BuildContextUniverse(std::span<const float> low,
-                                                std::span<const float> high, int columns,
-                                                const std::vector<int>* selection = nullptr);
+// The method a variable file was written for: the F-transform when it holds
+// ": -1" anywhere (its succedent role), otherwise the Linguistic method.
+enum class VariableFileMethod { Unreadable, Linguistic, FTransform };
+VariableFileMethod DetectVariableFileMethod(const std::string& path);

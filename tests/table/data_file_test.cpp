@@ -1,4 +1,4 @@
-#include "ftransform/data_file.h"
+#include "table/data_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "fuzzy/syntax_error.h"
+#include "table/whole_file.h"
 
 namespace {
 
@@ -318,14 +318,14 @@ TEST_F(ReadWholeFileTest, ReadsEveryByteWithoutTranslationAndAddsANul)
     EXPECT_EQ(buffer[0], '\0');
 }
 
-TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
+TEST_F(ReadWholeFileTest, FailuresRaiseEFileReadWithThePath)
 {
     const auto missing = (folder_ / "missing.dat").string();
     std::unique_ptr<char[]> buffer;
     try {
         ReadWholeFile(buffer, missing);
         FAIL() << "no exception";
-    } catch (const ESyntax& e) {
+    } catch (const EFileRead& e) {
         EXPECT_EQ(e.message, "cannot read file by open");
         EXPECT_EQ(e.position, 0);
         EXPECT_EQ(e.text, missing);
@@ -338,7 +338,7 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
     try {
         ReadWholeFile(buffer, huge);
         FAIL() << "no exception";
-    } catch (const ESyntax& e) {
+    } catch (const EFileRead& e) {
         EXPECT_EQ(e.message, "cannot read file: too large");
     }
     // A NUL would end the text early and hide the rest of the file.
@@ -347,16 +347,56 @@ TEST_F(ReadWholeFileTest, FailuresRaiseESyntaxWithThePath)
     try {
         ReadWholeFile(buffer, nul);
         FAIL() << "no exception";
-    } catch (const ESyntax& e) {
+    } catch (const EFileRead& e) {
         EXPECT_EQ(e.message, "cannot read file: holds a NUL byte");
     }
     // A named pipe without a writer is refused at once, not waited on.
     const auto pipe = (folder_ / "pipe.dat").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_THROW(ReadWholeFile(buffer, pipe), ESyntax);
+    EXPECT_THROW(ReadWholeFile(buffer, pipe), EFileRead);
     // A folder opens but cannot be read as a file.
-    EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), ESyntax);
+    EXPECT_THROW(ReadWholeFile(buffer, folder_.string()), EFileRead);
     EXPECT_EQ(buffer, nullptr);
+}
+
+TEST_F(ReadWholeFileTest, LoadDataTableReadsScansAndFillsOrSaysWhy)
+{
+    const auto good = (folder_ / "good.dat").string();
+    std::ofstream(good, std::ios::binary) << "# c\na b\n\n1 -2\n3 4\n";
+    DataTable table;
+    DataShape shape;
+    ASSERT_EQ(LoadDataTable(good, table, shape), DataLoad::Ok);
+    EXPECT_EQ(table.names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(shape.records, 2);
+    EXPECT_EQ(table.rows[1][1], 4.0f);
+    EXPECT_EQ(table.low, (std::vector<float>{1, -2}));
+    EXPECT_EQ(table.high, (std::vector<float>{3, 4}));
+    EXPECT_EQ(table.defaultRoles, (std::vector<int>{0, 1}));
+
+    // The caller's check sees the scanned shape before anything is allocated.
+    DataLoadOptions refuse;
+    refuse.acceptShape = [](const DataShape& s) { return s.columns < 2; };
+    EXPECT_EQ(LoadDataTable(good, table, shape, refuse), DataLoad::Refused);
+    EXPECT_EQ(shape.columns, 2);
+    EXPECT_TRUE(table.names.empty());
+    EXPECT_TRUE(table.rows.empty());
+
+    const auto namesOnly = (folder_ / "names.dat").string();
+    std::ofstream(namesOnly, std::ios::binary) << "a b\n";
+    EXPECT_EQ(LoadDataTable(namesOnly, table, shape), DataLoad::BadData);
+    DataLoadOptions noRecordsNeeded;
+    noRecordsNeeded.requireRecords = false;
+    ASSERT_EQ(LoadDataTable(namesOnly, table, shape, noRecordsNeeded), DataLoad::Ok);
+    EXPECT_EQ(table.names.size(), 2u);
+    EXPECT_EQ(table.low, (std::vector<float>{0, 0}));
+
+    const auto ragged = (folder_ / "ragged.dat").string();
+    std::ofstream(ragged, std::ios::binary) << "a b\n1\n";
+    EXPECT_EQ(LoadDataTable(ragged, table, shape), DataLoad::BadData);
+    EXPECT_EQ(LoadDataTable((folder_ / "missing.dat").string(), table, shape),
+              DataLoad::Unreadable);
+    EXPECT_EQ(LoadDataTable(folder_.string(), table, shape), DataLoad::Unreadable);
+    EXPECT_TRUE(table.names.empty());
 }
 
 } // namespace

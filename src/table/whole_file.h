@@ -1,0 +1,33 @@
+#pragma once
+
+// Reading a file into memory in one piece, for the readers that parse a text
+// in place (data files, variable files).
+
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <string>
+
+// A file that cannot be read: an input/output failure, not a fault of the
+// text. The message says which step failed; `text` is the path. `position` is
+// always 0 (the error lies in no text).
+class EFileRead : public std::exception {
+public:
+    EFileRead(std::string message, std::string path);
+
+    const char* what() const noexcept override { return message.c_str(); }
+
+    std::string message;
+    int position = 0;
+    std::string text;
+};
+
+// Reads the whole file at `path` into a new buffer of its length plus one with
+// a NUL behind the bytes; the buffer belongs to the caller. Returns the number
+// of bytes read. Raises EFileRead with the message "cannot read file by open",
+// "cannot read file by seek 1" or "cannot read file by seek 2"; also "cannot
+// read file by read" when reading fails, "cannot read file: too large" for a
+// file of 2 GiB or more (every position and count in a text must fit an int)
+// and "cannot read file: holds a NUL byte" (the text would end there and the
+// rest be lost unseen). std::bad_alloc passes through.
+std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
