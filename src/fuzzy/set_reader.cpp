@@ -109,6 +109,9 @@ OperandHead ReadOperandHead(CBasicSettings& settings, std::string& copy, const c
         ++cursor;
         head.sign = 1;
     }
+    // "+-" would otherwise end up negative, the plus sign dropped.
+    if (*cursor == '-' && head.sign == 1)
+        throw ESyntax("bad sign", Offset(copy, cursor), copy);
     if (*cursor == '-') {
         ++cursor;
         head.sign = -1;
@@ -133,6 +136,10 @@ bool StartsWith(const char* cursor, const char* word)
 {
     return std::strncmp(cursor, word, std::strlen(word)) == 0;
 }
+
+// Code of the first negative standard atomic term ("-small"); the four
+// negative forms follow it.
+constexpr int kFirstNegativeAtomic = 8;
 
 // Owns the operand sets of one ParseToFuzzySet until the result is handed on.
 class SetStack {
@@ -266,6 +273,15 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
         }
     };
 
+    // A word ends at a space or at the end of the copy: "about 5and" and
+    // "undefor" have no connective; otherwise steps over the space.
+    auto endOfWord = [&]() {
+        if (*cursor == ' ')
+            ++cursor;
+        else if (cursor < end)
+            throw error("connective expected", cursor);
+    };
+
     if (cursor == end)
         throw error("atomic term expected", cursor);
 
@@ -281,33 +297,42 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
         last = head;
         const std::size_t t = connective[d] < 0 ? d : 0;
 
+        // A standard hedge shapes evaluative terms only; before anything else
+        // it would be dropped without a trace.
+        const bool standardHedge = head.hedge >= 100;
         if (head.atomic >= 100) {
+            // Negative terms are mirrored onto [-1, 0], which only the
+            // normalised universe of a symmetric context has.
+            if (head.atomic - 100 >= kFirstNegativeAtomic && symmetric == 0)
+                throw error("negative term is not allowed in this context", operandStart);
             std::unique_ptr<CFuzzyParamSet> termSet;
             try {
-                termSet = MakeTermSet(head.atomic - 100, head.hedge >= 100 ? head.hedge - 100 : -1);
+                termSet = MakeTermSet(head.atomic - 100, standardHedge ? head.hedge - 100 : -1);
             } catch (const ESyntax& e) {
                 throw error(e.message.c_str(), operandStart);
             }
             if (!termSet)
                 throw error("atomic term expected", operandStart);
             value[t] = termSet->Discretize(&pointCount).release();
+        } else if (standardHedge) {
+            throw error("atomic term expected", head.atomic >= 0 ? operandStart : cursor);
         } else if (head.atomic >= 0) {
             value[t] = userTerms.ElementAt(head.atomic)->element->Discretize(&pointCount).release();
         } else if (StartsWith(cursor, "about")) {
             const char* numberStart = cursor + 5;
             double x = 0.0;
             cursor = ReadDouble(numberStart, x);
+            if (cursor == numberStart)
+                throw error("Number expected", numberStart);
             value[t] = MakeAboutSet(x)->Discretize(&pointCount).release();
             // Written as "not inside" so that a NaN is refused as well.
             if (!(x >= lo && x <= hi))
                 throw error("fuzzy number out of context", numberStart);
-            if (*cursor == ' ')
-                ++cursor;
+            endOfWord();
         } else if (StartsWith(cursor, "undef") || StartsWith(cursor, "ignor")) {
             value[t] = MakeWholeSet(pointCount);
             cursor += 5;
-            if (*cursor == ' ')
-                ++cursor;
+            endOfWord();
         } else {
             throw error("atomic term expected", cursor);
         }
@@ -387,6 +412,14 @@ int CBasicSettings::ScanTerm(const std::string& text, CLingTerm& out)
     const char* const end = cursor + copy.size();
     out.sign = 0;
     int result = -1;
+    // Of the settings' own modifiers only the negation has a hedge code.
+    auto ownHedgeCode = [this](int modifier) {
+        if (modifier < 0)
+            return static_cast<int>(kHedgeNone);
+        const C1ArgOper* op = modifiers.ElementAt(modifier)->element.get();
+        return dynamic_cast<const CNegation*>(op) != nullptr ? static_cast<int>(kHedgeNegation)
+                                                             : static_cast<int>(kHedgeNone);
+    };
     while (cursor < end) {
         const OperandHead head = ReadOperandHead(*this, copy, cursor);
         if (head.atomic < 0)
@@ -394,7 +427,7 @@ int CBasicSettings::ScanTerm(const std::string& text, CLingTerm& out)
         if (head.atomic < 100)
             continue; // a user term: go on with the next word
         out.atomic = head.atomic - 100;
-        out.hedge = head.hedge >= 100 ? head.hedge - 100 : -1;
+        out.hedge = head.hedge >= 100 ? head.hedge - 100 : ownHedgeCode(head.hedge);
         result = 0;
     }
     if (result == 0) {
