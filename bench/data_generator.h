@@ -101,9 +101,10 @@ inline double Draw(Random& random, Kind kind, int column)
     return 0.0;
 }
 
-// Writes the file; returns false when writing fails.
+// Writes the file; returns false when writing fails. With a delimiter other
+// than ' ' the file is a CSV table: no comment line, fields split by it.
 inline bool Generate(std::FILE* out, long long records, int columns, std::uint64_t rngState,
-                     bool constantColumn)
+                     bool constantColumn, char delimiter = ' ')
 {
     const std::vector<Kind> kinds = ColumnKinds(columns, constantColumn);
     Random random(rngState);
@@ -111,19 +112,20 @@ inline bool Generate(std::FILE* out, long long records, int columns, std::uint64
     text.reserve(1 << 20);
     char number[64];
 
-    text += "# generated: " + std::to_string(records) + " records, " + std::to_string(columns) +
-            " columns, rng " + std::to_string(rngState) + "\n";
+    if (delimiter == ' ')
+        text += "# generated: " + std::to_string(records) + " records, " + std::to_string(columns) +
+                " columns, rng " + std::to_string(rngState) + "\n";
     for (int c = 0; c < columns; ++c) {
         text += KindName(kinds[c]);
         text += std::to_string(c + 1);
-        text += c + 1 < columns ? ' ' : '\n';
+        text += c + 1 < columns ? delimiter : '\n';
     }
     for (long long r = 0; r < records; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int length =
                 std::snprintf(number, sizeof number, "%.5g", Draw(random, kinds[c], c));
             text.append(number, static_cast<std::size_t>(length));
-            text += c + 1 < columns ? ' ' : '\n';
+            text += c + 1 < columns ? delimiter : '\n';
         }
         if (text.size() > (1u << 20) - 1024) {
             if (std::fwrite(text.data(), 1, text.size(), out) != text.size())

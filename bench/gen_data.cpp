@@ -1,9 +1,10 @@
 // gen_data: writes a synthetic data file for benchmarks and tests.
 //
-//   gen_data [--records N] [--columns K] [--rng R] [--constant] [-o FILE]
+//   gen_data [--records N] [--columns K] [--rng R] [--constant] [--csv] [-o FILE]
 //
 // Columns cycle through uniform, normal, skewed and signed distributions;
-// --constant makes the last column constant. Without -o the file goes to the
+// --constant makes the last column constant; --csv writes a comma-separated
+// table instead of the data format. Without -o the file goes to the
 // standard output. The same options give the same file.
 
 #include <cerrno>
@@ -20,11 +21,13 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: gen_data [--records N] [--columns K] [--rng R] [--constant] [-o FILE]\n"
+                 "usage: gen_data [--records N] [--columns K] [--rng R] [--constant] [--csv] "
+                 "[-o FILE]\n"
                  "  --records N   number of records (default 1000)\n"
                  "  --columns K   number of columns, at least 1 (default 8)\n"
                  "  --rng R       random state number (default 1)\n"
                  "  --constant    make the last column constant\n"
+                 "  --csv         write a comma-separated table\n"
                  "  -o FILE       write to FILE instead of the standard output\n");
 }
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv)
     long long columns = 8;
     unsigned long long rngState = 1;
     bool constant = false;
+    char delimiter = ' ';
     const char* output = nullptr;
 
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +76,8 @@ int main(int argc, char** argv)
             }
         } else if (option == "--constant") {
             constant = true;
+        } else if (option == "--csv") {
+            delimiter = ',';
         } else if (option == "-o" && hasValue) {
             output = argv[++i];
         } else if (option == "-h" || option == "--help") {
@@ -92,7 +98,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const bool ok = datagen::Generate(out, records, static_cast<int>(columns), rngState, constant);
+    const bool ok =
+        datagen::Generate(out, records, static_cast<int>(columns), rngState, constant, delimiter);
     if (out != stdout && std::fclose(out) != 0)
         return 1;
     if (!ok) {

@@ -227,6 +227,19 @@ void DataRows::Allocate(int records, int columns)
     values_.assign(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_), 0.0f);
 }
 
+void DataRows::KeepColumns(std::span<const int> kept)
+{
+    // Rows only shrink, so every value moves to a place at or before its own.
+    const auto width = static_cast<std::size_t>(columns_);
+    const std::size_t keptWidth = kept.size();
+    for (std::size_t record = 0; record < static_cast<std::size_t>(records_); ++record)
+        for (std::size_t k = 0; k < keptWidth; ++k)
+            values_[record * keptWidth + k] =
+                values_[record * width + static_cast<std::size_t>(kept[k])];
+    values_.resize(static_cast<std::size_t>(records_) * keptWidth);
+    columns_ = static_cast<int>(keptWidth);
+}
+
 void DataRows::Clear()
 {
     std::vector<float>().swap(values_);

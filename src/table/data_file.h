@@ -65,6 +65,8 @@ public:
     // Makes room for records x columns values, all 0.
     void Allocate(int records, int columns);
     void Clear();
+    // Keeps only the given columns (ascending indices), in place.
+    void KeepColumns(std::span<const int> kept);
 
     float* data() { return values_.data(); }
     const float* data() const { return values_.data(); }
