@@ -101,10 +101,19 @@ public:
     int line() const { return line_; }
 
     // Steps over blank lines (nothing but blanks that are not the
-    // delimiter); false at the end of the text. Then the line is a record.
-    bool NextRecord()
+    // delimiter), and with `comments` also over lines that begin with "#";
+    // false at the end of the text. Then the line is a record.
+    bool NextRecord(bool comments = false)
     {
         for (;;) {
+            if (comments && p_ < end_ && *p_ == '#') {
+                while (p_ < end_ && *p_ != '\r' && *p_ != '\n')
+                    ++p_;
+                if (p_ == end_)
+                    return false;
+                SkipLineEnd();
+                continue;
+            }
             const char* q = p_;
             while (q < end_ && (*q == ' ' || (*q == '\t' && delimiter_ != '\t')))
                 ++q;
@@ -327,7 +336,7 @@ Sniff SniffDelimiter(std::string_view text, char delimiter)
 {
     Sniff sniff;
     Tokenizer tokens(text, delimiter);
-    for (int line = 0; line < kSniffLines && tokens.NextRecord(); ++line) {
+    for (int line = 0; line < kSniffLines && tokens.NextRecord(line == 0); ++line) {
         int fields = 0;
         Field field;
         Stop stop;
@@ -432,7 +441,7 @@ bool ReadCsvTable(std::string_view text, const CsvOptions& options, DataTable& t
     // First pass: the names, the number of records and the shape of every
     // record, so that the table is allocated once at its final size.
     Tokenizer tokens(text, delimiter);
-    if (!tokens.NextRecord())
+    if (!tokens.NextRecord(true))
         return Fail(report, 0, "no line of column names");
     std::vector<std::string> names;
     int headerLine = tokens.line();
@@ -482,7 +491,7 @@ bool ReadCsvTable(std::string_view text, const CsvOptions& options, DataTable& t
     AllocDataTable(table, shape);
     std::vector<ColumnState> state(static_cast<std::size_t>(columns));
     Tokenizer values(text, delimiter);
-    values.NextRecord();
+    values.NextRecord(true);
     {
         Field field;
         while (values.NextField(field) == Stop::Delimiter) {

@@ -4,7 +4,8 @@
 // variants) read into the same DataTable as the data format.
 //
 //   - the first line that is not blank holds the column names; a UTF-8 byte
-//     order mark before it is skipped; lines end with LF, CR LF or CR;
+//     order mark and lines that begin with "#" (a source or licence note)
+//     before it are skipped; lines end with LF, CR LF or CR;
 //   - the delimiter is given, or detected from the first lines: the one of
 //     comma, semicolon and tab that splits the names line and the records
 //     alike into the most fields;

@@ -67,6 +67,8 @@ TEST(CsvReaderTest, TablesThatRead)
         {"CR LF, no final line end", "a,b\r\n1,2\r\n3,4", 0, ',', {"a", "b"}, {{1, 2}, {3, 4}}},
         {"CR alone", "a,b\r1,2\r3,4\r", 0, ',', {"a", "b"}, {{1, 2}, {3, 4}}},
         {"byte order mark", "\xEF\xBB\xBFx,y\n1,2\n", 0, ',', {"x", "y"}, {{1, 2}}},
+        {"note lines before the names", "# source: somewhere\r\n#,;\na;b\n1;2\n", 0, ';',
+         {"a", "b"}, {{1, 2}}},
         {"blank lines skipped",
          "\n  \na,b\n\n1,2\n\r\n3,4\n\n",
          0,
