@@ -1,0 +1,228 @@
+#include "mining/rule_export.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/rule_base.h"
+#include "mining/file_paths.h"
+#include "mining/params.h"
+
+#ifndef LINGMINE_VERSION
+#define LINGMINE_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kRangeNames[] = {"All", "Atomic with ML & VE", "Atomic only"};
+const char* const kQuantifierNames[] = {"implicational", "implicational with reduction",
+                                        "symmetrical"};
+
+// "ro sm" -> "roughly small", "-ve bi" -> "very -big"; other texts (user
+// terms such as approx_0.500) stay as they are.
+std::string Words(const std::string& text)
+{
+    std::string body = text;
+    bool minus = false;
+    if (!body.empty() && body[0] == '-') {
+        minus = true;
+        body.erase(0, 1);
+    }
+    std::string hedge;
+    std::string atomic = body;
+    if (const auto blank = body.find(' '); blank != std::string::npos) {
+        hedge = body.substr(0, blank);
+        atomic = body.substr(blank + 1);
+    }
+    const char* atomicWords = nullptr;
+    for (int i = 0; i < 4; ++i)
+        if (atomic == kAtomicTermNames[i].abbreviation)
+            atomicWords = kAtomicTermNames[i].full;
+    const char* hedgeWords = hedge.empty() ? "" : nullptr;
+    for (int i = 0; i < kHedgeCount && !hedge.empty(); ++i)
+        if (hedge == kHedgeNames[i].abbreviation)
+            hedgeWords = kHedgeNames[i].full;
+    if (hedge == "no")
+        hedgeWords = "not";
+    if (atomicWords == nullptr || hedgeWords == nullptr)
+        return text;
+    std::string words = hedgeWords;
+    if (!words.empty())
+        words += ' ';
+    if (minus)
+        words += '-';
+    return words + atomicWords;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    const std::string s = suffix;
+    if (text.size() < s.size())
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = text[text.size() - s.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != s[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ExportModel BuildExportModel(const RuleExportSource& source)
+{
+    ExportModel model;
+    model.tool = "Lingmine";
+    model.version = LINGMINE_VERSION;
+    model.dataFile = source.params.dataPath;
+    model.variableFile = source.params.varPath;
+    const MiningParams& params = source.params;
+    model.fTransform = params.method == MiningMethod::FTransform;
+    if (model.fTransform) {
+        model.cover = params.coverIndex == 1 ? "triangular" : "quadratic";
+        ParseParam(params.alphaText, model.r);
+        ParseParam(params.gammaFTText, model.gamma);
+        model.hasGamma = true;
+    } else {
+        const LinguisticChoice choice = GetLinguisticChoice(params);
+        if (params.quantifierIndex >= 0 && params.quantifierIndex < 3)
+            model.quantifier = kQuantifierNames[params.quantifierIndex];
+        if (params.rangeIndex >= 0 && params.rangeIndex < 3)
+            model.range = kRangeNames[params.rangeIndex];
+        // The values the run compared with: single precision.
+        model.r = choice.r;
+        model.hasGamma = params.quantifierIndex != 2; // the symmetrical one takes r only
+        model.gamma = model.hasGamma ? choice.gamma : 0.0;
+    }
+
+    const CRuleBase* rules = source.rules;
+    if (rules == nullptr)
+        return model;
+    const int antecedents = rules->GetAntecedentCount();
+    const int succedents = rules->GetSuccedentCount();
+    auto indexOf = [antecedents](int position, bool succedent) {
+        return succedent ? antecedents + position : position;
+    };
+    for (int side = 0; side < 2; ++side) {
+        const int count = side == 0 ? antecedents : succedents;
+        for (int position = 0; position < count; ++position) {
+            const VariableIndex v = side == 0 ? position : SuccedentIndex(position);
+            model.variables.push_back({rules->GetVariableName(v), side == 1,
+                                       rules->GetContextLow(v), rules->GetContextHigh(v)});
+        }
+    }
+    const int count = rules->GetRuleCount();
+    for (int rule = 0; rule < count; ++rule) {
+        ExportRule out;
+        out.number = rule < static_cast<int>(source.numbers.size())
+                         ? source.numbers[static_cast<std::size_t>(rule)]
+                         : rule + 1;
+        for (int side = 0; side < 2; ++side) {
+            const int n = side == 0 ? antecedents : succedents;
+            for (int position = 0; position < n; ++position) {
+                const std::string& text = side == 0 ? rules->GetAntecedentText(position, rule)
+                                                    : rules->GetSuccedentText(position, rule);
+                if (text.empty())
+                    continue; // the variable takes no part in this rule
+                ExportCondition condition{indexOf(position, side == 1), text, Words(text)};
+                (side == 0 ? out.antecedent : out.succedent).push_back(std::move(condition));
+            }
+        }
+        if (rule < static_cast<int>(source.counts.size()))
+            out.counts = source.counts[static_cast<std::size_t>(rule)];
+        if (rule < static_cast<int>(source.cells.size()))
+            out.cell = source.cells[static_cast<std::size_t>(rule)];
+        model.rules.push_back(std::move(out));
+    }
+    return model;
+}
+
+std::string ConditionsText(const ExportModel& model, const std::vector<ExportCondition>& part)
+{
+    std::string text;
+    for (const ExportCondition& condition : part) {
+        if (!text.empty())
+            text += " and ";
+        text += model.variables[static_cast<std::size_t>(condition.variable)].name + " is " +
+                condition.words;
+    }
+    return text;
+}
+
+std::string ExportNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double Support(const AssociationCounts& counts)
+{
+    const double n = static_cast<double>(counts.a) + counts.b + counts.c + counts.d;
+    return n > 0 ? counts.a / n : 0.0;
+}
+
+double Confidence(const AssociationCounts& counts)
+{
+    const double ab = static_cast<double>(counts.a) + counts.b;
+    return ab > 0 ? counts.a / ab : 0.0;
+}
+
+double Lift(const AssociationCounts& counts)
+{
+    const double n = static_cast<double>(counts.a) + counts.b + counts.c + counts.d;
+    const double ab = static_cast<double>(counts.a) + counts.b;
+    const double ac = static_cast<double>(counts.a) + counts.c;
+    return ab > 0 && ac > 0 ? counts.a * n / (ab * ac) : 0.0;
+}
+
+std::optional<ExportFormat> ExportFormatOf(const std::string& path)
+{
+    const std::string name = BaseName(path);
+    if (EndsWithNoCase(name, ".csv"))
+        return ExportFormat::Csv;
+    if (EndsWithNoCase(name, ".json"))
+        return ExportFormat::Json;
+    if (EndsWithNoCase(name, ".fcl"))
+        return ExportFormat::Fcl;
+    return std::nullopt;
+}
+
+bool ExportRules(const RuleExportSource& source, const std::string& path, std::string& error)
+{
+    const std::optional<ExportFormat> format = ExportFormatOf(path);
+    if (!format) {
+        error = "unknown export format (use .csv, .json or .fcl)";
+        return false;
+    }
+    if (source.rules == nullptr) {
+        error = "no associations to export";
+        return false;
+    }
+    const ExportModel model = BuildExportModel(source);
+    std::string text;
+    switch (*format) {
+    case ExportFormat::Csv:
+        text = ExportRulesCsv(model);
+        break;
+    case ExportFormat::Json:
+        text = ExportRulesJson(model);
+        break;
+    case ExportFormat::Fcl:
+        text = ExportRulesFcl(model, *source.rules, error);
+        if (!error.empty())
+            return false;
+        break;
+    }
+    return WriteFileAtomically(path, text, error);
+}

@@ -1,0 +1,150 @@
+// The JSON export: one object with the run's settings, its variables and its
+// rules; numbers as numbers.
+
+#include <cstdio>
+#include <string>
+
+#include "mining/rule_export.h"
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Writes "key": value pairs into one object, separated by commas.
+class Object {
+public:
+    Object(std::string& text, const std::string& indent) : text_(text), indent_(indent)
+    {
+        text_ += "{";
+    }
+    void Raw(const char* key, const std::string& value)
+    {
+        text_ += first_ ? "\n" : ",\n";
+        first_ = false;
+        text_ += indent_ + "  " + Quoted(key) + ": " + value;
+    }
+    void String(const char* key, const std::string& value) { Raw(key, Quoted(value)); }
+    void Number(const char* key, double value) { Raw(key, ExportNumber(value)); }
+    void Close() { text_ += first_ ? "}" : "\n" + indent_ + "}"; }
+
+private:
+    std::string& text_;
+    std::string indent_;
+    bool first_ = true;
+};
+
+std::string Conditions(const ExportModel& model, const std::vector<ExportCondition>& part)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        text += i == 0 ? "" : ", ";
+        text += Quoted(model.variables[static_cast<std::size_t>(part[i].variable)].name) + ": " +
+                Quoted(part[i].words);
+    }
+    return text + "}";
+}
+
+} // namespace
+
+std::string ExportRulesJson(const ExportModel& model)
+{
+    std::string text;
+    Object root(text, "");
+    root.String("tool", model.tool);
+    root.String("version", model.version);
+    root.String("dataFile", model.dataFile);
+    root.String("variableFile", model.variableFile);
+    root.String("method", model.fTransform ? "F-transform" : "linguistic");
+    root.Raw("quantifier", model.fTransform ? "null" : Quoted(model.quantifier));
+    root.Raw("range", model.fTransform ? "null" : Quoted(model.range));
+    {
+        std::string parameters;
+        Object object(parameters, "  ");
+        object.Number("r", model.r);
+        if (model.hasGamma)
+            object.Number("gamma", model.gamma);
+        if (model.fTransform)
+            object.String("cover", model.cover);
+        object.Close();
+        root.Raw("parameters", parameters);
+    }
+
+    std::string variables = "[";
+    for (std::size_t i = 0; i < model.variables.size(); ++i) {
+        const ExportVariable& v = model.variables[i];
+        variables += i == 0 ? "\n    " : ",\n    ";
+        Object object(variables, "    ");
+        object.String("name", v.name);
+        object.String("role", v.succedent ? "succedent" : "antecedent");
+        object.Raw("context", "[" + ExportNumber(v.low) + ", " + ExportNumber(v.high) + "]");
+        object.Close();
+    }
+    variables += model.variables.empty() ? "]" : "\n  ]";
+    root.Raw("variables", variables);
+
+    std::string rules = "[";
+    for (std::size_t i = 0; i < model.rules.size(); ++i) {
+        const ExportRule& rule = model.rules[i];
+        rules += i == 0 ? "\n    " : ",\n    ";
+        Object object(rules, "    ");
+        object.Number("number", rule.number);
+        object.String("antecedent", ConditionsText(model, rule.antecedent));
+        object.String("succedent", ConditionsText(model, rule.succedent));
+        object.Raw("antecedentConditions", Conditions(model, rule.antecedent));
+        object.Raw("succedentConditions", Conditions(model, rule.succedent));
+        if (model.fTransform) {
+            const CellMeasures cell = rule.cell.value_or(CellMeasures());
+            object.Number("r'", cell.support);
+            object.Number("gamma'", cell.gamma1);
+            object.Number("gamma2'", cell.gamma2);
+            object.Number("gamma3'", cell.gamma3);
+            std::string centres = "{";
+            std::size_t k = 0;
+            for (const ExportVariable& variable : model.variables) {
+                if (variable.succedent || k >= cell.centres.size())
+                    continue;
+                centres += k == 0 ? "" : ", ";
+                centres += Quoted(variable.name) + ": " + ExportNumber(cell.centres[k++]);
+            }
+            object.Raw("centres", centres + "}");
+        } else {
+            const AssociationCounts counts = rule.counts.value_or(AssociationCounts());
+            object.Number("a", counts.a);
+            object.Number("b", counts.b);
+            object.Number("c", counts.c);
+            object.Number("d", counts.d);
+            object.Number("support", Support(counts));
+            object.Number("confidence", Confidence(counts));
+            object.Number("lift", Lift(counts));
+        }
+        object.Close();
+    }
+    rules += model.rules.empty() ? "]" : "\n  ]";
+    root.Raw("rules", rules);
+    root.Close();
+    text += "\n";
+    return text;
+}
