@@ -13,7 +13,7 @@ struct MiningParams {
     std::string varPath;
     MiningMethod method = MiningMethod::Linguistic;
 
-    int rangeIndex = 0;      // item of the range list: 0 "All", 1 "Atomic with ML & VE", 2 "Atomic only"
+    int rangeIndex = 0; // item of the range list: 0 "All", 1 "Atomic with ML & VE", 2 "Atomic only"
     int quantifierIndex = 0; // 0 "Implicational", 1 "Implicational with reduction", 2 "Symmetrical"
     int coverIndex = 0;      // 0 "Quadratic", 1 "Triangular"
 
@@ -26,6 +26,15 @@ struct MiningParams {
     bool gammaVisible = true;
     bool alphaVisible = false;
     bool gammaFTVisible = false;
+};
+
+// The four-fold table of one found association: the true counts, also where
+// the report prints c and d as 0.
+struct AssociationCounts {
+    int a = 0; // records with the condition and the succedents' labels
+    int b = 0; // with the condition, other succedent labels
+    int c = 0; // without the condition, with the succedents' labels
+    int d = 0; // neither
 };
 
 // The run's only way to talk to its caller. The window forwards every call to

@@ -14,19 +14,19 @@ class CRuleBase;
 
 // The measures of one accepted cell of an F-transform run.
 struct CellMeasures {
-    double support = 0.0; // r'
-    double gamma1 = 0.0;  // gamma'
-    double gamma2 = 0.0;  // aux gamma2'
-    double gamma3 = 0.0;  // gamma3'
-    bool marked = false;  // a ratio had a zero denominator, or gamma' was capped
+    double support = 0.0;        // r'
+    double gamma1 = 0.0;         // gamma'
+    double gamma2 = 0.0;         // aux gamma2'
+    double gamma3 = 0.0;         // gamma3'
+    bool marked = false;         // a ratio had a zero denominator, or gamma' was capped
     std::vector<double> centres; // the node centre of each antecedent
 };
 
 // What a run leaves for an export.
 struct RuleExportSource {
-    MiningParams params;             // paths, method and the parameter fields
-    const CRuleBase* rules = nullptr; // the found associations
-    std::vector<int> numbers;        // the report's number of each rule (empty: 1, 2, ...)
+    MiningParams params;                   // paths, method and the parameter fields
+    const CRuleBase* rules = nullptr;      // the found associations
+    std::vector<int> numbers;              // the report's number of each rule (empty: 1, 2, ...)
     std::vector<AssociationCounts> counts; // Linguistic: one per rule
     std::vector<CellMeasures> cells;       // F-transform: one per rule
 };
@@ -64,7 +64,7 @@ struct ExportModel {
     std::string cover;      // F-transform only
     double r = 0.0;
     double gamma = 0.0;
-    bool hasGamma = false; // the symmetrical quantifier takes r only
+    bool hasGamma = false;                 // the symmetrical quantifier takes r only
     std::vector<ExportVariable> variables; // antecedents, then succedents
     std::vector<ExportRule> rules;         // in report order
 };

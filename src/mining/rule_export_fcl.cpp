@@ -183,8 +183,8 @@ std::string ExportRulesFcl(const ExportModel& model, const CRuleBase& rules, std
             termIds[i][expression] = id;
             const std::string points = TermPoints(rules, variableIndex(i), expression);
             if (points.empty()) {
-                error = "the set of \"" + expression + "\" of " + variable.name +
-                        " cannot be built";
+                error =
+                    "the set of \"" + expression + "\" of " + variable.name + " cannot be built";
                 return {};
             }
             text += "  TERM " + id + " :=" + points + ";\n";
@@ -215,8 +215,8 @@ std::string ExportRulesFcl(const ExportModel& model, const CRuleBase& rules, std
             }
             return words;
         };
-        text += "  RULE " + std::to_string(++number) + " : if " + part(rule.antecedent) +
-                " then " + part(rule.succedent) + ";\n";
+        text += "  RULE " + std::to_string(++number) + " : if " + part(rule.antecedent) + " then " +
+                part(rule.succedent) + ";\n";
     }
     text += "END_RULEBLOCK\n\nEND_FUNCTION_BLOCK\n";
     return text;

@@ -103,12 +103,12 @@ TEST(RuleExportTest, CsvRowsInReportOrderWithTrueCountsAndMeasures)
     const auto rows = SplitCsv(text);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"number", "antecedent", "succedent",
-                                                 "horse power, hp", "weight", "mpg", "a", "b",
-                                                 "c", "d", "support", "confidence", "lift"}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{
-                           "3", "horse power, hp is roughly small and weight is small",
-                           "mpg is very big", "roughly small", "small", "very big", "12", "3",
-                           "5", "80", "0.12", "0.8", "4.705882352941177"}));
+                                                 "horse power, hp", "weight", "mpg", "a", "b", "c",
+                                                 "d", "support", "confidence", "lift"}));
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"3", "horse power, hp is roughly small and weight is small",
+                                        "mpg is very big", "roughly small", "small", "very big",
+                                        "12", "3", "5", "80", "0.12", "0.8", "4.705882352941177"}));
     // A variable without a condition leaves its column empty; a sign stays
     // with its atomic term.
     EXPECT_EQ(rows[2][1], "weight is more or less big");
@@ -125,8 +125,7 @@ TEST(RuleExportTest, JsonParsesWithTheRunAndNumbersAsNumbers)
     source.params.dataPath = "/data/\"odd\"\\name\n.csv";
     const std::string text = ExportRulesJson(BuildExportModel(source));
     QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << text;
     const QJsonObject root = document.object();
     EXPECT_EQ(root["tool"].toString(), "Lingmine");
@@ -181,8 +180,7 @@ TEST(RuleExportTest, FTransformRowsCarryTheCellMeasures)
 
     QJsonParseError error;
     const QJsonObject root =
-        QJsonDocument::fromJson(QByteArray::fromStdString(ExportRulesJson(model)), &error)
-            .object();
+        QJsonDocument::fromJson(QByteArray::fromStdString(ExportRulesJson(model)), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_EQ(root["method"].toString(), "F-transform");
     EXPECT_TRUE(root["quantifier"].isNull());
@@ -268,16 +266,15 @@ TEST(RuleExportTest, FclTermsFollowLingminesSetsAndTheEngineEvaluatesThem)
     EXPECT_NE(text.find("RULE 1 : if horse_power_hp is ro_sm and weight is sm then mpg is ve_bi;"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("RULE 2 : if weight is ml_bi then mpg is minus_ex_sm;"),
-              std::string::npos);
+    EXPECT_NE(text.find("RULE 2 : if weight is ml_bi then mpg is minus_ex_sm;"), std::string::npos);
     EXPECT_NE(text.find("RANGE := (-50 .. 50);"), std::string::npos);
 
     // Every term against the set Lingmine builds for its text.
     const std::map<std::string, VariableIndex> variables = {
         {"horse_power_hp", 0}, {"weight", 1}, {"mpg", SuccedentIndex(0)}};
     const std::map<std::string, std::string> texts = {
-        {"ro_sm", "ro sm"}, {"sm", "sm"}, {"ve_bi", "ve bi"}, {"ml_bi", "ml bi"},
-        {"minus_ex_sm", "-ex sm"}, {"me", "me"}, {"bi", "bi"}, {"ze", "ze"}};
+        {"ro_sm", "ro sm"},        {"sm", "sm"}, {"ve_bi", "ve bi"}, {"ml_bi", "ml bi"},
+        {"minus_ex_sm", "-ex sm"}, {"me", "me"}, {"bi", "bi"},       {"ze", "ze"}};
     const auto terms = ReadTerms(text);
     int checked = 0;
     for (const auto& [variable, list] : terms) {
