@@ -5,7 +5,7 @@
 
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
-#include "mining/file_paths.h"
+#include "table/file_paths.h"
 #include "mining/params.h"
 
 #ifndef LINGMINE_VERSION
