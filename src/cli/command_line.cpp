@@ -30,6 +30,8 @@ struct Options {
     std::string assocPath;
     std::string infoPath;
     bool quiet = false;
+    std::string delimiter;
+    std::vector<std::string> exportPaths;
 };
 
 std::string AbsolutePath(const std::string& path)
@@ -70,6 +72,13 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("-o,--assoc", opt.assocPath, "save the found associations to this file");
     app.add_option("--info", opt.infoPath, "save the report to this file (CR LF lines)");
     app.add_flag("--quiet", opt.quiet, "no progress output");
+    app.add_option(
+           "--delimiter", opt.delimiter,
+           "delimiter of a .csv or .tsv table: , ; or tab (default: detected; tab for .tsv)")
+        ->check(CLI::IsMember({",", ";", "tab", "\t"}));
+    app.add_option("--export", opt.exportPaths,
+                   "export the found associations; the extension chooses the format: .csv, "
+                   ".json or .fcl (repeatable)");
     app.set_version_flag("--version", std::string("lingmine ") + LINGMINE_VERSION);
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
@@ -93,14 +102,16 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
 
     if (opt.varPath.empty())
         opt.varPath = ChangeFileExt(opt.dataPath, ".var");
+    const char delimiter = opt.delimiter.empty()                             ? '\0'
+                           : opt.delimiter == "tab" || opt.delimiter == "\t" ? '\t'
+                                                                             : opt.delimiter[0];
 
     // As when a variable file is chosen in the window: a missing one is written
     // with every column's default role and its data range as context.
     if (!FileExists(opt.varPath) && FileExists(opt.dataPath)) {
-        const int written =
-            WriteDefaultVariableFile(opt.dataPath, opt.varPath, [&err](const std::string& line) {
-                err << "lingmine: " << line << "\n";
-            });
+        const int written = WriteDefaultVariableFile(
+            opt.dataPath, opt.varPath,
+            [&err](const std::string& line) { err << "lingmine: " << line << "\n"; }, delimiter);
         if (written == kDefaultVarWritten)
             err << "lingmine: wrote a default variable file " << opt.varPath << "\n";
         else
@@ -110,6 +121,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     MiningParams params;
     params.dataPath = opt.dataPath;
     params.varPath = opt.varPath;
+    params.delimiter = delimiter;
     if (opt.method.empty()) {
         params.method = DetectVariableFileMethod(opt.varPath) == VariableFileMethod::FTransform
                             ? MiningMethod::FTransform

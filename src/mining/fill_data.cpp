@@ -85,7 +85,15 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
             }
             const std::uint32_t bits = order[static_cast<std::size_t>(k)].bits;
             CLingTerm term; // a fresh default record: it stays when nothing fits
-            settings->DescribeValue(std::bit_cast<float>(bits), term, rangeCode);
+            const float value = std::bit_cast<float>(bits);
+            if (value != value) {
+                // A missing value of a CSV table (in a column the run ignores):
+                // the vocabulary's "undef", never a made-up description.
+                term.atomic = kAtomicUndef;
+                term.hedge = kHedgeNone;
+            } else {
+                settings->DescribeValue(value, term, rangeCode);
+            }
             std::size_t t = 0;
             while (t < terms.size() && !SameTerm(terms[t], term))
                 ++t;

@@ -20,6 +20,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "mining/context_universe.h"
+#include "mining/missing_values.h"
 #include "mining/params.h"
 #include "table/data_file.h"
 #include "table/variable_file.h"
@@ -88,11 +89,10 @@ private:
 
 } // namespace
 
-int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table,
-                  const DataShape& shape, std::vector<int>& roles)
+int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table, DataShape& shape,
+                  std::vector<int>& roles)
 {
     const int columns = shape.columns;
-    const int records = shape.records;
     if (host.StopRequested())
         return -1;
 
@@ -105,6 +105,9 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
         host.AddOutputLine("Error reading variables.");
         return -1;
     }
+    if (!LeaveOutIncompleteRecords(host, table, shape, roles, true))
+        return -1;
+    const int records = shape.records;
 
     // Bound the data to the contexts; the minima and maxima keep the raw range.
     for (int j = 0; j < records; ++j) {

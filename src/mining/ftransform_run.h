@@ -18,5 +18,5 @@ struct DataTable;
 // end, so that the caller appends the closing lines; returns -1 when it ended
 // at one of its checks (its line is already reported) or because the host
 // asked to stop, and then nothing more is reported.
-int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table,
-                  const DataShape& shape, std::vector<int>& roles);
+int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table, DataShape& shape,
+                  std::vector<int>& roles);

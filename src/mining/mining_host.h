@@ -26,6 +26,9 @@ struct MiningParams {
     bool gammaVisible = true;
     bool alphaVisible = false;
     bool gammaFTVisible = false;
+
+    // CSV and TSV tables: ',', ';' or '\t'; 0 detects it.
+    char delimiter = 0;
 };
 
 // The four-fold table of one found association: the true counts, also where

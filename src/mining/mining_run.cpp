@@ -18,7 +18,9 @@
 #include "mining/context_universe.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
+#include "mining/missing_values.h"
 #include "mining/params.h"
+#include "table/csv_reader.h"
 #include "table/data_file.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
@@ -85,12 +87,11 @@ bool TableFitsMemory(long long records, long long columns)
 
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
 // the run ended at a check or was stopped.
-int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table,
-                  const DataShape& shape, std::vector<int>& roles)
+int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table, DataShape& shape,
+                  std::vector<int>& roles)
 {
     const LinguisticChoice choice = GetLinguisticChoice(params);
     const int columns = shape.columns;
-    const int records = shape.records;
     if (host.StopRequested())
         return -1;
 
@@ -100,6 +101,9 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table
         host.AddOutputLine("Error reading variables.");
         return -1;
     }
+    if (!LeaveOutIncompleteRecords(host, table, shape, roles, false))
+        return -1;
+    const int records = shape.records;
     std::unique_ptr<CUniverse> contexts = BuildContextUniverse(table.low, table.high, columns);
     if (!contexts) {
         host.AddOutputLine("All values are identical in some column.");
@@ -205,6 +209,9 @@ bool RunMining(MiningHost& host)
     DataTable table;
     DataShape shape;
     DataLoadOptions load; // a table without records is refused like a malformed one
+    CsvReport csv;
+    load.delimiter = params.delimiter;
+    load.csvReport = &csv;
     if (params.method == MiningMethod::Linguistic)
         load.acceptShape = [&host](const DataShape& s) {
             if (TableFitsMemory(s.records, s.columns))
@@ -219,13 +226,16 @@ bool RunMining(MiningHost& host)
         host.AddOutputLine("Error opening file with data.");
         return false;
     case DataLoad::BadData:
-        host.AddOutputLine("Error reading data");
+        // A CSV table says what is wrong, and where.
+        host.AddOutputLine(csv.error.empty() ? std::string("Error reading data")
+                                             : "Error reading data: " + CsvErrorText(csv));
         return false;
     case DataLoad::Refused:
         return false;
     case DataLoad::NoMemory:
         throw std::bad_alloc();
     }
+    ReportCsvNotes(host, csv);
     if (host.StopRequested())
         return false;
 

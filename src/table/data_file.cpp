@@ -12,6 +12,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include "table/csv_reader.h"
 #include "table/whole_file.h"
 
 namespace {
@@ -240,6 +241,22 @@ void DataRows::KeepColumns(std::span<const int> kept)
     columns_ = static_cast<int>(keptWidth);
 }
 
+void DataRows::KeepRecords(const std::vector<bool>& keep)
+{
+    const auto width = static_cast<std::size_t>(columns_);
+    std::size_t kept = 0;
+    for (std::size_t record = 0; record < static_cast<std::size_t>(records_); ++record) {
+        if (record >= keep.size() || !keep[record])
+            continue;
+        if (kept != record)
+            std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(record * width), width,
+                        values_.begin() + static_cast<std::ptrdiff_t>(kept * width));
+        ++kept;
+    }
+    values_.resize(kept * width);
+    records_ = static_cast<int>(kept);
+}
+
 void DataRows::Clear()
 {
     std::vector<float>().swap(values_);
@@ -398,9 +415,13 @@ void ComputeColumnRanges(DataTable& table, const DataShape& shape)
             const std::span<const float> row = std::as_const(table.rows)[record];
             for (int column = 0; column < columns; ++column) {
                 const float value = row[column];
-                if (value < table.minimum[column])
+                // A missing value (NaN, CSV tables only) compares false both
+                // ways; one that stands first gives way to the first value.
+                const float low = table.minimum[column];
+                if (value < low || low != low)
                     table.minimum[column] = value;
-                if (value > table.maximum[column])
+                const float high = table.maximum[column];
+                if (value > high || high != high)
                     table.maximum[column] = value;
             }
         }
@@ -439,11 +460,56 @@ const char* ReadDataNumber(const char* text, float& value)
     return ParseDecimal<false, true>(text, nullptr, value);
 }
 
+namespace {
+
+DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shape,
+                      const DataLoadOptions& options)
+{
+    CsvReport ownReport;
+    CsvReport& report = options.csvReport != nullptr ? *options.csvReport : ownReport;
+    report = CsvReport();
+    try {
+        std::unique_ptr<char[]> text;
+        std::size_t length = 0;
+        try {
+            length = ReadWholeFile(text, path);
+        } catch (const EFileRead&) {
+            return DataLoad::Unreadable;
+        }
+        CsvOptions csv;
+        csv.delimiter = options.delimiter != 0 ? options.delimiter : IsTsvPath(path) ? '\t' : 0;
+        if (!ReadCsvTable({text.get(), length}, csv, table, report))
+            return DataLoad::BadData;
+        text.reset();
+        shape.columns = table.rows.columns();
+        shape.records = table.rows.size();
+        if (options.requireRecords && shape.records == 0) {
+            report.error = "no record";
+            FreeDataTable(table, shape);
+            return DataLoad::BadData;
+        }
+        // The reader sizes the table from the text: the check comes after.
+        if (options.acceptShape && !options.acceptShape(shape)) {
+            FreeDataTable(table, shape);
+            return DataLoad::Refused;
+        }
+        ComputeColumnRanges(table, shape);
+    } catch (const std::bad_alloc&) {
+        FreeDataTable(table, shape);
+        return DataLoad::NoMemory;
+    }
+    return DataLoad::Ok;
+}
+
+} // namespace
+
 DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
                        const DataLoadOptions& options)
 {
     FreeDataTable(table, shape);
     shape = DataShape();
+    if (IsCsvPath(path))
+        return LoadCsvTable(path, table, shape, options);
     try {
         std::unique_ptr<char[]> text;
         try {

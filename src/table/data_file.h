@@ -67,6 +67,8 @@ public:
     void Clear();
     // Keeps only the given columns (ascending indices), in place.
     void KeepColumns(std::span<const int> kept);
+    // Keeps only the records whose flag is set, in order, in place.
+    void KeepRecords(const std::vector<bool>& keep);
 
     float* data() { return values_.data(); }
     const float* data() const { return values_.data(); }
@@ -131,6 +133,8 @@ enum class DataLoad {
     NoMemory,   // the text or the table does not fit in memory
 };
 
+struct CsvReport;
+
 struct DataLoadOptions {
     // The column ranges start from the first record: most callers refuse a
     // table without one.
@@ -138,10 +142,14 @@ struct DataLoadOptions {
     // Asked with the scanned shape before the table is allocated (e.g. whether
     // it fits in memory); false ends the load with DataLoad::Refused.
     std::function<bool(const DataShape&)> acceptShape;
+    // Tables named .csv or .tsv: the delimiter (0 detects it; a .tsv file is
+    // tab-separated), and where the reader's notes and faults go.
+    char delimiter = 0;
+    CsvReport* csvReport = nullptr;
 };
 
 // Reads, scans and fills `table` from the data file at `path`, with its column
-// ranges. The text is released before returning. On any result but Ok the
-// table is left empty; `shape` holds what the scan measured.
+// ranges (a CSV or TSV table by its extension, see csv_reader.h). The text is released before
+// returning. On any result but Ok the table is left empty; `shape` holds what the scan measured.
 DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
                        const DataLoadOptions& options = {});

@@ -285,7 +285,7 @@ int WriteVariableFile(const std::string& path, std::span<const std::string> name
 }
 
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
-                             const OutputLineSink& addOutputLine)
+                             const OutputLineSink& addOutputLine, char delimiter)
 {
     auto report = [&addOutputLine](const char* line) {
         if (addOutputLine)
@@ -294,7 +294,9 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
 
     DataTable table;
     DataShape shape;
-    switch (LoadDataTable(dataPath, table, shape)) {
+    DataLoadOptions load;
+    load.delimiter = delimiter;
+    switch (LoadDataTable(dataPath, table, shape, load)) {
     case DataLoad::Ok:
         break;
     case DataLoad::Unreadable:

@@ -61,8 +61,10 @@ constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says s
 // it at `varPath`: each context is the column's minimum and maximum. A read
 // failure is reported through `addOutputLine` with the data file's lines and
 // no file is written; a data file without records counts as unreadable data.
+// `delimiter` is that of a CSV table (0 detects it); its contexts come from
+// the values present.
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
-                             const OutputLineSink& addOutputLine);
+                             const OutputLineSink& addOutputLine, char delimiter = 0);
 
 // The method a variable file was written for: the F-transform when it holds
 // ": -1" anywhere (its succedent role), otherwise the Linguistic method.
