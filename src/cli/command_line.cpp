@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/cli_host.h"
+#include "cli/predict_command.h"
 #include "mining/mining_run.h"
 #include "mining/saving.h"
 #include "table/file_paths.h"
@@ -48,6 +49,9 @@ std::string AbsolutePath(const std::string& path)
 int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  bool showProgress, const std::atomic<bool>* stop)
 {
+    if (!args.empty() && args[0] == "predict")
+        return PredictMain({args.begin() + 1, args.end()}, out, err);
+
     Options opt;
     CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
     app.add_option("DATA", opt.dataPath, "data file (.dat)")->required();

@@ -4,7 +4,8 @@
 #   args      one argument per line; @DIR@ stands for the work folder
 #   status    the expected exit status
 #   stdout    the expected report, byte for byte
-#   setup     (optional) shell lines run in the work folder first
+#   setup     (optional) shell lines run in the work folder first; $LINGMINE
+#             is the program, so that a case can prepare files with it
 #   stderr    (optional) a text the messages must contain
 #   expect/   (optional) files the run must leave, byte for byte, with the
 #             work folder's path written as @DIR@
@@ -21,7 +22,7 @@ mkdir -p "$work"
 cp -R "$data_dir"/. "$work"/
 cd "$work" || exit 1
 if [ -f "$case_dir/setup" ]; then
-  bash "$case_dir/setup" || { echo "setup failed"; exit 1; }
+  LINGMINE=$lingmine bash "$case_dir/setup" || { echo "setup failed"; exit 1; }
 fi
 
 args=()

@@ -1,0 +1,139 @@
+#include "cli/predict_command.h"
+
+#include <CLI/CLI.hpp>
+#include <thread>
+
+#include "fuzzy/method_tables.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/rule_base_reader.h"
+#include "mining/prediction.h"
+#include "table/data_file.h"
+#include "table/file_paths.h"
+#include "table/variable_file.h"
+
+namespace {
+
+struct PredictOptions {
+    std::string rulesPath;
+    std::string dataPath;
+    std::string varPath;
+    std::string method;
+    std::string defuzz;
+    std::string outPath;
+};
+
+std::vector<std::string> InferenceNames()
+{
+    std::vector<std::string> names;
+    for (const InferenceMethodEntry& entry : InferenceMethodTable)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+std::vector<std::string> DefuzzNames()
+{
+    std::vector<std::string> names;
+    for (const DefuzzMethodEntry& entry : DefuzzMethodTable)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+} // namespace
+
+int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    PredictOptions opt;
+    CLI::App app{"Runs the inference of a rule base on every record of a data file.",
+                 "lingmine predict"};
+    app.add_option("RULES", opt.rulesPath, "rule base file (.rb)")->required();
+    app.add_option("DATA", opt.dataPath, "data file (.dat)")->required();
+    app.add_option("VARS", opt.varPath,
+                   "variable file of DATA: antecedents are then taken only from its columns of "
+                   "role 1, the actual values from its column of role 2");
+    app.add_option("--method", opt.method, "inference method (default: the rule base's)")
+        ->check(CLI::IsMember(InferenceNames()));
+    app.add_option("--defuzz", opt.defuzz, "defuzzification method (default: the rule base's)")
+        ->check(CLI::IsMember(DefuzzNames()));
+    app.add_option("-o,--output", opt.outPath,
+                   "write the predictions to this file (default: the standard output)");
+    app.footer("Variables are matched to data columns by name. The predictions are CSV:\n"
+               "record, prediction (empty when no rule fires), and the actual value when the\n"
+               "data has it; the evaluation (records, coverage, MAE, RMSE, and the same for\n"
+               "the mean) goes to the standard output when -o is given, else to the\n"
+               "standard error. Exit status: 0 done, 1 a file could not be read or written\n"
+               "or the rule base cannot run on the data, 2 usage error.");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "lingmine predict: " << e.what() << "\n";
+        err << "Run with --help for more information.\n";
+        return 2;
+    }
+
+    const RuleBaseReadResult read = LoadRuleBase(opt.rulesPath);
+    if (read.base == nullptr) {
+        err << "lingmine predict: " << opt.rulesPath << ": " << read.ErrorText() << "\n";
+        return 1;
+    }
+    CRuleBase& base = *read.base;
+    const InferenceMethodEntry* inference =
+        opt.method.empty() ? base.inferenceMethod : FindInferenceMethod(opt.method);
+    const DefuzzMethodEntry* defuzz =
+        opt.defuzz.empty() ? base.defuzzMethod : FindDefuzzMethod(opt.defuzz);
+
+    DataTable data;
+    std::string error;
+    if (!LoadPredictionData(opt.dataPath, data, error)) {
+        err << "lingmine predict: " << opt.dataPath << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<int> roles;
+    if (!opt.varPath.empty()) {
+        const int columns = static_cast<int>(data.names.size());
+        data.low.resize(data.names.size());
+        data.high.resize(data.names.size());
+        roles.assign(data.names.size(), 0);
+        const int status = ReadVariableFile(roles, opt.varPath, data, columns);
+        if (status == kVarUnreadable || status == kVarBadContext) {
+            err << "lingmine predict: " << opt.varPath << ": cannot read the variable file\n";
+            return 1;
+        }
+    }
+
+    PredictionResult result;
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (!PredictData(base, inference->function, defuzz->function, data,
+                     opt.varPath.empty() ? nullptr : &roles, result, error, threads)) {
+        err << "lingmine predict: " << opt.rulesPath << ": ";
+        if (result.errorRule >= 0)
+            err << "line " << read.firstRuleLine + result.errorRule << ": ";
+        err << error << "\n";
+        return 1;
+    }
+
+    const std::string csv = PredictionsCsv(result);
+    std::ostream& report = opt.outPath.empty() ? err : out;
+    if (opt.outPath.empty()) {
+        out << csv;
+        out.flush();
+    } else if (!WriteFileAtomically(opt.outPath, csv, error)) {
+        err << "lingmine predict: cannot write " << opt.outPath << ": " << error << "\n";
+        return 1;
+    }
+
+    report << "Inference: " << InferenceTableEntryOf(inference)->name << ", "
+           << DefuzzTableEntryOf(defuzz)->name << "\n";
+    if (result.actual.empty()) {
+        report << "Records: " << result.predictions.size() << "\n";
+        report << "No column of actual values (" << result.succedentName << "): no evaluation\n";
+    } else {
+        for (const std::string& line : EvaluationLines(result.evaluation))
+            report << line << "\n";
+    }
+    return 0;
+}

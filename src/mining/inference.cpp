@@ -1,0 +1,515 @@
+#include "mining/inference.h"
+
+#include "fuzzy/fuzzy_discrete_set.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/syntax_error.h"
+#include "mining/defuzzification.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+// Above this many distinct sets in one column, inclusion is decided pair by
+// pair when asked instead of in a table of count squared entries.
+constexpr std::size_t kMaxInclusionTable = 2048;
+
+// Up to this many words (64 MB) the rules of every grid cell are kept as bit
+// sets, so that a record finds the rules that can fire by a few word ANDs.
+// Larger bases (data rule bases of millions of rules) search from the most
+// selective variable instead.
+constexpr std::size_t kMaxBitsetWords = std::size_t{8} << 20;
+
+// Set a includes set b at every grid point. The tolerance absorbs rounding
+// in sets built by different formulas that agree in exact arithmetic.
+bool IncludesPointwise(const std::vector<double>& a, const std::vector<double>& b)
+{
+    for (std::size_t k = 0; k < a.size(); k++)
+        if (a[k] < b[k] - 1e-12)
+            return false;
+    return true;
+}
+
+std::string InferenceUnsupportedReason(InferenceFunction method)
+{
+    switch (method) {
+    case InferenceFunction::LogicalDeduction:
+    case InferenceFunction::FuzzyApproximationLogical:
+    case InferenceFunction::FuzzyApproximationFunctional:
+    case InferenceFunction::FuzzyApproximationFuncProd:
+    case InferenceFunction::FuzzyApproximationFuncLuk:
+        return {};
+    case InferenceFunction::LogicalInferenceFuzzy:
+    case InferenceFunction::FunctionalInferenceFuzzy:
+    case InferenceFunction::TakagiSugenoInference:
+        break;
+    }
+    for (const InferenceMethodEntry& entry : InferenceMethodTable)
+        if (entry.function == method)
+            return std::string("the inference \"") + entry.name +
+                   "\" is not supported (Logical_Deduction and the Fuzzy_Approximation "
+                   "methods are)";
+    return "unknown inference";
+}
+
+} // namespace
+
+PreparedInference::~PreparedInference() = default;
+
+std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
+                                                              InferenceFunction inference,
+                                                              DefuzzFunction defuzz,
+                                                              std::string& error, int& errorRule)
+{
+    errorRule = -1;
+    error = InferenceUnsupportedReason(inference);
+    if (error.empty())
+        error = DefuzzUnsupportedReason(defuzz);
+    if (!error.empty())
+        return nullptr;
+    const int n = base.GetAntecedentCount();
+    if (n == 0) {
+        error = "the rule base has no antecedent variable";
+        return nullptr;
+    }
+    if (base.GetSuccedentCount() != 1) {
+        error = "only rule bases of one succedent variable can be inferred; this one has " +
+                std::to_string(base.GetSuccedentCount());
+        return nullptr;
+    }
+
+    std::unique_ptr<PreparedInference> prepared(new PreparedInference());
+    PreparedInference& p = *prepared;
+    p.inference = inference;
+    p.defuzz = defuzz;
+    p.antecedentCount = n;
+    p.antecedents.resize(static_cast<std::size_t>(n));
+
+    auto gridOf = [&base](VariableIndex v) {
+        return Grid{base.GetContextLow(v), base.GetContextHigh(v), base.GetDiscretization(v)};
+    };
+    for (int v = 0; v < n; v++)
+        p.antecedents[static_cast<std::size_t>(v)].grid = gridOf(v);
+    p.succedentGrid = gridOf(-1);
+    for (int v = -1; v < n; v++) {
+        const Grid g = gridOf(v);
+        if (g.points < 2 || !(g.low < g.high)) {
+            error = "the variable " + base.GetVariableName(v) +
+                    " has no usable grid (a discretisation of 2 points or more over a "
+                    "context of positive width)";
+            return nullptr;
+        }
+    }
+
+    // The table of a pool value over the grid of variable v.
+    auto tableOf = [&base](int pool, VariableIndex v, std::string& why) {
+        std::vector<double> table;
+        auto* value = dynamic_cast<CFuzValue*>(base.values[pool]);
+        if (value == nullptr) {
+            why = "is not a fuzzy set";
+            return table;
+        }
+        try {
+            value->Build(base);
+        } catch (const ESyntax& e) {
+            why = "cannot be read: " + e.message;
+            return table;
+        }
+        const auto* set = dynamic_cast<const CFuzzyDiscreteSet*>(value->fuzzySet.get());
+        const int points = base.GetDiscretization(v);
+        if (set == nullptr || set->counts.size() != 1 || set->total != points) {
+            why = "is read by settings that make no sets";
+            value->fuzzySet.reset();
+            return table;
+        }
+        table.resize(static_cast<std::size_t>(points));
+        for (int k = 0; k < points; k++) {
+            const double m = set->ValueAt(&k);
+            table[static_cast<std::size_t>(k)] = std::isnan(m) ? 0.0 : std::clamp(m, 0.0, 1.0);
+        }
+        // The tables are all the inference needs; the base stays as it was.
+        value->fuzzySet.reset();
+        return table;
+    };
+
+    const int rules = base.GetRuleCount();
+    std::vector<std::unordered_map<int, int>> localOf(static_cast<std::size_t>(n) + 1);
+    auto localSet = [&](VariableIndex v, int rule, std::vector<std::vector<double>>& tables) {
+        const int pool = base.GetVariable(v)->valueIndices[rule];
+        auto& map = localOf[static_cast<std::size_t>(v + 1)];
+        const auto found = map.find(pool);
+        if (found != map.end())
+            return found->second;
+        std::string why;
+        std::vector<double> table = tableOf(pool, v, why);
+        if (table.empty()) {
+            error = "the text \"" + base.values[pool]->text + "\" of " + base.GetVariableName(v) +
+                    " " + why;
+            errorRule = rule;
+            return -1;
+        }
+        const int id = static_cast<int>(tables.size());
+        tables.push_back(std::move(table));
+        map.emplace(pool, id);
+        return id;
+    };
+
+    for (int r = 0; r < rules; r++) {
+        if (static_cast<std::size_t>(r) < base.enabled.size() &&
+            base.enabled[static_cast<std::size_t>(r)] == 0)
+            continue;
+        const int rule = p.ruleCount++;
+        for (int v = 0; v < n; v++) {
+            VariableSets& sets = p.antecedents[static_cast<std::size_t>(v)];
+            const int id = localSet(v, r, sets.tables);
+            if (id < 0)
+                return nullptr;
+            p.ruleSets.push_back(id);
+            if (sets.rulesOf.size() <= static_cast<std::size_t>(id))
+                sets.rulesOf.resize(static_cast<std::size_t>(id) + 1);
+            sets.rulesOf[static_cast<std::size_t>(id)].push_back(rule);
+        }
+        const int c = localSet(-1, r, p.consequents);
+        if (c < 0)
+            return nullptr;
+        p.ruleConsequent.push_back(c);
+        p.ruleOrigin.push_back(r);
+    }
+    p.totalRules = rules;
+
+    for (VariableSets& sets : p.antecedents) {
+        const int points = sets.grid.points;
+        sets.cellCandidates.assign(static_cast<std::size_t>(points - 1), {});
+        for (std::size_t s = 0; s < sets.tables.size(); s++) {
+            const std::vector<double>& t = sets.tables[s];
+            for (int k = 0; k + 1 < points; k++)
+                if (t[static_cast<std::size_t>(k)] > 0 || t[static_cast<std::size_t>(k) + 1] > 0)
+                    sets.cellCandidates[static_cast<std::size_t>(k)].push_back(static_cast<int>(s));
+        }
+        if (sets.rulesOf.size() < sets.tables.size())
+            sets.rulesOf.resize(sets.tables.size());
+        const std::size_t count = sets.tables.size();
+        if (inference == InferenceFunction::LogicalDeduction && count <= kMaxInclusionTable) {
+            sets.includes.resize(count * count);
+            for (std::size_t a = 0; a < count; a++)
+                for (std::size_t b = 0; b < count; b++)
+                    sets.includes[a * count + b] =
+                        IncludesPointwise(sets.tables[a], sets.tables[b]) ? 1 : 0;
+        }
+    }
+
+    p.ruleWords = (static_cast<std::size_t>(p.ruleCount) + 63) / 64;
+    std::size_t words = 0;
+    for (const VariableSets& sets : p.antecedents)
+        words += static_cast<std::size_t>(sets.grid.points - 1) * p.ruleWords;
+    p.cellBitsets = words <= kMaxBitsetWords;
+    if (p.cellBitsets) {
+        for (VariableSets& sets : p.antecedents) {
+            sets.cellRules.assign(static_cast<std::size_t>(sets.grid.points - 1) * p.ruleWords, 0);
+            for (std::size_t k = 0; k < sets.cellCandidates.size(); k++)
+                for (int s : sets.cellCandidates[k])
+                    for (int r : sets.rulesOf[static_cast<std::size_t>(s)])
+                        sets.cellRules[k * p.ruleWords + static_cast<std::size_t>(r) / 64] |=
+                            std::uint64_t{1} << (r % 64);
+        }
+    }
+    return prepared;
+}
+
+std::unique_ptr<PreparedInference::Workspace> PreparedInference::MakeWorkspace() const
+{
+    auto w = std::make_unique<Workspace>();
+    for (const VariableSets& sets : antecedents)
+        w->membership.emplace_back(sets.tables.size(), 0.0);
+    w->cell.resize(static_cast<std::size_t>(antecedentCount));
+    w->fraction.resize(static_cast<std::size_t>(antecedentCount));
+    w->consequentDegree.assign(consequents.size(), 0.0);
+    w->result.resize(static_cast<std::size_t>(succedentGrid.points));
+    w->candidates.resize(ruleWords);
+    return w;
+}
+
+namespace {
+
+// Cell and fraction of x on a grid, x taken at the nearest end of the context
+// when outside it. The position is computed as the discrete sets compute it.
+void Locate(double low, double high, int points, double x, int& cell, double& fraction)
+{
+    x = std::clamp(x, low, high);
+    double t = (x - low) * (points - 1) / (high - low);
+    t = std::clamp(t, 0.0, static_cast<double>(points - 1));
+    int k = static_cast<int>(std::floor(t));
+    if (k > points - 2)
+        k = points - 2;
+    cell = k;
+    fraction = t - k;
+}
+
+} // namespace
+
+double PreparedInference::Membership(int variable, int set, double input) const
+{
+    const VariableSets& sets = antecedents[static_cast<std::size_t>(variable)];
+    int k = 0;
+    double f = 0;
+    Locate(sets.grid.low, sets.grid.high, sets.grid.points, input, k, f);
+    const std::vector<double>& t = sets.tables[static_cast<std::size_t>(set)];
+    return t[static_cast<std::size_t>(k)] * (1 - f) + t[static_cast<std::size_t>(k) + 1] * f;
+}
+
+std::vector<double> PreparedInference::FiringDegrees(std::span<const double> inputs) const
+{
+    std::vector<double> degrees(static_cast<std::size_t>(totalRules), 0.0);
+    for (int r = 0; r < ruleCount; r++) {
+        double h = 1;
+        for (int v = 0; v < antecedentCount; v++) {
+            const double x = inputs[static_cast<std::size_t>(v)];
+            const double m =
+                std::isnan(x)
+                    ? 0.0
+                    : Membership(v, ruleSets[static_cast<std::size_t>(r) * antecedentCount + v], x);
+            h = std::min(h, m);
+        }
+        degrees[static_cast<std::size_t>(ruleOrigin[static_cast<std::size_t>(r)])] = h;
+    }
+    return degrees;
+}
+
+PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inputs, Workspace& w,
+                                                    double& prediction,
+                                                    std::vector<double>* conclusion) const
+{
+    const int n = antecedentCount;
+    if (ruleCount == 0)
+        return Outcome::NoRuleFired;
+    for (int v = 0; v < n; v++)
+        if (std::isnan(inputs[static_cast<std::size_t>(v)]))
+            return Outcome::NoRuleFired;
+
+    // Memberships of the sets that are non-zero around each input; the
+    // variable whose non-zero sets hold the fewest rules leads the search.
+    int pivot = 0;
+    std::size_t pivotRules = SIZE_MAX;
+    for (int v = 0; v < n; v++) {
+        const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
+        int& k = w.cell[static_cast<std::size_t>(v)];
+        double& f = w.fraction[static_cast<std::size_t>(v)];
+        Locate(sets.grid.low, sets.grid.high, sets.grid.points, inputs[static_cast<std::size_t>(v)],
+               k, f);
+        std::vector<double>& mu = w.membership[static_cast<std::size_t>(v)];
+        std::size_t rules = 0;
+        for (int s : sets.cellCandidates[static_cast<std::size_t>(k)]) {
+            const std::vector<double>& t = sets.tables[static_cast<std::size_t>(s)];
+            const double m =
+                t[static_cast<std::size_t>(k)] * (1 - f) + t[static_cast<std::size_t>(k) + 1] * f;
+            mu[static_cast<std::size_t>(s)] = m;
+            if (m > 0)
+                rules += sets.rulesOf[static_cast<std::size_t>(s)].size();
+        }
+        if (rules < pivotRules) {
+            pivot = v;
+            pivotRules = rules;
+        }
+    }
+
+    w.fired.clear();
+    w.firedDegree.clear();
+    auto visit = [&](int r) {
+        const int* sets = &ruleSets[static_cast<std::size_t>(r) * n];
+        double h = 1;
+        for (int v = 0; v < n && h > 0; v++)
+            h = std::min(
+                h, w.membership[static_cast<std::size_t>(v)][static_cast<std::size_t>(sets[v])]);
+        if (h > 0) {
+            w.fired.push_back(r);
+            w.firedDegree.push_back(h);
+        }
+    };
+    if (cellBitsets) {
+        // The rules whose sets are non-zero in every input's cell.
+        std::uint64_t* bits = w.candidates.data();
+        const std::uint64_t* first =
+            &antecedents[0].cellRules[static_cast<std::size_t>(w.cell[0]) * ruleWords];
+        std::copy(first, first + ruleWords, bits);
+        for (int v = 1; v < n; v++) {
+            const std::uint64_t* cell =
+                &antecedents[static_cast<std::size_t>(v)]
+                     .cellRules[static_cast<std::size_t>(w.cell[static_cast<std::size_t>(v)]) *
+                                ruleWords];
+            std::uint64_t any = 0;
+            for (std::size_t i = 0; i < ruleWords; i++)
+                any |= bits[i] &= cell[i];
+            if (any == 0)
+                break;
+        }
+        for (std::size_t i = 0; i < ruleWords; i++)
+            for (std::uint64_t word = bits[i]; word != 0; word &= word - 1)
+                visit(static_cast<int>(i * 64 + static_cast<std::size_t>(std::countr_zero(word))));
+    } else {
+        const VariableSets& lead = antecedents[static_cast<std::size_t>(pivot)];
+        const std::vector<double>& leadMu = w.membership[static_cast<std::size_t>(pivot)];
+        for (int s : lead.cellCandidates[static_cast<std::size_t>(
+                 w.cell[static_cast<std::size_t>(pivot)])]) {
+            if (!(leadMu[static_cast<std::size_t>(s)] > 0))
+                continue;
+            for (int r : lead.rulesOf[static_cast<std::size_t>(s)])
+                visit(r);
+        }
+    }
+    for (int v = 0; v < n; v++) {
+        std::vector<double>& mu = w.membership[static_cast<std::size_t>(v)];
+        for (int s :
+             antecedents[static_cast<std::size_t>(v)]
+                 .cellCandidates[static_cast<std::size_t>(w.cell[static_cast<std::size_t>(v)])])
+            mu[static_cast<std::size_t>(s)] = 0;
+    }
+    if (w.fired.empty())
+        return Outcome::NoRuleFired;
+
+    Conclude(w, w.result);
+    if (conclusion != nullptr)
+        *conclusion = w.result;
+    const std::optional<double> value =
+        Defuzzify(defuzz, w.result, succedentGrid.low, succedentGrid.high);
+    if (!value)
+        return Outcome::EmptyConclusion;
+    prediction = *value;
+    return Outcome::Predicted;
+}
+
+void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) const
+{
+    const int n = antecedentCount;
+    const std::size_t points = static_cast<std::size_t>(succedentGrid.points);
+    // Degree per distinct succedent set: the conclusions of rules with one
+    // succedent set differ only by H, and the strongest H decides (the
+    // implication falls and every t-norm rises with it).
+    w.consequentsUsed.clear();
+    auto take = [&w, this](int rule, double h) {
+        const int c = ruleConsequent[static_cast<std::size_t>(rule)];
+        double& degree = w.consequentDegree[static_cast<std::size_t>(c)];
+        if (degree == 0)
+            w.consequentsUsed.push_back(c);
+        degree = std::max(degree, h);
+    };
+
+    if (inference == InferenceFunction::LogicalDeduction) {
+        const double top = *std::max_element(w.firedDegree.begin(), w.firedDegree.end());
+        w.order.clear();
+        for (std::size_t i = 0; i < w.fired.size(); i++)
+            if (w.firedDegree[i] == top)
+                w.order.push_back(w.fired[i]);
+        // Rules with equal antecedents are equally specific: group them, then
+        // drop each group that another group's antecedent is strictly
+        // narrower than.
+        auto row = [this, n](int r) { return &ruleSets[static_cast<std::size_t>(r) * n]; };
+        std::sort(w.order.begin(), w.order.end(), [&](int a, int b) {
+            return std::lexicographical_compare(row(a), row(a) + n, row(b), row(b) + n) ||
+                   (std::equal(row(a), row(a) + n, row(b)) && a < b);
+        });
+        auto includes = [this](int v, int a, int b) {
+            const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
+            if (!sets.includes.empty())
+                return sets.includes[static_cast<std::size_t>(a) * sets.tables.size() +
+                                     static_cast<std::size_t>(b)] != 0;
+            return IncludesPointwise(sets.tables[static_cast<std::size_t>(a)],
+                                     sets.tables[static_cast<std::size_t>(b)]);
+        };
+        // narrower(j, i): every set of j lies in i's, one strictly.
+        auto narrower = [&](int j, int i) {
+            bool strict = false;
+            for (int v = 0; v < n; v++) {
+                const int a = row(i)[v];
+                const int b = row(j)[v];
+                if (a == b)
+                    continue;
+                if (!includes(v, a, b))
+                    return false;
+                strict = strict || !includes(v, b, a);
+            }
+            return strict;
+        };
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < w.order.size(); i++)
+            if (i == 0 || !std::equal(row(w.order[i]), row(w.order[i]) + n, row(w.order[i - 1])))
+                starts.push_back(i);
+        starts.push_back(w.order.size());
+        const std::size_t groups = starts.size() - 1;
+        for (std::size_t g = 0; g < groups; g++) {
+            bool kept = true;
+            for (std::size_t h = 0; h < groups && kept; h++)
+                if (h != g && narrower(w.order[starts[h]], w.order[starts[g]]))
+                    kept = false;
+            if (kept)
+                for (std::size_t i = starts[g]; i < starts[g + 1]; i++)
+                    take(w.order[i], top);
+        }
+    } else {
+        for (std::size_t i = 0; i < w.fired.size(); i++)
+            take(w.fired[i], w.firedDegree[i]);
+    }
+
+    const bool logical = inference == InferenceFunction::LogicalDeduction ||
+                         inference == InferenceFunction::FuzzyApproximationLogical;
+    std::fill(result.begin(), result.end(), logical ? 1.0 : 0.0);
+    for (int c : w.consequentsUsed) {
+        const double h = w.consequentDegree[static_cast<std::size_t>(c)];
+        const std::vector<double>& b = consequents[static_cast<std::size_t>(c)];
+        switch (inference) {
+        case InferenceFunction::LogicalDeduction:
+        case InferenceFunction::FuzzyApproximationLogical:
+            for (std::size_t k = 0; k < points; k++)
+                result[k] = std::min(result[k], std::min(1.0, 1 - h + b[k]));
+            break;
+        case InferenceFunction::FuzzyApproximationFunctional:
+            for (std::size_t k = 0; k < points; k++)
+                result[k] = std::max(result[k], std::min(h, b[k]));
+            break;
+        case InferenceFunction::FuzzyApproximationFuncProd:
+            for (std::size_t k = 0; k < points; k++)
+                result[k] = std::max(result[k], h * b[k]);
+            break;
+        case InferenceFunction::FuzzyApproximationFuncLuk:
+            for (std::size_t k = 0; k < points; k++)
+                result[k] = std::max(result[k], std::max(0.0, h + b[k] - 1));
+            break;
+        default:
+            break;
+        }
+        w.consequentDegree[static_cast<std::size_t>(c)] = 0;
+    }
+}
+
+void PreparedInference::PredictTable(const float* rows, std::size_t records, int columns,
+                                     std::span<const int> inputColumns,
+                                     std::vector<double>& predictions, int threads) const
+{
+    predictions.assign(records, std::nan(""));
+    const std::size_t minimumShare = 4096;
+    std::size_t count = std::max(1, threads);
+    count = std::min(count, records / minimumShare + 1);
+    auto work = [&](std::size_t begin, std::size_t end) {
+        auto w = MakeWorkspace();
+        std::vector<double> inputs(static_cast<std::size_t>(antecedentCount));
+        for (std::size_t i = begin; i < end; i++) {
+            const float* row = rows + i * static_cast<std::size_t>(columns);
+            for (int v = 0; v < antecedentCount; v++)
+                inputs[static_cast<std::size_t>(v)] =
+                    row[inputColumns[static_cast<std::size_t>(v)]];
+            double value = 0;
+            if (Infer(inputs, *w, value) == Outcome::Predicted)
+                predictions[i] = value;
+        }
+    };
+    if (count == 1) {
+        work(0, records);
+        return;
+    }
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 0; t < count; t++)
+        pool.emplace_back(work, records * t / count, records * (t + 1) / count);
+}

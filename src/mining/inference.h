@@ -1,0 +1,139 @@
+#pragma once
+
+#include "fuzzy/method_tables.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CRuleBase;
+
+// The inference of a rule base, prepared once and run on many input records.
+//
+// Each rule's cell texts become the fuzzy sets its variable's settings build
+// for them over the variable's discretisation ("ignor" and "undef" are 1
+// everywhere). An input outside a context counts as its nearest end; between
+// grid points a membership is interpolated as the discrete sets do it.
+//
+// The firing degree H of a rule is the minimum over its antecedents of the
+// membership of the input value. A rule fires when H > 0; disabled rules never
+// do. On the fired rules, with B the rule's succedent set over the
+// succedent's grid:
+//   Logical_Deduction: perception keeps the rules of the greatest H and drops
+//     each of them whose antecedent is less specific than another kept rule's
+//     (every antecedent set includes the other's pointwise, and one strictly);
+//     each kept rule concludes min(1, 1 - H + B(y)); the result is the
+//     minimum of the conclusions;
+//   Fuzzy_Approximation-logical: the same conclusion over every fired rule;
+//   Fuzzy_Approximation-functional, -func_prod, -func_luk: the maximum over
+//     the fired rules of T(H, B(y)) with T the minimum, the product or the
+//     Lukasiewicz t-norm max(0, H + B(y) - 1).
+// The result is then defuzzified (see defuzzification.h). Only the first
+// succedent is inferred; bases of more than one are refused.
+//
+// Every membership table is built once; a record touches only the sets that
+// are non-zero at its values, the rules that can fire, and one table per
+// distinct succedent set of the fired rules.
+class PreparedInference {
+public:
+    enum class Outcome {
+        Predicted,
+        NoRuleFired,
+        // The rules fired but their result is 0 everywhere (for instance two
+        // fully perceived rules with disjoint succedents).
+        EmptyConclusion,
+    };
+
+    // Per-thread working memory of Infer; made by MakeWorkspace.
+    struct Workspace {
+        std::vector<std::vector<double>> membership; // per variable and set; 0 between records
+        std::vector<int> cell;
+        std::vector<double> fraction;
+        std::vector<int> fired;
+        std::vector<double> firedDegree;
+        std::vector<double> consequentDegree; // per succedent set; 0 between records
+        std::vector<int> consequentsUsed;
+        std::vector<int> order;
+        std::vector<std::uint64_t> candidates; // rules non-zero in every input's cell
+        std::vector<double> result;
+    };
+
+    // Prepares base for the given methods. Null with error (and, when a cell
+    // text is at fault, errorRule set to its rule) when a method is not
+    // carried out, the base has no antecedent or not exactly one succedent,
+    // or a text cannot be read into a set.
+    static std::unique_ptr<PreparedInference> Prepare(CRuleBase& base, InferenceFunction inference,
+                                                      DefuzzFunction defuzz, std::string& error,
+                                                      int& errorRule);
+    ~PreparedInference();
+
+    std::unique_ptr<Workspace> MakeWorkspace() const;
+
+    // inputs: one value per antecedent. The result set over the succedent's
+    // grid goes to conclusion (when given); prediction is set for Predicted.
+    Outcome Infer(std::span<const double> inputs, Workspace& workspace, double& prediction,
+                  std::vector<double>* conclusion = nullptr) const;
+
+    // The firing degree of every rule for the inputs (0 for a disabled rule),
+    // computed directly from the tables: for tests and explanations.
+    std::vector<double> FiringDegrees(std::span<const double> inputs) const;
+
+    // Searches the rules from the most selective variable, as for bases too
+    // large for bit sets of every grid cell: for tests and measurements.
+    void DisableCellBitsets() { cellBitsets = false; }
+
+    int AntecedentCount() const { return antecedentCount; }
+    double SuccedentLow() const { return succedentGrid.low; }
+    double SuccedentHigh() const { return succedentGrid.high; }
+
+    // Predicts every record of a row-major table of floats (columns values a
+    // row) on up to `threads` threads; inputColumns gives the column of each
+    // antecedent. Predictions without a value are NaN.
+    void PredictTable(const float* rows, std::size_t records, int columns,
+                      std::span<const int> inputColumns, std::vector<double>& predictions,
+                      int threads) const;
+
+private:
+    struct Grid {
+        double low = 0;
+        double high = 1;
+        int points = 0;
+    };
+    // The distinct sets of one variable's column, as tables over its grid.
+    struct VariableSets {
+        Grid grid;
+        std::vector<std::vector<double>> tables;
+        // Sets non-zero at either end of each grid cell (cell k lies between
+        // points k and k + 1).
+        std::vector<std::vector<int>> cellCandidates;
+        // Rules holding each set.
+        std::vector<std::vector<int>> rulesOf;
+        // Per grid cell, a bit per rule whose set here is a cell candidate
+        // (ruleWords words a cell); empty when the base is too large for it.
+        std::vector<std::uint64_t> cellRules;
+        // includes[a * count + b]: set a includes set b pointwise.
+        std::vector<std::uint8_t> includes;
+    };
+
+    PreparedInference() = default;
+    double Membership(int variable, int set, double input) const;
+    void Conclude(Workspace& w, std::vector<double>& result) const;
+
+    InferenceFunction inference = InferenceFunction::LogicalDeduction;
+    DefuzzFunction defuzz = DefuzzFunction::SimpleDefuzzLingExpression;
+    int antecedentCount = 0;
+    int ruleCount = 0; // enabled rules only
+    int totalRules = 0;
+    std::size_t ruleWords = 0; // words of a rule bit set
+    bool cellBitsets = false;  // the rules of each cell are bit sets
+    std::vector<VariableSets> antecedents;
+    Grid succedentGrid;
+    std::vector<std::vector<double>> consequents;
+    // ruleSets[r * antecedentCount + v]: set of antecedent v in enabled rule r.
+    std::vector<int> ruleSets;
+    std::vector<int> ruleConsequent;
+    std::vector<int> ruleOrigin; // rule index in the base
+};

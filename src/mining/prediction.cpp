@@ -1,0 +1,175 @@
+#include "mining/prediction.h"
+
+#include "fuzzy/rule_base.h"
+#include "mining/inference.h"
+#include "table/data_file.h"
+
+#include <cmath>
+#include <cstdio>
+
+PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
+                                         std::span<const double> actual)
+{
+    PredictionEvaluation e;
+    e.records = static_cast<int>(actual.size());
+    double sum = 0;
+    for (double a : actual)
+        sum += a;
+    e.mean = actual.empty() ? 0 : sum / static_cast<double>(actual.size());
+    double absolute = 0, squared = 0, meanAbsolute = 0, meanSquared = 0;
+    for (std::size_t i = 0; i < actual.size() && i < predictions.size(); i++) {
+        if (std::isnan(predictions[i]))
+            continue;
+        e.covered++;
+        const double error = predictions[i] - actual[i];
+        const double meanError = e.mean - actual[i];
+        absolute += std::fabs(error);
+        squared += error * error;
+        meanAbsolute += std::fabs(meanError);
+        meanSquared += meanError * meanError;
+    }
+    if (e.covered > 0) {
+        e.mae = absolute / e.covered;
+        e.rmse = std::sqrt(squared / e.covered);
+        e.meanMae = meanAbsolute / e.covered;
+        e.meanRmse = std::sqrt(meanSquared / e.covered);
+    }
+    return e;
+}
+
+std::vector<std::string> EvaluationLines(const PredictionEvaluation& e)
+{
+    std::vector<std::string> lines;
+    char line[200];
+    std::snprintf(line, sizeof line, "Records: %i", e.records);
+    lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "Covered: %i (%.2f %%)", e.covered,
+                  e.records > 0 ? 100.0 * e.covered / e.records : 0.0);
+    lines.emplace_back(line);
+    if (e.covered == 0) {
+        lines.emplace_back("No record is covered: no errors to compare");
+        return lines;
+    }
+    std::snprintf(line, sizeof line, "Rules: MAE %.4f, RMSE %.4f", e.mae, e.rmse);
+    lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "Mean %.4f: MAE %.4f, RMSE %.4f (on the covered records)",
+                  e.mean, e.meanMae, e.meanRmse);
+    lines.emplace_back(line);
+    return lines;
+}
+
+bool MatchAntecedentColumns(const CRuleBase& base, const std::vector<std::string>& names,
+                            const std::vector<int>* roles, std::vector<int>& columns,
+                            std::string& error)
+{
+    columns.clear();
+    std::string missing;
+    for (int v = 0; v < base.GetAntecedentCount(); v++) {
+        const std::string& name = base.GetVariableName(v);
+        int found = -1;
+        for (std::size_t c = 0; c < names.size() && found < 0; c++)
+            if (names[c] == name && (roles == nullptr || (c < roles->size() && (*roles)[c] == 1)))
+                found = static_cast<int>(c);
+        if (found < 0)
+            missing += (missing.empty() ? "" : ", ") + name;
+        columns.push_back(found);
+    }
+    if (missing.empty())
+        return true;
+    error = roles == nullptr ? "the data has no column for " + missing
+                             : "the variable file gives no antecedent column for " + missing;
+    return false;
+}
+
+int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
+                 const std::vector<int>* roles)
+{
+    if (roles != nullptr) {
+        int found = -1;
+        for (std::size_t c = 0; c < roles->size() && c < names.size(); c++)
+            if ((*roles)[c] == 2) {
+                if (found >= 0)
+                    return -1;
+                found = static_cast<int>(c);
+            }
+        return found;
+    }
+    if (base.GetSuccedentCount() == 0)
+        return -1;
+    for (std::size_t c = 0; c < names.size(); c++)
+        if (names[c] == base.GetVariableName(-1))
+            return static_cast<int>(c);
+    return -1;
+}
+
+bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
+                 const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
+                 std::string& error, int threads)
+{
+    auto prepared = PreparedInference::Prepare(base, inference, defuzz, error, result.errorRule);
+    if (prepared == nullptr)
+        return false;
+    std::vector<int> columns;
+    if (!MatchAntecedentColumns(base, data.names, roles, columns, error))
+        return false;
+    result.succedentName = base.GetVariableName(-1);
+    const std::size_t records = static_cast<std::size_t>(data.rows.size());
+    prepared->PredictTable(data.rows.data(), records, data.rows.columns(), columns,
+                           result.predictions, threads);
+    result.actual.clear();
+    const int actual = ActualColumn(base, data.names, roles);
+    if (actual >= 0) {
+        result.actual.reserve(records);
+        for (std::size_t i = 0; i < records; i++)
+            result.actual.push_back(
+                data.rows[static_cast<int>(i)][static_cast<std::size_t>(actual)]);
+        result.evaluation = EvaluatePredictions(result.predictions, result.actual);
+    }
+    return true;
+}
+
+std::string PredictionsCsv(const PredictionResult& result)
+{
+    std::string text = "record," + result.succedentName;
+    const bool actual = !result.actual.empty();
+    if (actual)
+        text += ",actual";
+    text += '\n';
+    char field[64];
+    for (std::size_t i = 0; i < result.predictions.size(); i++) {
+        std::snprintf(field, sizeof field, "%zu,", i + 1);
+        text += field;
+        if (!std::isnan(result.predictions[i])) {
+            std::snprintf(field, sizeof field, "%g", result.predictions[i]);
+            text += field;
+        }
+        if (actual) {
+            std::snprintf(field, sizeof field, ",%g", result.actual[i]);
+            text += field;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+bool LoadPredictionData(const std::string& path, DataTable& table, std::string& error)
+{
+    DataShape shape;
+    DataLoadOptions options;
+    options.requireRecords = false;
+    switch (LoadDataTable(path, table, shape, options)) {
+    case DataLoad::Ok:
+        return true;
+    case DataLoad::Unreadable:
+        error = "Error opening file with data.";
+        break;
+    case DataLoad::NoMemory:
+        error = "Error opening file with data. (not enough memory)";
+        break;
+    case DataLoad::BadData:
+    case DataLoad::Refused:
+        error = "Error reading data";
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "fuzzy/method_tables.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class CRuleBase;
+struct DataTable;
+
+// How well predictions meet the actual values, and how well the constant
+// prediction of the actual values' mean does on the same records.
+struct PredictionEvaluation {
+    int records = 0;
+    int covered = 0;    // records with a prediction
+    double mae = 0;     // over the covered records
+    double rmse = 0;    // over the covered records
+    double mean = 0;    // of the actual values of all records
+    double meanMae = 0; // the mean as the prediction, over the covered records
+    double meanRmse = 0;
+};
+
+// Errors over the records that have a prediction (NaN marks none). The mean is
+// taken over every record.
+PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
+                                         std::span<const double> actual);
+
+// The report lines of an evaluation, for the command line and the window.
+std::vector<std::string> EvaluationLines(const PredictionEvaluation& evaluation);
+
+// Everything one prediction run gives.
+struct PredictionResult {
+    std::string succedentName;
+    std::vector<double> predictions; // one per record, NaN without one
+    std::vector<double> actual;      // one per record; empty without the column
+    PredictionEvaluation evaluation; // when actual is not empty
+    int errorRule = -1;              // the rule whose text failed, after an error
+};
+
+// Column of each antecedent of base in names, matched by name (the first
+// column of that name). With roles (one per column, as the Linguistic
+// variable file reads them), antecedents are sought only among the columns of
+// role 1. False with an error listing every missing name.
+bool MatchAntecedentColumns(const CRuleBase& base, const std::vector<std::string>& names,
+                            const std::vector<int>* roles, std::vector<int>& columns,
+                            std::string& error);
+
+// The column of the actual values: with roles the one column of role 2,
+// otherwise the column named as base's first succedent; -1 when there is none.
+int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
+                 const std::vector<int>* roles);
+
+// Runs the inference of base with the given methods over every record of
+// data. False with an error when the methods cannot run on base (a cell text
+// at fault sets result.errorRule) or a column is missing.
+bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
+                 const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
+                 std::string& error, int threads);
+
+// The predictions as CSV: "record,<succedent>" (and ",actual" with actual
+// values), one line per record numbered from 1, an empty field for no
+// prediction.
+std::string PredictionsCsv(const PredictionResult& result);
+
+// Reads a data file for prediction: the table with its names and records.
+// False with an error line when it cannot be read.
+bool LoadPredictionData(const std::string& path, DataTable& table, std::string& error);
