@@ -63,7 +63,6 @@ public:
     void AppendEcho(const char* text, int length);
 
     const std::string& EchoText() const { return echoText; }
-    int Position() const { return scanPos; }
 
 private:
     CBasicSettings& vocabulary;

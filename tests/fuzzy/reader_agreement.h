@@ -61,11 +61,12 @@ inline std::string SpacedForSetReader(const std::string& text)
     return out;
 }
 
-// The text with the operands only the set reader takes made ones the grammar
-// takes as well: an own modifier ("not", "no") before "about x", "undef" or
-// "ignor" is dropped, and each of these operands becomes "( sm or bi )",
-// also where the number follows "about" without a space.
-// Empty when there is no such operand.
+// The text in the words the set reader sees (parentheses set off, runs of
+// spaces collapsed: "very  roughly" is its widest hedge) with the operands
+// only the set reader takes made ones the grammar takes as well: an own
+// modifier ("not", "no") before "about x", "undef" or "ignor" is dropped, and
+// each of these operands becomes "( sm or bi )", also where the number
+// follows "about" without a space.
 inline std::string WithGrammarOperands(const std::string& text)
 {
     std::string spaced;
@@ -90,14 +91,10 @@ inline std::string WithGrammarOperands(const std::string& text)
                (words[i] == "about" || words[i] == "undef" || words[i] == "ignor");
     };
     std::string out;
-    bool changed = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if ((words[i] == "not" || words[i] == "no") && special(i + 1)) {
-            changed = true;
+        if ((words[i] == "not" || words[i] == "no") && special(i + 1))
             continue;
-        }
         if (special(i)) {
-            changed = true;
             if (words[i] == "about")
                 ++i;
             out += " ( sm or bi )";
@@ -105,7 +102,7 @@ inline std::string WithGrammarOperands(const std::string& text)
         }
         out += " " + words[i];
     }
-    return changed ? out : std::string();
+    return out;
 }
 
 // Whether the grammar takes text once signs are dropped that repeat an
@@ -159,6 +156,9 @@ inline std::string UnexplainedDifference(CLinguisticSettings& settings, const st
     const std::string text = whole.substr(0, whole.find('\0'));
     const ReaderVerdicts v = ReadWithBoth(settings, text);
     if (v.grammarAccepts != v.setReaderAccepts) {
+        // The set reader collapses runs of spaces before it reads; the
+        // grammar matches "very roughly" and the other names of two or three
+        // words with single spaces only.
         // The set reader takes "undef", "ignor" and fuzzy numbers as operands
         // of compounds and applies the settings' own modifiers to them (they
         // are sets like any other); the grammar takes the special values only
@@ -168,11 +168,8 @@ inline std::string UnexplainedDifference(CLinguisticSettings& settings, const st
         // only that such a sign agrees with one before the hedge: a sign given
         // twice means what it means once. The grammar takes one sign, before
         // the hedge.
-        if (v.setReaderAccepts) {
-            const std::string rewritten = WithGrammarOperands(text);
-            if (GrammarTakesWithSignsMoved(settings, rewritten.empty() ? text : rewritten))
-                return {};
-        }
+        if (v.setReaderAccepts && GrammarTakesWithSignsMoved(settings, WithGrammarOperands(text)))
+            return {};
         // The grammar ends a word at any character that is no letter or
         // digit and skips tabs as blanks; the set reader separates words by
         // spaces only (it sets off parentheses itself) and keeps control

@@ -98,6 +98,9 @@ TEST_F(ReaderAgreementTest, IntendedDifferencesInWhatIsAccepted)
         // The settings' own modifiers act on whatever set they precede.
         {&ordinary, "not about 5", false, true},
         {&ordinary, "no undef", false, true},
+        // The set reader collapses runs of spaces before it reads; the
+        // grammar takes the names of several words with single spaces only.
+        {&ordinary, "very  roughly big", false, true},
         // The set reader reads the number right after "about".
         {&ordinary, "about5", false, true},
         // Signed names ("-small") are terms of the set reader's vocabulary,
