@@ -65,11 +65,25 @@ void CliHost::EndProgress()
 void CliHost::FreeAssociations()
 {
     associations_.reset();
+    counts_.clear();
+    cells_.clear();
 }
 
 void CliHost::PlaceAssociations(std::unique_ptr<CRuleBase> associations)
 {
     associations_ = std::move(associations);
+    counts_.clear();
+    cells_.clear();
+}
+
+void CliHost::PlaceAssociationCounts(std::vector<AssociationCounts> counts)
+{
+    counts_ = std::move(counts);
+}
+
+void CliHost::PlaceCellMeasures(std::vector<CellMeasures> cells)
+{
+    cells_ = std::move(cells);
 }
 
 void CliHost::SetAssociationsComment(const std::string& comment)

@@ -24,6 +24,8 @@ public:
     void SetStatusText(const std::string& text) override;
     void FreeAssociations() override;
     void PlaceAssociations(std::unique_ptr<CRuleBase> associations) override;
+    void PlaceAssociationCounts(std::vector<AssociationCounts> counts) override;
+    void PlaceCellMeasures(std::vector<CellMeasures> cells) override;
     void SetAssociationsComment(const std::string& comment) override;
     bool StopRequested() override;
     void ReportProgress(int percent) override;
@@ -33,6 +35,8 @@ public:
 
     const std::vector<std::string>& Lines() const { return lines_; }
     CRuleBase* Associations() const { return associations_.get(); }
+    const std::vector<AssociationCounts>& Counts() const { return counts_; }
+    const std::vector<CellMeasures>& Cells() const { return cells_; }
 
 private:
     void DrawProgress(const std::string& text);
@@ -43,6 +47,8 @@ private:
     const std::atomic<bool>* stop_;
     std::vector<std::string> lines_;
     std::unique_ptr<CRuleBase> associations_;
+    std::vector<AssociationCounts> counts_;
+    std::vector<CellMeasures> cells_;
     std::string status_;
     std::size_t drawnWidth_ = 0;
     int lastPercent_ = -1;

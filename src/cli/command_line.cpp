@@ -13,6 +13,7 @@
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
 #include "mining/mining_run.h"
+#include "mining/rule_export.h"
 #include "mining/saving.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
@@ -104,6 +105,14 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
 
+    // A format that cannot be written is a usage error, found before the run.
+    for (const std::string& path : opt.exportPaths)
+        if (!ExportFormatOf(path)) {
+            err << "lingmine: --export " << path
+                << ": unknown format (the extension must be .csv, .json or .fcl)\n";
+            return 2;
+        }
+
     if (opt.varPath.empty())
         opt.varPath = ChangeFileExt(opt.dataPath, ".var");
     const char delimiter = opt.delimiter.empty()                             ? '\0'
@@ -193,6 +202,26 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                     << error << "\n";
                 status = 1;
             }
+        }
+    }
+    for (const std::string& path : opt.exportPaths) {
+        if (!completed)
+            break;
+        if (host.Associations() == nullptr) {
+            err << "lingmine: no associations found; " << path << " not written\n";
+            continue;
+        }
+        RuleExportSource source;
+        source.params = params;
+        source.params.dataPath = opt.dataPath;
+        source.params.varPath = opt.varPath;
+        source.rules = host.Associations();
+        source.counts = host.Counts();
+        source.cells = host.Cells();
+        std::string error;
+        if (!ExportRules(source, path, error)) {
+            err << "lingmine: cannot export the associations to " << path << ": " << error << "\n";
+            status = 1;
         }
     }
     return status;

@@ -469,6 +469,7 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected, int kind, 
 
     host.SetStatusText("testing ...");
     std::vector<int> passed(static_cast<std::size_t>(l), 0);
+    std::vector<int> passedTables; // indices into tables, in record order
     int passedCount = 0;
     const int m = static_cast<int>(tables.size());
     for (int k = 0; k < m; ++k) {
@@ -482,6 +483,7 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected, int kind, 
         if (!CheckQuantifier(t, kind, r, gamma, N))
             continue;
         passed[static_cast<std::size_t>(t.representative)] = 1;
+        passedTables.push_back(k);
         ++passedCount;
         host.AddOutputLine(Format("No. %4i:  ", t.representative + 1) +
                            projected.GetRuleText(t.representative));
@@ -531,13 +533,32 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected, int kind, 
             }
         }
         result = associations->Project(keep);
+        std::vector<int> kept;
+        for (std::size_t i = 0; i < keep.size(); ++i)
+            if (keep[i])
+                kept.push_back(passedTables[i]);
+        passedTables.swap(kept);
     } else {
         result = associations->Project();
     }
     associations.reset();
     if (host.StopRequested())
         return -1;
+    // The true four-fold counts for exports: the implicational kind leaves c
+    // and d at 0, so count once more as the symmetrical kind does (the same
+    // distinct rules in the same order).
+    std::vector<FourFoldTable> full;
+    if (kind == kSymmetrical)
+        full = tables;
+    else if (!CountFourFoldTables(projected, kSymmetrical, full, &host))
+        return -1;
+    std::vector<AssociationCounts> counts;
+    for (const int k : passedTables) {
+        const FourFoldTable& t = full[static_cast<std::size_t>(k)];
+        counts.push_back({t.a, t.b, t.c, t.d, t.representative + 1});
+    }
     const int found = result->GetRuleCount();
     host.PlaceAssociations(std::move(result));
+    host.PlaceAssociationCounts(std::move(counts));
     return found;
 }

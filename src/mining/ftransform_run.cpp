@@ -250,6 +250,7 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
     int tested = 0;
     TNDimArray& cells = *learner->components;
     Progress progress(host, cells.total);
+    std::vector<CellMeasures> cellMeasures;
     for (cells.Begin(); !cells.finished; cells.Next()) {
         if (!progress.At(tested))
             return -1;
@@ -289,10 +290,12 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
             continue;
 
         std::string line;
+        CellMeasures measures{s, gamma1, gamma2, gamma3, marked, {}};
         for (int i = 0; i < t; ++i) {
             const int k = cell[i];
             const TFuzzyCovering& covering = *learner->coverings[i];
             const double x = covering.NodePosition(k);
+            measures.centres.push_back(x);
             const double l =
                 static_cast<double>(learner->nodeCounts[i][k]) * covering.nodes / (2.0 * records);
             line += Format("%s_%2.3f (l = %.3f)\t ", "approx", x, l);
@@ -310,6 +313,7 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
             line += text + "\t";
         result->GetVariable(-1)->valueIndices.Add(result->AddValue(text, -1));
 
+        cellMeasures.push_back(std::move(measures));
         host.AddOutputLine(line);
         if (marked)
             host.AddOutputLine(Format("     r': %.3f, gamma': %.3f !", s, gamma1));
@@ -330,6 +334,7 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
                       Format("r=%1.4f, gamma=%1.4f", r, gamma);
     host.FreeAssociations();
     host.PlaceAssociations(std::move(result));
+    host.PlaceCellMeasures(std::move(cellMeasures));
 
     host.AddOutputLine("");
     host.AddOutputLine("End of computation.");

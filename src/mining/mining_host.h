@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CRuleBase;
 
@@ -34,10 +35,21 @@ struct MiningParams {
 // The four-fold table of one found association: the true counts, also where
 // the report prints c and d as 0.
 struct AssociationCounts {
-    int a = 0; // records with the condition and the succedents' labels
-    int b = 0; // with the condition, other succedent labels
-    int c = 0; // without the condition, with the succedents' labels
-    int d = 0; // neither
+    int a = 0;      // records with the condition and the succedents' labels
+    int b = 0;      // with the condition, other succedent labels
+    int c = 0;      // without the condition, with the succedents' labels
+    int d = 0;      // neither
+    int number = 0; // the report's number: the 1-based first record with the combination
+};
+
+// The measures of one accepted cell of an F-transform run.
+struct CellMeasures {
+    double support = 0.0;        // r'
+    double gamma1 = 0.0;         // gamma'
+    double gamma2 = 0.0;         // aux gamma2'
+    double gamma3 = 0.0;         // gamma3'
+    bool marked = false;         // a ratio had a zero denominator, or gamma' was capped
+    std::vector<double> centres; // the node centre of each antecedent
 };
 
 // The run's only way to talk to its caller. The window forwards every call to
@@ -56,6 +68,11 @@ public:
     virtual void FreeAssociations() = 0;
     // Ownership passes to the host.
     virtual void PlaceAssociations(std::unique_ptr<CRuleBase> associations) = 0;
+    // The counts of the associations just placed, one per rule in their order
+    // (Linguistic runs), and the measures of the cells (F-transform runs).
+    // Hosts that export nothing ignore them.
+    virtual void PlaceAssociationCounts(std::vector<AssociationCounts> counts) { (void)counts; }
+    virtual void PlaceCellMeasures(std::vector<CellMeasures> cells) { (void)cells; }
     // Sets the comment of the held associations (the run describes them after
     // placing them).
     virtual void SetAssociationsComment(const std::string& comment) = 0;

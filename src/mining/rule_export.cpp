@@ -5,8 +5,8 @@
 
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
-#include "table/file_paths.h"
 #include "mining/params.h"
+#include "table/file_paths.h"
 
 #ifndef LINGMINE_VERSION
 #define LINGMINE_VERSION "unknown"
@@ -98,6 +98,7 @@ ExportModel BuildExportModel(const RuleExportSource& source)
         if (params.rangeIndex >= 0 && params.rangeIndex < 3)
             model.range = kRangeNames[params.rangeIndex];
         // The values the run compared with: single precision.
+        model.singlePrecision = true;
         model.r = choice.r;
         model.hasGamma = params.quantifierIndex != 2; // the symmetrical one takes r only
         model.gamma = model.hasGamma ? choice.gamma : 0.0;
@@ -122,9 +123,12 @@ ExportModel BuildExportModel(const RuleExportSource& source)
     const int count = rules->GetRuleCount();
     for (int rule = 0; rule < count; ++rule) {
         ExportRule out;
-        out.number = rule < static_cast<int>(source.numbers.size())
-                         ? source.numbers[static_cast<std::size_t>(rule)]
-                         : rule + 1;
+        out.number = rule + 1;
+        if (rule < static_cast<int>(source.numbers.size()))
+            out.number = source.numbers[static_cast<std::size_t>(rule)];
+        else if (rule < static_cast<int>(source.counts.size()) &&
+                 source.counts[static_cast<std::size_t>(rule)].number > 0)
+            out.number = source.counts[static_cast<std::size_t>(rule)].number;
         for (int side = 0; side < 2; ++side) {
             const int n = side == 0 ? antecedents : succedents;
             for (int position = 0; position < n; ++position) {
@@ -158,6 +162,15 @@ std::string ConditionsText(const ExportModel& model, const std::vector<ExportCon
 }
 
 std::string ExportNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ExportNumber(float value)
 {
     if (!std::isfinite(value))
         return "0";

@@ -12,16 +12,6 @@
 
 class CRuleBase;
 
-// The measures of one accepted cell of an F-transform run.
-struct CellMeasures {
-    double support = 0.0;        // r'
-    double gamma1 = 0.0;         // gamma'
-    double gamma2 = 0.0;         // aux gamma2'
-    double gamma3 = 0.0;         // gamma3'
-    bool marked = false;         // a ratio had a zero denominator, or gamma' was capped
-    std::vector<double> centres; // the node centre of each antecedent
-};
-
 // What a run leaves for an export.
 struct RuleExportSource {
     MiningParams params;                   // paths, method and the parameter fields
@@ -65,6 +55,7 @@ struct ExportModel {
     double r = 0.0;
     double gamma = 0.0;
     bool hasGamma = false;                 // the symmetrical quantifier takes r only
+    bool singlePrecision = false;          // r and gamma are floats (Linguistic)
     std::vector<ExportVariable> variables; // antecedents, then succedents
     std::vector<ExportRule> rules;         // in report order
 };
@@ -77,6 +68,8 @@ std::string ConditionsText(const ExportModel& model, const std::vector<ExportCon
 // Numbers as the exports write them: the shortest text that reads back as
 // the same double, "." as decimal point; "null" is never produced here.
 std::string ExportNumber(double value);
+// The same for a single-precision value: "0.005", not its double widening.
+std::string ExportNumber(float value);
 
 // Support a/N, confidence a/(a+b) and lift a*N/((a+b)(a+c)), with
 // N = a+b+c+d; 0 where a denominator is 0.

@@ -48,6 +48,7 @@ public:
     }
     void String(const char* key, const std::string& value) { Raw(key, Quoted(value)); }
     void Number(const char* key, double value) { Raw(key, ExportNumber(value)); }
+    void Float(const char* key, float value) { Raw(key, ExportNumber(value)); }
     void Close() { text_ += first_ ? "}" : "\n" + indent_ + "}"; }
 
 private:
@@ -83,9 +84,15 @@ std::string ExportRulesJson(const ExportModel& model)
     {
         std::string parameters;
         Object object(parameters, "  ");
-        object.Number("r", model.r);
+        auto parameter = [&](const char* key, double value) {
+            if (model.singlePrecision)
+                object.Float(key, static_cast<float>(value));
+            else
+                object.Number(key, value);
+        };
+        parameter("r", model.r);
         if (model.hasGamma)
-            object.Number("gamma", model.gamma);
+            parameter("gamma", model.gamma);
         if (model.fTransform)
             object.String("cover", model.cover);
         object.Close();
