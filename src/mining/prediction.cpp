@@ -2,6 +2,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "mining/inference.h"
+#include "table/csv_reader.h"
 #include "table/data_file.h"
 
 #include <cmath>
@@ -12,15 +13,25 @@ PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
 {
     PredictionEvaluation e;
     e.records = static_cast<int>(actual.size());
+    // Missing actual values (NaN, from a table with gaps) count nowhere.
     double sum = 0;
+    int present = 0;
     for (double a : actual)
-        sum += a;
-    e.mean = actual.empty() ? 0 : sum / static_cast<double>(actual.size());
+        if (!std::isnan(a)) {
+            sum += a;
+            present++;
+        }
+    e.missingActual = e.records - present;
+    e.mean = present == 0 ? 0 : sum / present;
     double absolute = 0, squared = 0, meanAbsolute = 0, meanSquared = 0;
+    int compared = 0;
     for (std::size_t i = 0; i < actual.size() && i < predictions.size(); i++) {
         if (std::isnan(predictions[i]))
             continue;
         e.covered++;
+        if (std::isnan(actual[i]))
+            continue;
+        compared++;
         const double error = predictions[i] - actual[i];
         const double meanError = e.mean - actual[i];
         absolute += std::fabs(error);
@@ -28,11 +39,12 @@ PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
         meanAbsolute += std::fabs(meanError);
         meanSquared += meanError * meanError;
     }
-    if (e.covered > 0) {
-        e.mae = absolute / e.covered;
-        e.rmse = std::sqrt(squared / e.covered);
-        e.meanMae = meanAbsolute / e.covered;
-        e.meanRmse = std::sqrt(meanSquared / e.covered);
+    e.compared = compared;
+    if (compared > 0) {
+        e.mae = absolute / compared;
+        e.rmse = std::sqrt(squared / compared);
+        e.meanMae = meanAbsolute / compared;
+        e.meanRmse = std::sqrt(meanSquared / compared);
     }
     return e;
 }
@@ -46,8 +58,13 @@ std::vector<std::string> EvaluationLines(const PredictionEvaluation& e)
     std::snprintf(line, sizeof line, "Covered: %i (%.2f %%)", e.covered,
                   e.records > 0 ? 100.0 * e.covered / e.records : 0.0);
     lines.emplace_back(line);
-    if (e.covered == 0) {
-        lines.emplace_back("No record is covered: no errors to compare");
+    if (e.missingActual > 0) {
+        std::snprintf(line, sizeof line, "Missing actual values: %i (left out of the errors)",
+                      e.missingActual);
+        lines.emplace_back(line);
+    }
+    if (e.compared == 0) {
+        lines.emplace_back("No covered record has an actual value: no errors to compare");
         return lines;
     }
     std::snprintf(line, sizeof line, "Rules: MAE %.4f, RMSE %.4f", e.mae, e.rmse);
@@ -157,6 +174,8 @@ bool LoadPredictionData(const std::string& path, DataTable& table, std::string& 
     DataShape shape;
     DataLoadOptions options;
     options.requireRecords = false;
+    CsvReport csv;
+    options.csvReport = &csv;
     switch (LoadDataTable(path, table, shape, options)) {
     case DataLoad::Ok:
         return true;
@@ -168,7 +187,7 @@ bool LoadPredictionData(const std::string& path, DataTable& table, std::string& 
         break;
     case DataLoad::BadData:
     case DataLoad::Refused:
-        error = "Error reading data";
+        error = csv.error.empty() ? "Error reading data" : CsvErrorText(csv);
         break;
     }
     return false;

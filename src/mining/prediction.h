@@ -14,16 +14,18 @@ struct DataTable;
 // prediction of the actual values' mean does on the same records.
 struct PredictionEvaluation {
     int records = 0;
-    int covered = 0;    // records with a prediction
-    double mae = 0;     // over the covered records
-    double rmse = 0;    // over the covered records
-    double mean = 0;    // of the actual values of all records
-    double meanMae = 0; // the mean as the prediction, over the covered records
+    int covered = 0;       // records with a prediction
+    int missingActual = 0; // records without an actual value: left out of the errors
+    int compared = 0;      // covered records with an actual value
+    double mae = 0;        // over the compared records
+    double rmse = 0;       // over the compared records
+    double mean = 0;       // of the actual values present
+    double meanMae = 0;    // the mean as the prediction, over the compared records
     double meanRmse = 0;
 };
 
-// Errors over the records that have a prediction (NaN marks none). The mean is
-// taken over every record.
+// Errors over the records that have a prediction and an actual value (NaN
+// marks none). The mean is taken over every actual value present.
 PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
                                          std::span<const double> actual);
 

@@ -5,6 +5,7 @@
 #include "fuzzy/rule_base_reader.h"
 #include "fuzzy/settings.h"
 #include "mining/defuzzification.h"
+#include "mining/prediction.h"
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,40 @@ TEST(Inference, PredictTableOnThreadsEqualsOneByOne)
     for (std::size_t i = 0; i < single.size(); i++)
         ASSERT_TRUE(single[i] == threaded[i] || (std::isnan(single[i]) && std::isnan(threaded[i])))
             << i;
+}
+
+} // namespace
+
+namespace {
+
+// Records without a prediction are not covered; records without an actual
+// value (gaps of a CSV table) count in no error and not in the mean.
+TEST(PredictionEvaluation, HandCheckedWithGaps)
+{
+    const double none = std::nan("");
+    const std::vector<double> predictions = {1, none, 3, 5};
+    const std::vector<double> actual = {2, 4, none, 5};
+    const PredictionEvaluation e = EvaluatePredictions(predictions, actual);
+    EXPECT_EQ(e.records, 4);
+    EXPECT_EQ(e.covered, 3);
+    EXPECT_EQ(e.missingActual, 1);
+    EXPECT_EQ(e.compared, 2);
+    EXPECT_DOUBLE_EQ(e.mae, 0.5);
+    EXPECT_DOUBLE_EQ(e.rmse, std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(e.mean, 11.0 / 3);
+    EXPECT_DOUBLE_EQ(e.meanMae, (5.0 / 3 + 4.0 / 3) / 2);
+    EXPECT_EQ(EvaluationLines(e),
+              (std::vector<std::string>{
+                  "Records: 4",
+                  "Covered: 3 (75.00 %)",
+                  "Missing actual values: 1 (left out of the errors)",
+                  "Rules: MAE 0.5000, RMSE 0.7071",
+                  "Mean 3.6667: MAE 1.5000, RMSE 1.5092 (on the covered records)",
+              }));
+    const PredictionEvaluation nothing =
+        EvaluatePredictions(std::vector<double>{none}, std::vector<double>{7});
+    EXPECT_EQ(EvaluationLines(nothing).back(),
+              "No covered record has an actual value: no errors to compare");
 }
 
 } // namespace
