@@ -2,8 +2,12 @@
 
 #include <QMetaObject>
 
-#include "app/main_window.h"
+#include <exception>
+#include <new>
+
+#include "app/run_controller.h"
 #include "fuzzy/rule_base.h"
+#include "mining/mining_run.h"
 
 TRunOp::TRunOp(Kind kind, std::string text) : kind(kind), text(std::move(text)) {}
 TRunOp::TRunOp(std::unique_ptr<CRuleBase> associations)
@@ -17,7 +21,7 @@ TRunOp::~TRunOp() = default;
 void TRunChannel::Post(TRunOp op)
 {
     if (Stopped())
-        return; // dropped here; what was queued before is dropped by the window
+        return; // dropped here; what was queued before is dropped by the controller
     std::lock_guard lock(mutex_);
     ops_.push_back(std::move(op));
     if (drainPosted_)
@@ -26,7 +30,8 @@ void TRunChannel::Post(TRunOp op)
     // flood the window's event queue, and the order stays the run's order.
     drainPosted_ = true;
     QMetaObject::invokeMethod(
-        window_, [window = window_, self = shared_from_this()] { window->DrainRun(self); },
+        controller_,
+        [controller = controller_, self = shared_from_this()] { controller->Drain(self); },
         Qt::QueuedConnection);
 }
 
@@ -42,12 +47,71 @@ void TWindowHost::PlaceAssociations(std::unique_ptr<CRuleBase> associations)
     channel_->Post(TRunOp(std::move(associations)));
 }
 
-TEvalThread::TEvalThread(TFormMain* form, std::shared_ptr<TRunChannel> channel, MiningParams params)
-    : form_(form), host_(std::move(channel), std::move(params))
+bool TWindowHost::StopRequested()
+{
+    if (hook_)
+        hook_(*channel_);
+    return channel_->Stopped();
+}
+
+void TWindowHost::ReportProgress(int percent)
+{
+    // Only changes are queued: loops report far more often than a bar moves.
+    if (percent == lastPercent_)
+        return;
+    lastPercent_ = percent;
+    TRunOp op(TRunOp::Progress);
+    op.percent = percent;
+    channel_->Post(std::move(op));
+}
+
+void TRunLatch::Open()
+{
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+void TRunLatch::Wait()
+{
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+}
+
+bool TRunLatch::IsOpen()
+{
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+void RunComputation(TWindowHost& host)
+{
+    try {
+        RunMining(host);
+    } catch (const std::bad_alloc&) {
+        host.AddOutputLine("The run ended with an error: not enough memory.");
+    } catch (const std::exception& e) {
+        host.AddOutputLine(std::string("The run ended with an error: ") + e.what());
+    } catch (...) {
+        host.AddOutputLine("The run ended with an unknown error.");
+    }
+    host.Post(TRunOp(TRunOp::Finished));
+}
+
+TEvalThread::TEvalThread(std::shared_ptr<TRunChannel> channel, MiningParams params,
+                         std::vector<std::shared_ptr<TRunLatch>> predecessors, TPollHook hook)
+    : host_(std::move(channel), std::move(params), std::move(hook)),
+      predecessors_(std::move(predecessors))
 {
 }
 
 void TEvalThread::run()
 {
-    form_->RunComputation(host_);
+    for (const std::shared_ptr<TRunLatch>& earlier : predecessors_)
+        earlier->Wait();
+    predecessors_.clear();
+    RunComputation(host_);
+    latch_->Open();
 }

@@ -3,6 +3,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,11 +13,11 @@
 #include "mining/mining_host.h"
 
 class CRuleBase;
-class TFormMain;
+class TRunController;
 
 // One change a run makes to the window, carried out on the window's thread.
 struct TRunOp {
-    enum Kind { Clear, Line, Status, Free, Place, Comment, Busy, Idle, Buttons, Caption };
+    enum Kind { Clear, Line, Status, Progress, Free, Place, Comment, Finished };
 
     TRunOp(Kind kind, std::string text = {});
     TRunOp(std::unique_ptr<CRuleBase> associations);
@@ -25,6 +27,7 @@ struct TRunOp {
 
     Kind kind;
     std::string text;
+    int percent = 0;
     std::unique_ptr<CRuleBase> associations;
 };
 
@@ -34,7 +37,7 @@ struct TRunOp {
 // cannot reach the window.
 class TRunChannel : public std::enable_shared_from_this<TRunChannel> {
 public:
-    explicit TRunChannel(TFormMain* window) : window_(window) {}
+    explicit TRunChannel(TRunController* controller) : controller_(controller) {}
 
     void Post(TRunOp op);
     std::vector<TRunOp> Take();
@@ -43,19 +46,23 @@ public:
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
-    TFormMain* window_;
+    TRunController* controller_;
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::vector<TRunOp> ops_;
     bool drainPosted_ = false;
 };
 
+// Called by a run at every stop poll, on the worker thread, with the stop
+// request as it stands. Tests hold a run at a known point with it.
+using TPollHook = std::function<void(const TRunChannel&)>;
+
 // The run's host in the window: parameters fixed when Start was pressed, every
 // change queued to the window.
 class TWindowHost : public MiningHost {
 public:
-    TWindowHost(std::shared_ptr<TRunChannel> channel, MiningParams params)
-        : channel_(std::move(channel)), params_(std::move(params))
+    TWindowHost(std::shared_ptr<TRunChannel> channel, MiningParams params, TPollHook hook = {})
+        : channel_(std::move(channel)), params_(std::move(params)), hook_(std::move(hook))
     {
     }
 
@@ -75,27 +82,54 @@ public:
     {
         channel_->Post(TRunOp(TRunOp::Comment, comment));
     }
-    bool StopRequested() override { return channel_->Stopped(); }
+    bool StopRequested() override;
+    void ReportProgress(int percent) override;
 
     void Post(TRunOp op) { channel_->Post(std::move(op)); }
 
 private:
     std::shared_ptr<TRunChannel> channel_;
     MiningParams params_;
+    TPollHook hook_;
+    int lastPercent_ = -1;
 };
 
-// The worker of one run. The window owns it; its only work is the window's
-// RunComputation with its own host.
+// Opens once, when a worker has finished its run; a later worker waits on it.
+class TRunLatch {
+public:
+    void Open();
+    void Wait();
+    bool IsOpen();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// One whole run on the worker thread: the mining run, and for an exception
+// that escapes it a closing line in the report. The window returns to idle
+// either way.
+void RunComputation(TWindowHost& host);
+
+// The worker of one run. The controller owns it. A run started right after a
+// Stop begins its work only when the stopped runs have ended (they poll the
+// stop request often), so two runs never write the same files at once and the
+// window never waits for a worker.
 class TEvalThread : public QThread {
     Q_OBJECT
 
 public:
-    TEvalThread(TFormMain* form, std::shared_ptr<TRunChannel> channel, MiningParams params);
+    TEvalThread(std::shared_ptr<TRunChannel> channel, MiningParams params,
+                std::vector<std::shared_ptr<TRunLatch>> predecessors, TPollHook hook = {});
+
+    const std::shared_ptr<TRunLatch>& Latch() const { return latch_; }
 
 protected:
     void run() override;
 
 private:
-    TFormMain* form_;
     TWindowHost host_;
+    std::vector<std::shared_ptr<TRunLatch>> predecessors_;
+    std::shared_ptr<TRunLatch> latch_ = std::make_shared<TRunLatch>();
 };

@@ -22,9 +22,9 @@ int main(int argc, char* argv[])
 
     try {
         TFormMain formMain;
-        TFormEditVariables formEditVariables(&formMain, &formMain);
-        TFormAnalytic formAnalytic(&formMain, &formEditVariables, &formEditVariables);
-        formMain.FormEditVariables = &formEditVariables;
+        TFormEditVariables formEditVariables(&formMain);
+        TFormAnalytic formAnalytic(&formEditVariables);
+        formMain.SetEditor(&formEditVariables);
         formEditVariables.FormAnalytic = &formAnalytic;
 
         const QStringList args = QApplication::arguments().mid(1);

@@ -20,11 +20,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/eval_thread.h"
-#include "app/paths.h"
+#include "app/run_controller.h"
 #include "dialogs/edit_variables.h"
+#include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
-#include "mining/mining_run.h"
 #include "mining/saving.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
@@ -76,7 +75,8 @@ QString ReplaceExtension(const QString& path, const QString& extension)
     return PathFromBytes(ChangeFileExt(PathBytes(path), PathBytes(extension)));
 }
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), chooser_(&DefaultFileChooser())
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent), chooser_(&DefaultFileChooser()), runs_(new TRunController(this))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lingmine 1.52"));
@@ -115,17 +115,39 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), chooser_(&DefaultFi
                       {}};
 
     BuildLayout();
+
+    connect(runs_, &TRunController::outputCleared, this, [this] {
+        MemoOutput->clear();
+        report_.clear();
+    });
+    connect(runs_, &TRunController::outputLines, this, &TFormMain::AddOutputLines);
+    connect(runs_, &TRunController::statusText, this, [this](const QString& text) {
+        StatusPanel0->setText(text);
+        // Painted now, so that a stage shows even when the next one follows
+        // within the same batch.
+        if (StatusPanel0->isVisible())
+            StatusPanel0->repaint();
+    });
+    connect(runs_, &TRunController::associationsFreed, this, &TFormMain::FreeAssociations);
+    connect(runs_, &TRunController::associationsPlaced, this,
+            [this](std::shared_ptr<CRuleBase> associations) {
+                foundAssociations_ = std::move(associations);
+            });
+    connect(runs_, &TRunController::associationsComment, this, [this](const std::string& text) {
+        if (foundAssociations_)
+            foundAssociations_->comment = text;
+    });
+    connect(runs_, &TRunController::finished, this, &TFormMain::RunFinished);
+
     FormCreate();
 }
 
 TFormMain::~TFormMain()
 {
-    // A run still under way ends with the window; its host must not outlive us.
-    if (channel_)
-        channel_->Stop();
-    if (worker_)
-        worker_->wait();
-    ReapWorkers(true);
+    // A run still under way ends with the window; its worker must not outlive
+    // the objects it reports to.
+    delete runs_;
+    runs_ = nullptr;
     if (busy_)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -330,12 +352,49 @@ void TFormMain::FormCreate()
 void TFormMain::SetFileChooser(TFileChooser* chooser)
 {
     chooser_ = chooser ? chooser : &DefaultFileChooser();
+    if (FormEditVariables)
+        FormEditVariables->SetFileChooser(chooser_);
+}
+
+void TFormMain::SetEditor(TFormEditVariables* editor)
+{
+    if (FormEditVariables)
+        disconnect(FormEditVariables, nullptr, this, nullptr);
+    FormEditVariables = editor;
+    if (!editor)
+        return;
+    editor->SetFileChooser(chooser_);
+    connect(editor, &TFormEditVariables::variablesSaved, this, &TFormMain::VariablesSaved);
+}
+
+TVariableFiles TFormMain::EditorFiles() const
+{
+    return {dataFilePath, varFilePath, Method()};
+}
+
+void TFormMain::VariablesSaved(const QString& path)
+{
+    // Save as makes the new file the variable file; either way the held
+    // associations may no longer fit the variables.
+    varFilePath = path;
+    FreeAssociations();
 }
 
 void TFormMain::AddOutputLine(const std::string& text)
 {
     report_.push_back(text);
     MemoOutput->appendPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TFormMain::AddOutputLines(const std::vector<std::string>& lines)
+{
+    QStringList text;
+    text.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) {
+        text.append(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        report_.push_back(line);
+    }
+    MemoOutput->appendPlainText(text.join('\n'));
 }
 
 void TFormMain::UpdateButtons()
@@ -386,25 +445,6 @@ MiningParams TFormMain::CollectParams() const
     return params;
 }
 
-bool TFormMain::Running() const
-{
-    return btStart->text() == kStop;
-}
-
-void TFormMain::RunComputation(TWindowHost& host)
-{
-    host.Post(TRunOp(TRunOp::Caption, "S&top"));
-    host.Post(TRunOp(TRunOp::Busy));
-    try {
-        RunMining(host);
-    } catch (...) {
-        // The window returns to idle all the same; nothing is reported.
-    }
-    host.Post(TRunOp(TRunOp::Buttons));
-    host.Post(TRunOp(TRunOp::Idle));
-    host.Post(TRunOp(TRunOp::Caption, "S&tart"));
-}
-
 void TFormMain::ShowBusy()
 {
     if (!busy_) {
@@ -421,68 +461,6 @@ void TFormMain::ShowIdle()
         busy_ = false;
     }
     StatusPanel0->clear();
-}
-
-void TFormMain::DrainRun(const std::shared_ptr<TRunChannel>& channel)
-{
-    std::vector<TRunOp> ops = channel->Take();
-    if (channel != channel_ || channel->Stopped())
-        return; // a stopped run: its changes are dropped (and its result freed)
-    bool finished = false;
-    QStringList lines;
-    auto flushLines = [&] {
-        if (!lines.isEmpty()) {
-            MemoOutput->appendPlainText(lines.join('\n'));
-            lines.clear();
-        }
-    };
-    for (TRunOp& op : ops) {
-        if (op.kind != TRunOp::Line)
-            flushLines();
-        switch (op.kind) {
-        case TRunOp::Clear:
-            MemoOutput->clear();
-            report_.clear();
-            break;
-        case TRunOp::Line:
-            lines.append(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
-            report_.push_back(std::move(op.text));
-            break;
-        case TRunOp::Status:
-            StatusPanel0->setText(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
-            // Painted now, so that a stage shows even when the next one follows
-            // within the same batch.
-            if (StatusPanel0->isVisible())
-                StatusPanel0->repaint();
-            break;
-        case TRunOp::Free:
-            FreeAssociations();
-            break;
-        case TRunOp::Place:
-            foundAssociations_ = std::move(op.associations);
-            break;
-        case TRunOp::Comment:
-            if (foundAssociations_)
-                foundAssociations_->comment = op.text;
-            break;
-        case TRunOp::Busy:
-            ShowBusy();
-            break;
-        case TRunOp::Idle:
-            ShowIdle();
-            break;
-        case TRunOp::Buttons:
-            UpdateButtons();
-            break;
-        case TRunOp::Caption:
-            btStart->setText(QString::fromStdString(op.text));
-            finished = btStart->text() == kStart;
-            break;
-        }
-    }
-    flushLines();
-    if (finished)
-        emit runFinished();
 }
 
 void TFormMain::btOpenClick()
@@ -555,7 +533,7 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
 void TFormMain::btEditVariablesClick()
 {
     if (FormEditVariables)
-        FormEditVariables->OpenEditor();
+        FormEditVariables->OpenEditor(EditorFiles());
     UpdateButtons();
     UpdateFileLabels();
 }
@@ -586,62 +564,45 @@ void TFormMain::cbQuantifierChange()
 
 void TFormMain::btStartClick()
 {
-    if (btStart->text() == kStop) {
+    if (runState_ == TRunState::Running) {
         StopRun();
         return;
     }
-    // The previous worker has ended (its last act was to hand back the
-    // caption); a stopped one may still be winding down and is waited for so
-    // that two runs never write the same files.
-    if (worker_)
-        worker_->wait();
-    worker_.reset();
-    ReapWorkers(true);
-    channel_ = std::make_shared<TRunChannel>(this);
-    worker_ = std::make_unique<TEvalThread>(this, channel_, CollectParams());
-    btStart->setText(kStop); // at once, so that a second press stops
-    worker_->start();
+    runs_->Start(CollectParams());
+    SetRunState(TRunState::Running);
+}
+
+void TFormMain::SetRunState(TRunState state)
+{
+    runState_ = state;
+    if (state == TRunState::Running) {
+        btStart->setText(kStop);
+        ShowBusy();
+    } else {
+        btStart->setText(kStart);
+        ShowIdle();
+    }
+}
+
+void TFormMain::RunFinished()
+{
+    UpdateButtons();
+    SetRunState(TRunState::Idle);
+    emit runFinished();
 }
 
 void TFormMain::StopRun()
 {
-    if (worker_) {
-        channel_->Stop();
-        channel_.reset();
-        RetireWorker();
-    }
-    btStart->setText(kStart);
-    ShowIdle();
+    runs_->Stop();
+    SetRunState(TRunState::Idle);
     UpdateButtons();
     emit runFinished();
-}
-
-void TFormMain::RetireWorker()
-{
-    // A thread cannot be deleted while it runs: the stopped worker is kept
-    // until it notices the stop request, then deleted.
-    TEvalThread* thread = worker_.get();
-    stoppedWorkers_.push_back(std::move(worker_));
-    connect(thread, &QThread::finished, this, [this] { ReapWorkers(false); });
-}
-
-void TFormMain::ReapWorkers(bool wait)
-{
-    for (auto it = stoppedWorkers_.begin(); it != stoppedWorkers_.end();) {
-        if (wait)
-            (*it)->wait();
-        if ((*it)->isFinished())
-            it = stoppedWorkers_.erase(it);
-        else
-            ++it;
-    }
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     if (Running())
         StopRun();
-    ReapWorkers(true);
     FreeAssociations();
     QMainWindow::closeEvent(event);
 }

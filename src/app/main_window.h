@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_chooser.h"
+#include "dialogs/file_chooser.h"
 #include "mining/mining_host.h"
 
 class CRuleBase;
@@ -18,14 +18,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
-class TEvalThread;
 class TFormEditVariables;
-class TRunChannel;
-class TWindowHost;
+class TRunController;
+struct TVariableFiles;
+
+// Whether a run is under way; Start and Stop are one button.
+enum class TRunState { Idle, Running };
 
 // The main window: files, method and parameters, Start/Stop, the report and
-// the saves. Controls are public so that the editor, the context dialog and the
-// tests reach them by the names the window gives them.
+// the saves. Controls are public so that the tests reach them by the names the
+// window gives them. The dialogs get what they need from the window and hand
+// back their results; runs go through the run controller.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 
@@ -83,8 +86,12 @@ public:
     TFileDialog SaveDialogAssociations;
     TFileDialog SaveDialogInfo;
 
-    // The variable editor opened by Edit Variables (set at start-up).
-    TFormEditVariables* FormEditVariables = nullptr;
+    // The variable editor opened by Edit Variables (set at start-up); the
+    // window applies what it saves.
+    void SetEditor(TFormEditVariables* editor);
+    TFormEditVariables* Editor() const { return FormEditVariables; }
+    // What the editor and the context dialog work on.
+    TVariableFiles EditorFiles() const;
 
     // State
     QString dataFilePath;
@@ -103,11 +110,11 @@ public:
     const CRuleBase* FoundAssociations() const { return foundAssociations_.get(); }
     // The report lines as bytes, as the run wrote them.
     const std::vector<std::string>& ReportLines() const { return report_; }
+    TRunState RunState() const { return runState_; }
     // True while a run is under way (the button offers Stop).
-    bool Running() const;
+    bool Running() const { return runState_ == TRunState::Running; }
+    TRunController& Runs() const { return *runs_; }
 
-    // Runs on the worker thread: one whole run, reported through the host.
-    void RunComputation(TWindowHost& host);
     void ShowBusy();
     void ShowIdle();
 
@@ -116,9 +123,6 @@ public:
 
     // The parameters a run takes from the window, read when it starts.
     MiningParams CollectParams() const;
-
-    // Carries out what the current run has queued (window thread).
-    void DrainRun(const std::shared_ptr<TRunChannel>& channel);
 
 public slots:
     void FormCreate();
@@ -144,14 +148,16 @@ private:
     void BuildLayout();
     void ChooseVariableFile(const QString& path);
     void StopRun();
-    void RetireWorker();
-    void ReapWorkers(bool wait);
+    void SetRunState(TRunState state);
+    void RunFinished();
+    void AddOutputLines(const std::vector<std::string>& lines);
+    void VariablesSaved(const QString& path);
 
     TFileChooser* chooser_;
-    std::unique_ptr<CRuleBase> foundAssociations_;
-    std::unique_ptr<TEvalThread> worker_;
-    std::vector<std::unique_ptr<TEvalThread>> stoppedWorkers_;
-    std::shared_ptr<TRunChannel> channel_;
+    TFormEditVariables* FormEditVariables = nullptr;
+    TRunController* runs_ = nullptr;
+    TRunState runState_ = TRunState::Idle;
+    std::shared_ptr<CRuleBase> foundAssociations_;
     std::vector<std::string> report_;
     bool busy_ = false;
 };

@@ -20,7 +20,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/file_chooser.h"
+#include "dialogs/file_chooser.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
 #include "mining/prediction.h"

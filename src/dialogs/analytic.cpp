@@ -28,9 +28,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/main_window.h"
-#include "app/paths.h"
 #include "dialogs/edit_variables.h"
+#include "dialogs/paths.h"
 #include "table/variable_file.h"
 
 namespace {
@@ -117,8 +116,7 @@ bool ParseNumber(const QString& text, float& value)
     return true;
 }
 
-TFormAnalytic::TFormAnalytic(TFormMain* formMain, TFormEditVariables* editor, QWidget* parent)
-    : QDialog(parent), formMain_(formMain), editor_(editor)
+TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAnalytic"));
     setWindowTitle(QStringLiteral("FormAnalytic"));
@@ -262,11 +260,14 @@ QString TFormAnalytic::FormatNumber(double value) const
     return FormatGeneral(value, precision, digits);
 }
 
-bool TFormAnalytic::PrepareContext(int line)
+bool TFormAnalytic::PrepareContext(int line, const TVariableFiles& files, const QString& lineOfFile)
 {
     lineIndex = line;
-    const std::string dataPath = PathBytes(formMain_->dataFilePath);
-    if (formMain_->dataFilePath.isEmpty() || !QFileInfo(formMain_->dataFilePath).isFile())
+    files_ = files;
+    lineText = lineOfFile;
+    writtenLine.clear();
+    const std::string dataPath = PathBytes(files.dataPath);
+    if (files.dataPath.isEmpty() || !QFileInfo(files.dataPath).isFile())
         return false;
 
     // Every opening rereads the data and the contexts of the variable file.
@@ -280,7 +281,7 @@ bool TFormAnalytic::PrepareContext(int line)
     dataTable = std::move(table);
     dataShape = shape;
     std::vector<int> roles(std::size_t(dataShape.columns), 0);
-    ReadVariableFile(roles, PathBytes(formMain_->varFilePath), dataTable, dataShape.columns);
+    ReadVariableFile(roles, PathBytes(files.varPath), dataTable, dataShape.columns);
 
     if (line < 0 || line >= dataShape.columns)
         return false;
@@ -305,9 +306,9 @@ bool TFormAnalytic::PrepareContext(int line)
     return true;
 }
 
-int TFormAnalytic::EditContext(int line)
+int TFormAnalytic::EditContext(int line, const TVariableFiles& files, const QString& lineOfFile)
 {
-    if (!PrepareContext(line))
+    if (!PrepareContext(line, files, lineOfFile))
         return -1;
     if (exec() == QDialog::Accepted)
         WriteLine(line);
@@ -324,7 +325,7 @@ void TFormAnalytic::ParseLine(int line)
     role = 0;
     int v = 0;
 
-    const QString s = editor_ ? editor_->MemoLine(line) : QString();
+    const QString& s = lineText;
     const qsizetype colon = s.indexOf(':');
     if (colon < 0) {
         variableName = s.trimmed();
@@ -340,7 +341,7 @@ void TFormAnalytic::ParseLine(int line)
     if (!ParseInt(roleText, v))
         v = 0;
 
-    const bool ftransform = formMain_->Method() == MiningMethod::FTransform;
+    const bool ftransform = files_.method == MiningMethod::FTransform;
     if (!ftransform) {
         role = v;
         if (v >= 0 && v < CBVarType->count())
@@ -374,13 +375,13 @@ void TFormAnalytic::ParseLine(int line)
     hi = value;
 }
 
-void TFormAnalytic::WriteLine(int line)
+QString TFormAnalytic::WriteLine(int line)
 {
-    const QString text = variableName + QStringLiteral(": ") + QString::number(role) +
-                         QStringLiteral(": [") + FormatNumber(lo) + QStringLiteral(", ") +
-                         FormatNumber(hi) + QStringLiteral("]");
-    if (editor_)
-        editor_->SetMemoLine(line, text);
+    (void)line; // the line is the editor's to replace
+    writtenLine = variableName + QStringLiteral(": ") + QString::number(role) +
+                  QStringLiteral(": [") + FormatNumber(lo) + QStringLiteral(", ") +
+                  FormatNumber(hi) + QStringLiteral("]");
+    return writtenLine;
 }
 
 void TFormAnalytic::ClearSeries()
@@ -522,7 +523,7 @@ void TFormAnalytic::EditVarNameChange()
 void TFormAnalytic::CBVarTypeChange()
 {
     role = CBVarType->currentIndex();
-    if (formMain_->Method() == MiningMethod::FTransform) {
+    if (files_.method == MiningMethod::FTransform) {
         if (role == 1) {
             CSpinNodes->setEnabled(true);
             role = CSpinNodes->value();

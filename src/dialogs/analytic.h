@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "dialogs/edit_variables.h"
 #include "table/data_file.h"
 
 class QChart;
@@ -17,8 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
-class TFormEditVariables;
-class TFormMain;
 
 // One point of the histogram as drawn: its edge, its count, its label and
 // whether it lies inside the context being edited.
@@ -30,12 +29,14 @@ struct THistogramPoint {
 };
 
 // The context dialog: one line of the variable editor (name, role, context)
-// with a histogram of the variable's values that shows the chosen context.
+// with a histogram of the variable's values that shows the chosen context. It
+// is given the files, the method and the line's text, and hands back the line
+// to write; the editor replaces its line.
 class TFormAnalytic : public QDialog {
     Q_OBJECT
 
 public:
-    TFormAnalytic(TFormMain* formMain, TFormEditVariables* editor, QWidget* parent = nullptr);
+    explicit TFormAnalytic(QWidget* parent = nullptr);
     ~TFormAnalytic() override;
 
     QWidget* Panel1 = nullptr;
@@ -79,16 +80,22 @@ public:
     std::vector<THistogramPoint> histogramPoints;
     // Records of the last drawing that lay outside the histogram's range.
     int recordsOutside = 0;
+    // The text of the line being edited, and the line OK wrote.
+    QString lineText;
+    QString writtenLine;
 
-    // Edits memo line `line` of the editor: 0 when the dialog was shown, -1
-    // when it was not (no data, unreadable data, or no such column).
-    int EditContext(int line);
+    // Edits line `line` of the variable file, whose text is `text`: 0 when the
+    // dialog was shown, -1 when it was not (no data, unreadable data, or no
+    // such column). After OK, WrittenLine() is the line to put in its place.
+    int EditContext(int line, const TVariableFiles& files, const QString& text);
     // The first half of EditContext: reads the files, parses the line, draws;
     // false when the dialog is not to be shown.
-    bool PrepareContext(int line);
+    bool PrepareContext(int line, const TVariableFiles& files, const QString& text);
+    const QString& WrittenLine() const { return writtenLine; }
 
     void ParseLine(int line);
-    void WriteLine(int line);
+    // Forms the edited line (and keeps it as WrittenLine()).
+    QString WriteLine(int line);
     void DrawHistogram();
 
     // A number as the dialog shows it.
@@ -110,8 +117,7 @@ public slots:
 private:
     void ClearSeries();
 
-    TFormMain* formMain_;
-    TFormEditVariables* editor_;
+    TVariableFiles files_;
 };
 
 // The general number format of the dialog: `precision` significant digits,

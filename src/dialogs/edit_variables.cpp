@@ -13,13 +13,12 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
-#include "app/paths.h"
 #include "dialogs/analytic.h"
+#include "dialogs/paths.h"
 #include "table/file_paths.h"
 
-TFormEditVariables::TFormEditVariables(TFormMain* formMain, QWidget* parent)
-    : QDialog(parent), formMain_(formMain)
+TFormEditVariables::TFormEditVariables(QWidget* parent)
+    : QDialog(parent), chooser_(&DefaultFileChooser())
 {
     setObjectName(QStringLiteral("FormEditVariables"));
     setWindowTitle(QStringLiteral("Edit Variables"));
@@ -83,14 +82,18 @@ TFormEditVariables::TFormEditVariables(TFormMain* formMain, QWidget* parent)
     connect(btnEditContext, &QPushButton::clicked, this, &TFormEditVariables::btnEditContextClick);
 }
 
+void TFormEditVariables::SetFileChooser(TFileChooser* chooser)
+{
+    chooser_ = chooser ? chooser : &DefaultFileChooser();
+}
+
 void TFormEditVariables::LoadVariables()
 {
     MemoVariables->clear();
-    QFile file(formMain_->varFilePath);
+    QFile file(files_.varPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        formMain_->Chooser().Warn(
-            this,
-            QStringLiteral("Cannot read %1: %2").arg(formMain_->varFilePath, file.errorString()));
+        Chooser().Warn(
+            this, QStringLiteral("Cannot read %1: %2").arg(files_.varPath, file.errorString()));
         return;
     }
     QByteArray text = file.readAll();
@@ -101,8 +104,9 @@ void TFormEditVariables::LoadVariables()
     MemoVariables->setPlainText(QString::fromUtf8(text));
 }
 
-void TFormEditVariables::OpenEditor()
+void TFormEditVariables::OpenEditor(const TVariableFiles& files)
 {
+    files_ = files;
     LoadVariables();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -125,17 +129,16 @@ void TFormEditVariables::SetMemoLine(int line, const QString& text)
     cursor.insertText(text);
 }
 
-bool TFormEditVariables::SaveMemo()
+bool TFormEditVariables::SaveMemo(const QString& path)
 {
     // One "\n" after every memo line, as the file's own lines end.
     QString text = MemoVariables->toPlainText();
     if (!text.isEmpty())
         text += '\n';
     std::string error;
-    if (!WriteFileAtomically(PathBytes(formMain_->varFilePath), text.toStdString(), error)) {
-        formMain_->Chooser().Warn(this,
-                                  QStringLiteral("The variable file was not saved to %1: %2")
-                                      .arg(formMain_->varFilePath, QString::fromStdString(error)));
+    if (!WriteFileAtomically(PathBytes(path), text.toStdString(), error)) {
+        Chooser().Warn(this, QStringLiteral("The variable file was not saved to %1: %2")
+                                 .arg(path, QString::fromStdString(error)));
         return false;
     }
     return true;
@@ -144,33 +147,35 @@ bool TFormEditVariables::SaveMemo()
 void TFormEditVariables::btSaveClick()
 {
     // A failed save keeps the editor open with the text.
-    if (!SaveMemo())
+    if (!SaveMemo(files_.varPath))
         return;
-    // The held associations may no longer fit the variables.
-    formMain_->FreeAssociations();
+    emit variablesSaved(files_.varPath);
     accept();
 }
 
 void TFormEditVariables::btSaveAsClick()
 {
-    const QString path = formMain_->varFilePath;
+    const QString path = files_.varPath;
     SaveDialogVariables.initialDir = QFileInfo(path).absolutePath();
     SaveDialogVariables.fileName = path;
-    if (!formMain_->Chooser().Execute(SaveDialogVariables, this))
+    if (!Chooser().Execute(SaveDialogVariables, this))
         return; // cancelled: the editor stays open
-    formMain_->varFilePath = SaveDialogVariables.fileName;
-    if (!SaveMemo()) {
-        formMain_->varFilePath = path; // nothing was written under the new name
+    // Nothing written under the new name leaves the old one in place.
+    if (!SaveMemo(SaveDialogVariables.fileName))
         return;
-    }
-    formMain_->FreeAssociations();
+    files_.varPath = SaveDialogVariables.fileName;
+    emit variablesSaved(files_.varPath);
     accept();
 }
 
 void TFormEditVariables::btnEditContextClick()
 {
-    if (FormAnalytic)
-        FormAnalytic->EditContext(MemoVariables->textCursor().blockNumber());
+    if (!FormAnalytic)
+        return;
+    const int line = MemoVariables->textCursor().blockNumber();
+    if (FormAnalytic->EditContext(line, files_, MemoLine(line)) == 0 &&
+        FormAnalytic->result() == QDialog::Accepted)
+        SetMemoLine(line, FormAnalytic->WrittenLine());
 }
 
 void TFormEditVariables::MemoVariablesEnter()

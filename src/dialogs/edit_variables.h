@@ -2,21 +2,32 @@
 
 #include <QDialog>
 
-#include "app/file_chooser.h"
+#include <QString>
+
+#include "dialogs/file_chooser.h"
+#include "mining/mining_host.h"
 
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class TFormAnalytic;
-class TFormMain;
+
+// What the editor and the context dialog work on: the files and the method
+// chosen in the main window when the editor opened.
+struct TVariableFiles {
+    QString dataPath;
+    QString varPath;
+    MiningMethod method = MiningMethod::Linguistic;
+};
 
 // The variable editor: the variable file as plain text, saved back as a whole.
-// The memo is the working copy; the path is the main window's.
+// The memo is the working copy. It is given the files it works on and tells
+// its owner what it saved; it never reaches into the main window.
 class TFormEditVariables : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFormEditVariables(TFormMain* formMain, QWidget* parent = nullptr);
+    explicit TFormEditVariables(QWidget* parent = nullptr);
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
@@ -30,14 +41,26 @@ public:
     // The context dialog of Edit Context (set at start-up).
     TFormAnalytic* FormAnalytic = nullptr;
 
-    // Loads the memo from the variable file and shows the editor modally.
-    void OpenEditor();
+    // Every question to the user goes through the chooser (tests replace it).
+    void SetFileChooser(TFileChooser* chooser);
+    TFileChooser& Chooser() const { return *chooser_; }
+
+    // Loads the memo from files.varPath and shows the editor modally.
+    void OpenEditor(const TVariableFiles& files);
+    // The files the editor works on; Save as changes the variable file.
+    void SetFiles(const TVariableFiles& files) { files_ = files; }
+    const TVariableFiles& Files() const { return files_; }
     // The loading half of OpenEditor: clears the memo and fills it from the file.
     void LoadVariables();
 
     // Replaces one memo line (lines count from 0); other lines stay.
     void SetMemoLine(int line, const QString& text);
     QString MemoLine(int line) const;
+
+signals:
+    // The memo was written to this file (the variable file, or the new one of
+    // Save as). Held associations may no longer fit it.
+    void variablesSaved(const QString& path);
 
 public slots:
     void btSaveClick();
@@ -49,7 +72,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool SaveMemo();
+    bool SaveMemo(const QString& path);
 
-    TFormMain* formMain_;
+    TFileChooser* chooser_;
+    TVariableFiles files_;
 };

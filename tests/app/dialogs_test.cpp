@@ -31,7 +31,7 @@ private:
         const QString var = WriteFile(dir_.filePath(QStringLiteral("t.var")), vars);
         t->OpenData(data);
         t->OpenVariables(var);
-        t->editor.LoadVariables();
+        t->LoadEditor();
         return t;
     }
 
@@ -57,7 +57,7 @@ private slots:
         t->editor.show();
         t->editor.SetMemoLine(0, QStringLiteral("changed"));
         t->editor.btCancel->click();
-        t->editor.LoadVariables();
+        t->LoadEditor();
         QCOMPARE(t->editor.MemoLine(0), QStringLiteral("x: 1: [0.000, 10.000]"));
     }
 
@@ -154,7 +154,7 @@ private slots:
         t->main.cbMethodChange();
         t->editor.SetMemoLine(0, line);
         TFormAnalytic& a = t->analytic;
-        QVERIFY(a.PrepareContext(0));
+        QVERIFY(t->PrepareContext(0));
         QCOMPARE(a.CBVarType->currentIndex(), typeIndex);
         QCOMPARE(a.CSpinNodes->isEnabled(), nodesEnabled);
         if (nodesEnabled)
@@ -162,9 +162,7 @@ private slots:
         QCOMPARE(a.EditLo->text(), lowText);
         QCOMPARE(a.EditHi->text(), highText);
         QCOMPARE(a.EditVarName->text(), QStringLiteral("x"));
-        a.WriteLine(0);
-        QCOMPARE(t->editor.MemoLine(0), written);
-        QCOMPARE(t->editor.MemoLine(1), QStringLiteral("y: 2: [5.000, 9.500]"));
+        QCOMPARE(a.WriteLine(0), written);
     }
 
     // The whole round: Edit Context on the cursor's line, edits, OK.
@@ -185,25 +183,27 @@ private slots:
         QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.5]"));
         QVERIFY(a.ChartHistogram->series().isEmpty());
 
+        QCOMPARE(t->editor.MemoLine(0), QStringLiteral("x: 1: [0.000, 10.000]"));
+
         // Cancel changes nothing.
         QTimer::singleShot(0, &a, [&a] {
             a.EditLo->setText(QStringLiteral("1"));
             a.BtnContextCancel->click();
         });
-        QCOMPARE(a.EditContext(1), 0);
+        t->editor.btnEditContext->click();
         QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.5]"));
 
         // No such column, or no data file: not shown.
-        QCOMPARE(a.EditContext(2), -1);
+        QCOMPARE(a.EditContext(2, t->editor.Files(), QString()), -1);
         QFile::remove(t->main.dataFilePath);
-        QCOMPARE(a.EditContext(0), -1);
+        QCOMPARE(a.EditContext(0, t->editor.Files(), t->editor.MemoLine(0)), -1);
     }
 
     void histogramColours()
     {
         auto t = Open();
         TFormAnalytic& a = t->analytic;
-        QVERIFY(a.PrepareContext(0));
+        QVERIFY(t->PrepareContext(0));
         a.CPrecHisto->setValue(10);
         a.EditLo->setText(QStringLiteral("2"));
         a.EditHi->setText(QStringLiteral("4"));
@@ -230,7 +230,7 @@ private slots:
     {
         auto t = Open("x: 1: [3.000, 5.000]\ny: 2: [5.000, 9.500]\n");
         TFormAnalytic& a = t->analytic;
-        QVERIFY(a.PrepareContext(0));
+        QVERIFY(t->PrepareContext(0));
         a.CPrecHisto->setValue(2);
         QCOMPARE(a.histLow, 3.0f);
         QCOMPARE(a.histHigh, 5.0f);
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(a.recordsOutside, 8);
         // A constant column gives an empty range: nothing is counted.
         auto c = Open("x: 1: [3.000, 3.000]\ny: 2: [5.000, 9.500]\n");
-        QVERIFY(c->analytic.PrepareContext(0));
+        QVERIFY(c->PrepareContext(0));
         QCOMPARE(c->analytic.recordsOutside, 11);
     }
 

@@ -1,12 +1,12 @@
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTimer>
+
+#include <thread>
 
 #include "fuzzy/rule_base.h"
 #include "test_support.h"
@@ -386,84 +386,93 @@ private slots:
         QCOMPARE(t.Memo(), QStringList({"Initializing ...", "File does not exists."}));
     }
 
-    // A long run is stopped: the window answers at once, stays responsive
-    // during the run, and nothing of the run arrives afterwards.
-    void stopDuringLongRun()
+    // A run held at a known point is stopped: the window answers at once,
+    // what the run had queued and everything after is dropped, and its
+    // worker ends on its own.
+    void stopDropsWhatTheRunQueued()
     {
-        const QString data = dir_.filePath(QStringLiteral("long.dat"));
-        {
-            QFile file(data);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QByteArray text = "a b c d e f g h\n";
-            QRandomGenerator random(7);
-            for (int i = 0; i < 1000000; ++i) {
-                for (int c = 0; c < 8; ++c) {
-                    // Many distinct values keep the run long enough to be stopped.
-                    text += QByteArray::number(random.bounded(1000000) / 1000.0, 'f', 3);
-                    text += c < 7 ? ' ' : '\n';
-                }
-                if (text.size() > (1 << 20)) {
-                    file.write(text);
-                    text.clear();
-                }
-            }
-            file.write(text);
-        }
         TestWindows t;
-        t.OpenData(data);
-        t.OpenVariables(dir_.filePath(QStringLiteral("long.var")));
-        QVERIFY(t.main.btStart->isEnabled());
-
-        // Measures the longest pause of the window's event loop during the run.
-        QElapsedTimer clock;
-        qint64 last = 0, longestPause = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longestPause = std::max(longestPause, now - last);
-            last = now;
-        });
-
-        QStringList statuses;
-        QMetaObject::Connection statusWatch = connect(&ticker, &QTimer::timeout, [&] {
-            const QString s = t.main.StatusPanel0->text();
-            if (!s.isEmpty() && (statuses.isEmpty() || statuses.last() != s))
-                statuses.append(s);
-        });
-
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        auto gate = t.HoldRunsAt(2, true);
         t.main.btStart->click();
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
-        clock.start();
-        ticker.start();
-        QTest::qWait(400);
-        ticker.stop();
-        qInfo("longest pause of the event loop during the run: %lld ms", longestPause);
-        QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
+        QCOMPARE(t.main.RunState(), TRunState::Running);
         QVERIFY(QGuiApplication::overrideCursor());
-        QVERIFY(statuses.size() >= 1);
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top")); // still running
-
+        // Wait without serving events: the run's lines stay queued.
+        while (!gate->reached)
+            std::this_thread::yield();
         const QStringList before = t.Memo();
-        QElapsedTimer stopClock;
-        stopClock.start();
         t.main.btStart->click();
-        QVERIFY(stopClock.elapsed() < 100);
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(t.main.RunState(), TRunState::Idle);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(t.main.StatusPanel0->text().isEmpty());
-        QTest::qWait(1500);
+        QTRY_COMPARE(t.main.Runs().LiveWorkers(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(t.Memo(), before);
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
-        QVERIFY(!QGuiApplication::overrideCursor());
-        disconnect(statusWatch);
+        QVERIFY(!t.main.FoundAssociations());
+        QVERIFY(!gate->timedOut);
+    }
 
-        // A new Start begins afresh, and closing the window during a run ends it.
+    // While a run is held the window serves its events; Start right after
+    // Stop does not wait for the stopped worker (it would never come back
+    // while held); the new run begins when the stopped one has ended.
+    void restartRightAfterStopDoesNotBlock()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        auto gate = t.HoldRunsAt(2, false);
         t.main.btStart->click();
-        QTest::qWait(300);
-        QVERIFY(t.Memo().first() == QStringLiteral("Initializing ..."));
+        QTRY_VERIFY(gate->reached);
+        bool served = false;
+        QTimer::singleShot(0, &t.main, [&served] { served = true; });
+        QTRY_VERIFY(served);
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
+        QTRY_VERIFY(!t.main.StatusPanel0->text().isEmpty());
+
+        t.main.btStart->click(); // Stop
+        t.main.btStart->click(); // Start again, the stopped run still held
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
+        QCOMPARE(t.main.Runs().LiveWorkers(), 2);
+        QSignalSpy finished(&t.main, &TFormMain::runFinished);
+        gate->Open();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!gate->timedOut);
+        const QStringList memo = t.Memo();
+        QCOMPARE(memo.count(QStringLiteral("Initializing ...")), 1);
+        QCOMPARE(memo.first(), QStringLiteral("Initializing ..."));
+        QVERIFY(memo.last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+        QVERIFY(t.main.FoundAssociations());
+        QTRY_COMPARE(t.main.Runs().LiveWorkers(), 0);
+
+        // Closing the window during a run ends it.
+        auto held = t.HoldRunsAt(1, true);
+        t.main.btStart->click();
+        QTRY_VERIFY(held->reached);
         t.main.close();
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // An exception that escapes a run ends it with a line in the report; the
+    // window returns to idle and keeps the previous result.
+    void exceptionInRunIsReported()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t.Run());
+        const CRuleBase* held = t.main.FoundAssociations();
+        QVERIFY(held);
+        t.HoldRunsAt(1, true)->ThrowWhenReached();
+        QVERIFY(t.Run());
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...",
+                                        "The run ended with an error: the disk went away"}));
+        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(t.main.FoundAssociations(), held);
     }
 };
 

@@ -236,7 +236,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(dir.filePath("cars-assoc.rb")));
 
             // The editor keeps its text after a failed save.
-            t.editor.LoadVariables();
+            t.LoadEditor();
             t.editor.show();
             t.editor.SetMemoLine(0, QStringLiteral("cylinders: 0: [3.000, 8.000]"));
             t.editor.btSave->click();
@@ -289,9 +289,9 @@ private slots:
         TestWindows t;
         t.OpenData(WriteFile(dir.filePath("d.dat"), data));
         t.OpenVariables(WriteFile(dir.filePath("d.var"), vars));
-        t.editor.LoadVariables();
+        t.LoadEditor();
         TFormAnalytic& a = t.analytic;
-        QCOMPARE(a.PrepareContext(line), opens);
+        QCOMPARE(t.PrepareContext(line), opens);
         if (!opens)
             return;
         int binned = 0;
@@ -301,9 +301,9 @@ private slots:
     }
 
     // Start, Stop, Start again and close the window during a run, many times
-    // and at random moments, with both methods. A stopped run adds nothing;
-    // a run let finish ends with its closing line; the address sanitizer
-    // watches the worker threads that outlive their Stop.
+    // and at random points of the run, with both methods. A stopped run adds
+    // nothing; a run let finish ends with its closing line; the address
+    // sanitizer watches the worker threads that outlive their Stop.
     void startStopRestartAndClose()
     {
         const QString data = WriteFile(Path("cycle.dat"), GeneratedData(60000));
@@ -323,22 +323,26 @@ private slots:
             QCOMPARE(w.cbMethod->currentIndex(), round % 2);
             if (round % 6 == 5) {
                 // Let this one finish.
+                w.Runs().SetPollHook({});
                 QVERIFY(t.Run(120000));
                 QVERIFY2(
                     t.Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")),
                     qPrintable(t.Memo().join('\n')));
                 continue;
             }
+            auto gate = t.HoldRunsAt(1 + int(random.bounded(40)), true);
             w.btStart->click();
             QCOMPARE(w.btStart->text(), QStringLiteral("S&top"));
-            QTest::qWait(static_cast<int>(random.bounded(120)));
+            QTRY_VERIFY(gate->reached || !w.Running());
             if (w.Running()) {
                 w.btStart->click();
                 QCOMPARE(w.btStart->text(), QStringLiteral("S&tart"));
                 const QStringList before = t.Memo();
-                QTest::qWait(20);
+                QTRY_COMPARE(w.Runs().LiveWorkers(), 0);
+                QCoreApplication::processEvents();
                 QCOMPARE(t.Memo(), before);
             }
+            QVERIFY(!gate->timedOut);
             QVERIFY(!QGuiApplication::overrideCursor());
             QVERIFY(w.StatusPanel0->text().isEmpty());
         }
@@ -348,8 +352,9 @@ private slots:
             TestWindows c;
             c.OpenData(data);
             c.OpenVariables(round % 2 == 0 ? linguistic : ftransform);
+            auto gate = c.HoldRunsAt(1 + int(random.bounded(40)), true);
             c.main.btStart->click();
-            QTest::qWait(static_cast<int>(random.bounded(150)));
+            QTRY_VERIFY(gate->reached || !c.main.Running());
             c.main.close();
             QCOMPARE(c.main.btStart->text(), QStringLiteral("S&tart"));
             QVERIFY(!QGuiApplication::overrideCursor());

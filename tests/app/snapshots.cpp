@@ -54,9 +54,9 @@ int main(int argc, char* argv[])
     }
 
     TFormMain main;
-    TFormEditVariables editor(&main, &main);
-    TFormAnalytic analytic(&main, &editor, &editor);
-    main.FormEditVariables = &editor;
+    TFormEditVariables editor(&main);
+    TFormAnalytic analytic(&editor);
+    main.SetEditor(&editor);
     editor.FormAnalytic = &analytic;
     main.OpenFiles(work + "/cars.dat", work + "/cars.var");
     main.show();
@@ -66,12 +66,13 @@ int main(int argc, char* argv[])
         return 1;
     bool ok = Save(main, out + "/main-window.png");
 
+    editor.SetFiles(main.EditorFiles());
     editor.LoadVariables();
     editor.MemoVariables->setTextCursor(
         QTextCursor(editor.MemoVariables->document()->findBlockByNumber(3)));
     ok = Save(editor, out + "/variable-editor.png") && ok;
 
-    if (!analytic.PrepareContext(3))
+    if (!analytic.PrepareContext(3, main.EditorFiles(), editor.MemoLine(3)))
         return 1;
     analytic.CPrecHisto->setValue(30);
     analytic.CSpinEdit1->setValue(4);

@@ -10,15 +10,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
-#include "app/file_chooser.h"
+#include "app/eval_thread.h"
 #include "app/main_window.h"
+#include "app/run_controller.h"
 #include "dialogs/analytic.h"
 #include "dialogs/edit_variables.h"
+#include "dialogs/file_chooser.h"
 
 // Answers the dialogs in turn: a path confirms, nullopt cancels; an empty
 // queue cancels. Remembers what each dialog was asked with.
@@ -43,19 +50,85 @@ public:
     QStringList warnings;
 };
 
+// Holds a run at its n-th stop poll, a known point on the worker thread, until
+// the test opens the gate (or, when stopOpens, until the run is stopped). A
+// gate never open after a minute lets the run go and says so in timedOut, so
+// that a window waiting for its worker fails a check instead of hanging.
+class RunGate : public std::enable_shared_from_this<RunGate> {
+public:
+    RunGate(int atPoll, bool stopOpens) : atPoll_(atPoll), stopOpens_(stopOpens) {}
+
+    TPollHook Hook()
+    {
+        return [self = shared_from_this()](const TRunChannel& channel) { self->Poll(channel); };
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    // Throws from the held poll instead of returning (a fault in the run).
+    void ThrowWhenReached() { throws_ = true; }
+
+    std::atomic<bool> reached{false};
+    std::atomic<bool> timedOut{false};
+
+private:
+    void Poll(const TRunChannel& channel)
+    {
+        if (++polls_ != atPoll_)
+            return;
+        reached = true;
+        if (throws_)
+            throw std::runtime_error("the disk went away");
+        std::unique_lock lock(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!open_ && !(stopOpens_ && channel.Stopped())) {
+            if (opened_.wait_for(lock, std::chrono::milliseconds(2)) == std::cv_status::timeout &&
+                std::chrono::steady_clock::now() > deadline) {
+                timedOut = true;
+                return;
+            }
+        }
+    }
+
+    const int atPoll_;
+    const bool stopOpens_;
+    std::atomic<int> polls_{0};
+    std::atomic<bool> throws_{false};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
 // The three windows of the program, with the test's chooser.
 struct TestWindows {
     TestWindows()
     {
         main.SetFileChooser(&chooser);
-        main.FormEditVariables = &editor;
+        main.SetEditor(&editor);
         editor.FormAnalytic = &analytic;
     }
 
     TestChooser chooser;
     TFormMain main;
-    TFormEditVariables editor{&main};
-    TFormAnalytic analytic{&main, &editor};
+    TFormEditVariables editor;
+    TFormAnalytic analytic;
+
+    // Loads the editor with the window's files, as Edit Variables does.
+    void LoadEditor()
+    {
+        editor.SetFiles(main.EditorFiles());
+        editor.LoadVariables();
+    }
+    // Prepares the context dialog for an editor line, as Edit Context does.
+    bool PrepareContext(int line)
+    {
+        return analytic.PrepareContext(line, main.EditorFiles(), editor.MemoLine(line));
+    }
 
     void OpenData(const QString& path)
     {
@@ -66,6 +139,13 @@ struct TestWindows {
     {
         chooser.answers.push_back(path);
         main.btOpenVariablesClick();
+    }
+    // Makes the next runs stop at their n-th stop poll.
+    std::shared_ptr<RunGate> HoldRunsAt(int poll, bool stopOpens)
+    {
+        auto gate = std::make_shared<RunGate>(poll, stopOpens);
+        main.Runs().SetPollHook(gate->Hook());
+        return gate;
     }
     // Presses Start and waits until the run is back to idle.
     bool Run(int timeoutMs = 60000)

@@ -1,4 +1,4 @@
-#include "app/file_chooser.h"
+#include "dialogs/file_chooser.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -32,9 +32,10 @@ bool TQtFileChooser::Execute(TFileDialog& dialog, QWidget* parent)
         return false;
     // An open dialog that accepts new names asks before a file is created.
     if (dialog.kind == TFileDialog::Open && !QFileInfo::exists(chosen) &&
-        QMessageBox::question(parent, dialog.title,
-                              QStringLiteral("%1 does not exist.\nCreate it?")
-                                  .arg(QFileInfo(chosen).fileName())) != QMessageBox::Yes)
+        QMessageBox::question(
+            parent, dialog.title,
+            QStringLiteral("%1 does not exist.\nCreate it?").arg(QFileInfo(chosen).fileName())) !=
+            QMessageBox::Yes)
         return false;
     dialog.fileName = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
     return true;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/eval_thread.h"
+#include "mining/mining_host.h"
+
+class CRuleBase;
+
+// Starts and stops the window's runs and turns what a run queues into
+// signals on the window's thread, in the run's order. The window never waits
+// for a worker: Stop abandons the run at once, and its thread is deleted when
+// it has noticed the request and ended.
+class TRunController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TRunController(QObject* parent = nullptr);
+    // Stops every run and waits for their threads: a worker must not outlive
+    // the objects it reports to.
+    ~TRunController() override;
+
+    // Starts a run with these parameters; the current run must have ended or
+    // been stopped.
+    void Start(MiningParams params);
+    // Abandons the current run: nothing more of it arrives.
+    void Stop();
+    bool Active() const { return channel_ != nullptr; }
+    // Worker threads not yet ended, the current one and stopped ones.
+    int LiveWorkers() const { return int(workers_.size()); }
+
+    // Called by every later run at each stop poll (tests).
+    void SetPollHook(TPollHook hook) { hook_ = std::move(hook); }
+
+    // Carries out what a run has queued (window thread).
+    void Drain(const std::shared_ptr<TRunChannel>& channel);
+
+signals:
+    void outputCleared();
+    void outputLines(const std::vector<std::string>& lines);
+    void statusText(const QString& text);
+    void progress(int percent);
+    void associationsFreed();
+    // Ownership passes to the receiver.
+    void associationsPlaced(std::shared_ptr<CRuleBase> associations);
+    void associationsComment(const std::string& comment);
+    // The current run came back: finished, ended at a check, or failed.
+    void finished();
+    // A worker thread has ended and was deleted.
+    void workerEnded();
+
+private:
+    void Reap();
+
+    std::shared_ptr<TRunChannel> channel_;
+    std::vector<std::unique_ptr<TEvalThread>> workers_;
+    TPollHook hook_;
+};
