@@ -4,6 +4,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/universe.h"
+#include "mining/saving.h"
 
 #include <benchmark/benchmark.h>
 

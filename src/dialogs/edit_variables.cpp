@@ -16,6 +16,7 @@
 #include "dialogs/analytic.h"
 #include "dialogs/paths.h"
 #include "table/file_paths.h"
+#include "table/safe_file_writer.h"
 
 TFormEditVariables::TFormEditVariables(QWidget* parent)
     : QDialog(parent), chooser_(&DefaultFileChooser())
@@ -135,10 +136,10 @@ bool TFormEditVariables::SaveMemo(const QString& path)
     QString text = MemoVariables->toPlainText();
     if (!text.isEmpty())
         text += '\n';
-    std::string error;
-    if (!WriteFileAtomically(PathBytes(path), text.toStdString(), error)) {
+    const std::error_code error = WriteFileSafely(PathBytes(path), text.toStdString());
+    if (error) {
         Chooser().Warn(this, QStringLiteral("The variable file was not saved to %1: %2")
-                                 .arg(path, QString::fromStdString(error)));
+                                 .arg(path, QString::fromStdString(error.message())));
         return false;
     }
     return true;

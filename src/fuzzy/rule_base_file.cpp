@@ -5,17 +5,10 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -237,49 +230,4 @@ bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
     }
     out.Put("END_RULES\n");
     return out.Flush() && std::ferror(stream) == 0;
-}
-
-bool SaveRuleBase(const CRuleBase& base, const std::string& linkPath)
-{
-    // Through a symbolic link the file it points to is replaced and the link
-    // kept; renaming onto the link would drop the link and leave its file.
-    std::string path = linkPath;
-    struct stat link;
-    if (::lstat(linkPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = ::realpath(linkPath.c_str(), nullptr)) {
-            path = resolved;
-            std::free(resolved);
-        }
-    }
-    // A new file beside the target, made with the usual permissions (the
-    // process's umask applies), takes the target's place only when complete.
-    static std::atomic<unsigned> serial{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        (void)::fchmod(fd, existing.st_mode & 07777);
-
-    std::FILE* stream = ::fdopen(fd, "w");
-    if (stream == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = WriteRuleBase(base, stream);
-    ok = std::fflush(stream) == 0 && ok;
-    ok = std::fclose(stream) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
 }

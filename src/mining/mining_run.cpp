@@ -20,6 +20,7 @@
 #include "mining/ftransform_run.h"
 #include "mining/missing_values.h"
 #include "mining/params.h"
+#include "mining/saving.h"
 #include "table/csv_reader.h"
 #include "table/data_file.h"
 #include "table/file_paths.h"

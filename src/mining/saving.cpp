@@ -1,20 +1,43 @@
 #include "mining/saving.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
-#include "table/file_paths.h"
+#include "table/safe_file_writer.h"
+
+namespace {
+
+// A stream writer that gave up without a stream error: the base names a
+// method outside the tables.
+std::string Reason(const std::error_code& error)
+{
+    return error == std::errc::invalid_argument ? "the file cannot be written" : error.message();
+}
+
+} // namespace
+
+bool SaveRuleBase(const CRuleBase& base, const std::string& path, std::error_code* error)
+{
+    const std::error_code result =
+        WriteFileSafely(path, [&base](std::FILE* stream) { return WriteRuleBase(base, stream); });
+    if (error != nullptr)
+        *error = result;
+    return !result;
+}
 
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error)
 {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return WriteFileAtomically(path, text, error);
+    const std::error_code result = WriteFileSafely(path, [&lines](std::FILE* stream) {
+        for (const std::string& line : lines)
+            if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() ||
+                std::fputs("\r\n", stream) == EOF)
+                return false;
+        return true;
+    });
+    if (result)
+        error = Reason(result);
+    return !result;
 }
 
 void AddFileLinesToComment(CRuleBase& associations, const std::string& dataPath,
@@ -32,9 +55,9 @@ bool SaveAssociations(CRuleBase& associations, const std::string& path, const st
                       const std::string& varPath, std::string& error)
 {
     AddFileLinesToComment(associations, dataPath, varPath);
-    errno = 0;
-    if (SaveRuleBase(associations, path))
+    std::error_code result;
+    if (SaveRuleBase(associations, path, &result))
         return true;
-    error = errno != 0 ? std::strerror(errno) : "the file cannot be written";
+    error = Reason(result);
     return false;
 }

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 class CRuleBase;
 
-// Writes the report as an info file: every line ended by CR LF, atomically.
+// Writes base as a rule base file at path through the one safe writer: an
+// existing file is never left half-written. False when nothing was written
+// (the folder cannot be written, a write failed, or the base names a method
+// outside the tables); `error`, when given, says why.
+bool SaveRuleBase(const CRuleBase& base, const std::string& path, std::error_code* error = nullptr);
+
+// Writes the report as an info file: every line ended by CR LF, streamed line
+// by line, atomically.
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error);
 
 // Adds "\nDataFile: ..." and "\nVarfile: ..." to the comment of the found

@@ -8,8 +8,3 @@
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 bool FileExists(const std::string& path);
-
-// Writes text to path through a temporary file in the same folder, renamed
-// over the target only when everything was written; the old file stays intact
-// on any failure. On failure error holds a short reason.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);

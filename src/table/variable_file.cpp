@@ -1,20 +1,13 @@
 #include "table/variable_file.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string_view>
-#include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "table/safe_file_writer.h"
 #include "table/whole_file.h"
 
 namespace {
@@ -162,77 +155,6 @@ int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTa
     return ReadEntries(roles, text.get(), table, columns, fTransform);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Replaces the file at `path` by `bytes` through a temporary file in the same
-// folder, so that a failure never leaves a half-written file behind.
-bool ReplaceFile(const std::string& path, const std::string& bytes)
-{
-    // Through a symbolic link, replace the file it points to and keep the link.
-    std::string target = path;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    const bool existed = ::stat(target.c_str(), &info) == 0;
-    if (existed && !S_ISREG(info.st_mode))
-        return false;
-
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : target.substr(0, slash);
-
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/.lingmine-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-    // A replaced file keeps its permissions.
-    if (existed)
-        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
-
 } // namespace
 
 int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns)
@@ -257,35 +179,39 @@ int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTab
     return ReadEntriesFromFile(roles, path, table, columns, true);
 }
 
-int WriteVariableFile(const std::string& path, std::span<const std::string> names,
-                      std::span<const float> low, std::span<const float> high, int columns)
+bool WriteVariableEntries(std::FILE* stream, std::span<const std::string> names,
+                          std::span<const float> low, std::span<const float> high, int columns)
 {
     if (columns < 0 || names.size() < static_cast<std::size_t>(columns) ||
         low.size() < static_cast<std::size_t>(columns) ||
         high.size() < static_cast<std::size_t>(columns))
-        return 1;
-
-    std::string bytes;
-    std::string line;
+        return false;
     for (int column = 0; column < columns; ++column) {
         const int role = column == columns - 1 ? 2 : 1;
-        const char* name = names[column].c_str();
         const double lowEnd = low[column];
         const double highEnd = high[column];
-        const int length =
-            std::snprintf(nullptr, 0, "%s: %i: [%.3f, %.3f]\n", name, role, lowEnd, highEnd);
-        if (length < 0)
-            return 1;
-        line.resize(static_cast<std::size_t>(length) + 1);
-        std::snprintf(line.data(), line.size(), "%s: %i: [%.3f, %.3f]\n", name, role, lowEnd,
-                      highEnd);
-        bytes.append(line.data(), static_cast<std::size_t>(length));
+        if (std::fprintf(stream, "%s: %i: [%.3f, %.3f]\n", names[column].c_str(), role, lowEnd,
+                         highEnd) < 0)
+            return false;
     }
-    return ReplaceFile(path, bytes) ? 0 : 1;
+    return true;
+}
+
+int WriteVariableFile(const std::string& path, std::span<const std::string> names,
+                      std::span<const float> low, std::span<const float> high, int columns,
+                      std::error_code* error)
+{
+    const std::error_code result = WriteFileSafely(path, [&](std::FILE* stream) {
+        return WriteVariableEntries(stream, names, low, high, columns);
+    });
+    if (error != nullptr)
+        *error = result;
+    return result ? 1 : 0;
 }
 
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
-                             const OutputLineSink& addOutputLine, char delimiter)
+                             const OutputLineSink& addOutputLine, char delimiter,
+                             std::error_code* error)
 {
     auto report = [&addOutputLine](const char* line) {
         if (addOutputLine)
@@ -310,7 +236,7 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
         return kDefaultVarBadData;
     }
     const int written =
-        WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns);
+        WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns, error);
     FreeDataTable(table, shape);
     return written == 0 ? kDefaultVarWritten : kDefaultVarWriteFailed;
 }

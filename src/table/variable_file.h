@@ -12,10 +12,12 @@
 // minimum and maximum; roles land in an int array of one element per column
 // that the caller sets to 0 before reading.
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "table/data_file.h"
@@ -44,12 +46,18 @@ int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTab
 int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 int ReadFTVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 
-// Writes one entry per column, role 1 except role 2 for the last column.
-// The file is replaced atomically (a temporary file in the same folder, then
-// a rename): a failure leaves any previous file as it was. Returns 0 on
-// success, 1 when the file cannot be written.
+// Writes one entry per column to `stream`, role 1 except role 2 for the last
+// column. False when the arrays hold fewer than `columns` entries or the
+// stream fails.
+bool WriteVariableEntries(std::FILE* stream, std::span<const std::string> names,
+                          std::span<const float> low, std::span<const float> high, int columns);
+
+// Writes those entries as the file at `path` through the one safe writer: a
+// failure leaves any previous file as it was. Returns 0 on success, 1 when
+// the file cannot be written (`error`, when given, says why).
 int WriteVariableFile(const std::string& path, std::span<const std::string> names,
-                      std::span<const float> low, std::span<const float> high, int columns);
+                      std::span<const float> low, std::span<const float> high, int columns,
+                      std::error_code* error = nullptr);
 
 // Results of WriteDefaultVariableFile.
 constexpr int kDefaultVarWritten = 0;
@@ -62,9 +70,11 @@ constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says s
 // failure is reported through `addOutputLine` with the data file's lines and
 // no file is written; a data file without records counts as unreadable data.
 // `delimiter` is that of a CSV table (0 detects it); its contexts come from
-// the values present.
+// the values present. When the file cannot be written, `error` (when given)
+// says why.
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
-                             const OutputLineSink& addOutputLine, char delimiter = 0);
+                             const OutputLineSink& addOutputLine, char delimiter = 0,
+                             std::error_code* error = nullptr);
 
 // The method a variable file was written for: the F-transform when it holds
 // ": -1" anywhere (its succedent role), otherwise the Linguistic method.

@@ -7,40 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <sys/stat.h>
+#include <cstdlib>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class RuleBaseFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::path(LINGMINE_BINARY_DIR) / "rule_base_file_test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
     std::string Written(const CRuleBase& base)
     {
-        const std::string path = (folder / "out.rb").string();
-        EXPECT_TRUE(SaveRuleBase(base, path));
-        return ReadWholeText(path);
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = ::open_memstream(&data, &size);
+        EXPECT_NE(stream, nullptr);
+        EXPECT_TRUE(WriteRuleBase(base, stream));
+        std::fclose(stream);
+        std::string text(data, size);
+        std::free(data);
+        return text;
     }
-
-    // Only the target is left in the folder: no temporary files.
-    std::vector<std::string> FolderEntries() const
-    {
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(folder))
-            entries.push_back(entry.path().filename().string());
-        return entries;
-    }
-
-    fs::path folder;
 };
 
 const char* const kTwoVariableFile = "!COMMENT!\n"
@@ -81,7 +65,6 @@ TEST_F(RuleBaseFile, TwoVariableBaseMatchesByteForByte)
 {
     auto base = MakeRuleBase({"x", "y"}, 1, {{"ve sm", "bi"}, {"me", "ro sm"}}, {{0, 10}, {0, 1}});
     EXPECT_EQ(Written(*base), kTwoVariableFile);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.rb"});
 }
 
 TEST_F(RuleBaseFile, HeaderVariants)
@@ -197,33 +180,18 @@ TEST_F(RuleBaseFile, MethodsAreNamedByTheirFirstTableEntry)
     EXPECT_EQ(FindInferenceMethod("nothing"), nullptr);
 }
 
-TEST_F(RuleBaseFile, FailedSaveLeavesTheOldFile)
+TEST_F(RuleBaseFile, ABaseWithoutMethodsWritesNothing)
 {
-    const std::string path = (folder / "keep.rb").string();
-    {
-        std::FILE* old = std::fopen(path.c_str(), "w");
-        std::fputs("old content\n", old);
-        std::fclose(old);
-    }
-    ::chmod(path.c_str(), 0640);
-
     // A base without an inference method has no header to write.
     CRuleBase unnamed;
-    EXPECT_FALSE(SaveRuleBase(unnamed, path));
-    EXPECT_EQ(ReadWholeText(path), "old content\n");
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.rb"});
-
-    EXPECT_FALSE(SaveRuleBase(unnamed, (folder / "missing" / "x.rb").string()));
-    auto base = MakeRuleBase({"x", "y"}, 1, {{"sm", "bi"}});
-    EXPECT_FALSE(SaveRuleBase(*base, (folder / "missing" / "x.rb").string()));
-
-    // A successful save replaces the file and keeps its permissions.
-    EXPECT_TRUE(SaveRuleBase(*base, path));
-    EXPECT_TRUE(ReadWholeText(path).ends_with("RULES\n \"sm\" | \"bi\"\nEND_RULES\n"));
-    struct stat status;
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0640u);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.rb"});
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&data, &size);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(WriteRuleBase(unnamed, stream));
+    std::fclose(stream);
+    EXPECT_EQ(size, 0u);
+    std::free(data);
 }
 
 TEST_F(RuleBaseFile, WriteRuleBaseGoesToAnOpenStream)

@@ -15,6 +15,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/settings.h"
+#include "mining/saving.h"
 #include "recording_host.h"
 
 namespace {

@@ -5,11 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "table/file_paths.h"
+#include "table/safe_file_writer.h"
 
 namespace {
 
@@ -27,7 +32,55 @@ std::filesystem::path TempDir(const std::string& name)
     return dir;
 }
 
+std::vector<std::string> Entries(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// One antecedent "x" and one succedent "y" with the single rule "ve sm" | "bi".
+std::unique_ptr<CRuleBase> SmallBase()
+{
+    const std::string names[] = {"x", "y"};
+    const int roles[] = {0, 1};
+    auto base =
+        std::make_unique<CRuleBase>(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
+    base->GetVariable(0)->valueIndices.Add(base->AddValue("ve sm", 0));
+    base->GetVariable(-1)->valueIndices.Add(base->AddValue("bi", -1));
+    base->ResetRuleState();
+    return base;
+}
+
 } // namespace
+
+TEST(SaveRuleBase, AFailedSaveLeavesTheOldFileAndSaysWhy)
+{
+    const auto dir = TempDir("save-rule-base");
+    const std::string path = (dir / "keep.rb").string();
+    std::ofstream(path, std::ios::binary) << "old content\n";
+    ::chmod(path.c_str(), 0640);
+
+    // A base without an inference method has no header to write.
+    CRuleBase unnamed;
+    std::error_code error;
+    EXPECT_FALSE(SaveRuleBase(unnamed, path, &error));
+    EXPECT_EQ(error, std::errc::invalid_argument);
+    EXPECT_EQ(ReadAll(path), "old content\n");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"keep.rb"});
+    const auto base = SmallBase();
+    EXPECT_FALSE(SaveRuleBase(*base, (dir / "missing" / "x.rb").string(), &error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+
+    // A successful save replaces the file and keeps its permissions.
+    EXPECT_TRUE(SaveRuleBase(*base, path));
+    EXPECT_TRUE(ReadAll(path).ends_with("RULES\n \"ve sm\" | \"bi\"\nEND_RULES\n"));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"keep.rb"});
+}
 
 TEST(ChangeFileExt, ReplacesTheExtensionOfTheFileNameOnly)
 {
@@ -62,12 +115,8 @@ TEST(SaveInfo, WritesCrLfLinesAndReportsAFolderThatCannotBeWritten)
 TEST(SaveAssociations, AddsTheFileLinesToTheCommentOnce)
 {
     const auto dir = TempDir("save-assoc");
-    const std::string names[] = {"x", "y"};
-    const int roles[] = {0, 1};
-    CRuleBase base(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
-    base.GetVariable(0)->valueIndices.Add(base.AddValue("ve sm", 0));
-    base.GetVariable(-1)->valueIndices.Add(base.AddValue("bi", -1));
-    base.ResetRuleState();
+    const auto owned = SmallBase();
+    CRuleBase& base = *owned;
     base.comment = "method: linguistic, quantifier: symmetrical, r=0.0050";
 
     const std::string path = (dir / "wine-assoc.rb").string();

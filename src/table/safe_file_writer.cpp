@@ -1,0 +1,348 @@
+#include "table/safe_file_writer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".lingmine-";
+constexpr int kRandomLength = 6;
+// As the kernel follows links: a longer chain counts as a loop.
+constexpr int kMaxLinkHops = 40;
+
+std::error_code Errno(int code)
+{
+    return {code, std::generic_category()};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a write to `path` goes.
+struct Target {
+    std::string path;      // the file to write or to replace
+    bool direct = false;   // exists and is no regular file: written into
+    bool replaces = false; // a regular file is replaced
+    mode_t mode = 0;       // its permission bits
+};
+
+// Follows a chain of links that ends nowhere to the name to create.
+std::error_code FollowDanglingLinks(const std::string& path, Target& target)
+{
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return Errno(errno);
+            target.path = current;
+            return {};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            // Appeared since: the rename replaces it like any file.
+            target.path = current;
+            return {};
+        }
+        if (hops == kMaxLinkHops)
+            return Errno(ELOOP);
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+        if (length < 0)
+            return Errno(errno);
+        if (static_cast<std::size_t>(length) >= link.size())
+            return Errno(ENAMETOOLONG);
+        const std::string next(link.data(), static_cast<std::size_t>(length));
+        current = next.starts_with('/') ? next : FolderOf(current) + "/" + next;
+    }
+}
+
+std::error_code ResolveTarget(const std::string& path, Target& target)
+{
+    if (path.empty())
+        return Errno(ENOENT);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // A loop, a folder that cannot be searched, ...: say so.
+        if (errno != ENOENT)
+            return Errno(errno);
+        return FollowDanglingLinks(path, target);
+    }
+    if (S_ISDIR(info.st_mode))
+        return Errno(EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        target.path = path;
+        target.direct = true;
+        return {};
+    }
+    target.replaces = true;
+    target.mode = info.st_mode & 07777;
+    target.path = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // Replace the file the link leads to and keep the link.
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+        if (!resolved)
+            return Errno(errno);
+        target.path = resolved.get();
+    }
+    return {};
+}
+
+std::error_code WriteAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return Errno(errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+// A stream over a descriptor that keeps the reason of its first failure.
+struct Sink {
+    int fd;
+    std::error_code error;
+};
+
+ssize_t SinkWrite(void* cookie, const char* bytes, std::size_t size)
+{
+    auto* sink = static_cast<Sink*>(cookie);
+    if (!sink->error)
+        sink->error = WriteAll(sink->fd, bytes, size);
+    return sink->error ? 0 : static_cast<ssize_t>(size);
+}
+
+std::error_code WriteStream(int fd, const StreamWriter& write)
+{
+    Sink sink{fd, {}};
+    cookie_io_functions_t functions{};
+    functions.write = SinkWrite;
+    std::FILE* stream = ::fopencookie(&sink, "w", functions);
+    if (stream == nullptr)
+        return Errno(errno != 0 ? errno : ENOMEM);
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    bool ok = false;
+    try {
+        ok = write(stream);
+    } catch (...) {
+        std::fclose(stream);
+        throw;
+    }
+    const bool flushed = std::fflush(stream) == 0;
+    std::fclose(stream);
+    if (sink.error)
+        return sink.error;
+    if (!flushed)
+        return Errno(EIO);
+    if (!ok)
+        return std::make_error_code(std::errc::invalid_argument);
+    return {};
+}
+
+// The temporary files of writes in progress, for a signal handler to remove.
+// Fixed slots and lock-free flags: nothing here allocates or locks.
+struct TemporarySlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 names a file
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TemporarySlot temporarySlots[16];
+
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+        Forget();
+    }
+
+    std::error_code Create(const std::string& target)
+    {
+        const std::string folder = FolderOf(target);
+        // Room for the mark in a name of at most NAME_MAX bytes.
+        const std::string name = NameOf(target).substr(0, 200);
+        static constexpr char kAlphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned char random[kRandomLength];
+            if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+                for (auto& r : random)
+                    r = static_cast<unsigned char>(std::rand());
+            std::string path = folder + "/." + name + std::string(kTemporaryMark);
+            for (unsigned char r : random)
+                path += kAlphabet[r % (sizeof kAlphabet - 1)];
+            // 0666: the umask gives a new file its usual permissions.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                fd_ = fd;
+                path_ = std::move(path);
+                Remember();
+                return {};
+            }
+            if (errno != EEXIST)
+                return Errno(errno);
+        }
+        return Errno(EEXIST);
+    }
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    std::error_code Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? std::error_code() : Errno(errno);
+    }
+
+    // The file has its final name now: nothing to remove.
+    void Release()
+    {
+        Forget();
+        path_.clear();
+    }
+
+private:
+    void Remember()
+    {
+        if (path_.size() >= sizeof temporarySlots[0].path)
+            return;
+        for (int i = 0; i < static_cast<int>(std::size(temporarySlots)); ++i) {
+            int expected = 0;
+            if (temporarySlots[i].state.compare_exchange_strong(expected, 1)) {
+                std::memcpy(temporarySlots[i].path, path_.c_str(), path_.size() + 1);
+                temporarySlots[i].state.store(2);
+                slot_ = i;
+                return;
+            }
+        }
+    }
+    void Forget()
+    {
+        if (slot_ >= 0)
+            temporarySlots[slot_].state.store(0);
+        slot_ = -1;
+    }
+
+    int fd_ = -1;
+    int slot_ = -1;
+    std::string path_;
+};
+
+// Writes into an existing device, pipe or socket as it is. A named pipe
+// without a reader is refused (ENXIO) instead of waited on.
+template <typename Write> std::error_code WriteDirectly(const std::string& path, Write&& write)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return Errno(errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int code = errno;
+        ::close(fd);
+        return Errno(code);
+    }
+    std::error_code error = write(fd);
+    if (::close(fd) != 0 && !error && errno != EINTR)
+        error = Errno(errno);
+    return error;
+}
+
+template <typename Write>
+std::error_code WriteReplacing(const std::string& path, Write&& write,
+                               const SafeWriteOptions& options)
+{
+    Target target;
+    if (std::error_code error = ResolveTarget(path, target))
+        return error;
+    if (target.direct)
+        return WriteDirectly(target.path, write);
+
+    TemporaryFile temporary;
+    if (std::error_code error = temporary.Create(target.path))
+        return error;
+    // A replaced file keeps its permissions.
+    if (target.replaces && ::fchmod(temporary.fd(), target.mode) != 0)
+        return Errno(errno);
+    if (std::error_code error = write(temporary.fd()))
+        return error;
+    if (::fsync(temporary.fd()) != 0)
+        return Errno(errno);
+    if (std::error_code error = temporary.Close())
+        return error;
+    if (options.beforeRename)
+        options.beforeRename();
+    if (::rename(temporary.path().c_str(), target.path.c_str()) != 0)
+        return Errno(errno);
+    temporary.Release();
+    // The rename itself lasts only once the folder is on disk too.
+    const int folder = ::open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+} // namespace
+
+std::error_code WriteFileSafely(const std::string& path, std::string_view bytes,
+                                const SafeWriteOptions& options)
+{
+    return WriteReplacing(
+        path, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, options);
+}
+
+std::error_code WriteFileSafely(const std::string& path, const StreamWriter& write,
+                                const SafeWriteOptions& options)
+{
+    return WriteReplacing(
+        path, [&write](int fd) { return WriteStream(fd, write); }, options);
+}
+
+void RemoveTemporaryFiles() noexcept
+{
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+}
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    const auto mark = name.rfind(kTemporaryMark);
+    return name.starts_with('.') && mark != std::string_view::npos && mark > 0 &&
+           name.size() == mark + kTemporaryMark.size() + kRandomLength;
+}

@@ -1,0 +1,208 @@
+#include "table/safe_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeFileWriterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::path(LINGMINE_BINARY_DIR) / "tests-tmp" /
+                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        ::chmod(folder_.c_str(), 0755);
+        fs::remove_all(folder_);
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void Put(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SafeFileWriterTest, WritesBytesOrAStreamAndKeepsTheModeOfAReplacedFile)
+{
+    const std::string path = Path("out.txt");
+    ASSERT_FALSE(WriteFileSafely(path, std::string_view("a\r\nb\0c", 6)));
+    EXPECT_EQ(Read(path), std::string("a\r\nb\0c", 6));
+
+    // A new file gets 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    const std::string fresh = Path("fresh.txt");
+    ASSERT_FALSE(WriteFileSafely(fresh, "x"));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    const std::string big(1 << 20, 'z'); // more than one buffer of the stream
+    ASSERT_FALSE(WriteFileSafely(path, [&big](std::FILE* stream) {
+        std::fputs("head\n", stream);
+        return std::fwrite(big.data(), 1, big.size(), stream) == big.size();
+    }));
+    EXPECT_EQ(Read(path), "head\n" + big);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.txt", "out.txt"}));
+}
+
+TEST_F(SafeFileWriterTest, FailuresSayWhyAndLeaveTheOldFile)
+{
+    const std::string path = Path("keep.txt");
+    Put(path, "old\n");
+    // A stream writer that gives up: nothing replaced, no temporary left.
+    EXPECT_EQ(WriteFileSafely(path,
+                              [](std::FILE* stream) {
+                                  std::fputs("half", stream);
+                                  return false;
+                              }),
+              std::errc::invalid_argument);
+    EXPECT_EQ(Read(path), "old\n");
+    EXPECT_EQ(WriteFileSafely(Path("missing/x.txt"), "x"), std::errc::no_such_file_or_directory);
+    fs::create_directory(Path("folder"));
+    EXPECT_EQ(WriteFileSafely(Path("folder"), "x"), std::errc::is_a_directory);
+    EXPECT_EQ(WriteFileSafely("", "x"), std::errc::no_such_file_or_directory);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+        EXPECT_EQ(WriteFileSafely(path, "new\n"), std::errc::permission_denied);
+        ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+        EXPECT_EQ(Read(path), "old\n");
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "keep.txt"}));
+}
+
+TEST_F(SafeFileWriterTest, FollowsLinksAlsoDanglingOnesAndRefusesLoops)
+{
+    fs::create_directory(Path("real"));
+    Put(Path("real/a.txt"), "old");
+    fs::create_symlink("real/a.txt", Path("link"));
+    fs::create_symlink("link", Path("link2"));
+    ASSERT_FALSE(WriteFileSafely(Path("link2"), "new"));
+    EXPECT_EQ(Read(Path("real/a.txt")), "new");
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_TRUE(fs::is_symlink(Path("link2")));
+
+    // A dangling link: its target is created, the link kept.
+    fs::create_symlink("real/b.txt", Path("dangling"));
+    ASSERT_FALSE(WriteFileSafely(Path("dangling"), "b"));
+    EXPECT_TRUE(fs::is_symlink(Path("dangling")));
+    EXPECT_EQ(Read(Path("real/b.txt")), "b");
+    fs::create_symlink(fs::absolute(Path("real/c.txt")), Path("absolute"));
+    ASSERT_FALSE(WriteFileSafely(Path("absolute"), "c"));
+    EXPECT_EQ(Read(Path("real/c.txt")), "c");
+
+    fs::create_symlink("loop2", Path("loop1"));
+    fs::create_symlink("loop1", Path("loop2"));
+    EXPECT_EQ(WriteFileSafely(Path("loop1"), "x"), std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(fs::is_symlink(Path("loop1")));
+}
+
+TEST_F(SafeFileWriterTest, AFileThatIsNoRegularFileIsWrittenIntoNotReplaced)
+{
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Without a reader nothing waits for one.
+    EXPECT_EQ(WriteFileSafely(fifo, "data"), std::errc::no_such_device_or_address);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(WriteFileSafely(fifo, "data"));
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    EXPECT_STREQ(got, "data");
+    ::close(reader);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"fifo"});
+
+    EXPECT_FALSE(WriteFileSafely("/dev/null", "gone"));
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(WriteFileSafely("/dev/full", "x"), std::errc::no_space_on_device);
+}
+
+// The process dies between the complete temporary file and the rename: the
+// old file is intact, and what is left beside it is recognisably temporary.
+TEST_F(SafeFileWriterTest, KilledBeforeTheRenameTheOldFileIsIntact)
+{
+    const std::string path = Path("keep.rb");
+    Put(path, "old content\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeWriteOptions options;
+        options.beforeRename = [] { ::kill(::getpid(), SIGKILL); };
+        WriteFileSafely(path, std::string(100000, 'n'), options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Read(path), "old content\n");
+    const std::vector<std::string> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], "keep.rb");
+    EXPECT_TRUE(entries[0].starts_with(".keep.rb.lingmine-")) << entries[0];
+    EXPECT_TRUE(IsTemporaryFileName(entries[0]));
+    EXPECT_FALSE(IsTemporaryFileName("keep.rb"));
+    EXPECT_EQ(Read(Path(entries[0])).size(), 100000u);
+}
+
+// A handler that ends the program removes the temporaries of writes under way.
+TEST_F(SafeFileWriterTest, RemoveTemporaryFilesClearsWritesInProgress)
+{
+    const std::string path = Path("out.inf");
+    SafeWriteOptions options;
+    std::vector<std::string> during;
+    options.beforeRename = [&] {
+        during = Entries();
+        RemoveTemporaryFiles();
+    };
+    EXPECT_EQ(WriteFileSafely(path, "x", options), std::errc::no_such_file_or_directory);
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(IsTemporaryFileName(during[0]));
+    EXPECT_TRUE(Entries().empty());
+}
+
+} // namespace
