@@ -13,11 +13,15 @@
 # b = other records with its antecedent; kept when a >= 0.2f * (a + b) and
 # a / N >= 0.005f.
 #
-# Run it from anywhere: python3 tests/e2e/write_bad_cases.py
+# Run it from anywhere, after write_cases.py (whose output it reads):
+#   python3 tests/e2e/write_bad_cases.py [FOLDER]
+# ctest checks that the checked-in cases are exactly this output.
 import os
 import shutil
+import sys
 
-base = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'cases')
+here = os.path.dirname(os.path.abspath(__file__))
+base = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, 'cases')
 
 
 def as_bytes(text):
@@ -407,7 +411,7 @@ case('save-through-links', ['small.dat', '-o', 'found.rb', '--info', 'report.inf
 # The rule bases beside the data file never replace the data or the variable
 # file, whatever they are called: a data file "d.rb" would be its own rule
 # base, a variable file "v2.rb" the projection of the data "v.dat".
-with open(os.path.join(os.path.dirname(base), 'data', 'small.dat'), 'rb') as f:
+with open(os.path.join(here, 'data', 'small.dat'), 'rb') as f:
     SMALL_DAT = f.read()
 case('data-named-rb', ['d.rb', 'small.var', '--quiet'], 0, SMALL_REPORT,
      setup='cp small.dat d.rb\n', expect={'d.rb': SMALL_DAT})

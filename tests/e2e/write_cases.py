@@ -12,9 +12,15 @@
 # Reduction drops "ex sm | ex bi => vr bi" (same antecedent and atomic term
 # as "... => ex bi", wider hedge: rank 28 against 12).
 #
-# Run it from anywhere: python3 tests/e2e/write_cases.py
+# The checked-in cases are this script's output: after changing it, run
+#   python3 tests/e2e/write_cases.py && python3 tests/e2e/write_bad_cases.py
+# (from anywhere). ctest runs both into a scratch folder and compares
+# (e2e_cases_match_their_generators), so a case edited by hand fails there.
+# An argument names another folder to write the cases into.
 import os
-base = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'cases')
+import sys
+here = os.path.dirname(os.path.abspath(__file__))
+base = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, 'cases')
 def case(name, args, status, stdout, expect=None, setup=None, stderr=None, absent=None):
     d = os.path.join(base, name)
     os.makedirs(d, exist_ok=True)
