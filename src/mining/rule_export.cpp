@@ -6,7 +6,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "mining/params.h"
-#include "table/file_paths.h"
+#include "table/safe_file_writer.h"
 
 #ifndef LINGMINE_VERSION
 #define LINGMINE_VERSION "unknown"
@@ -237,5 +237,9 @@ bool ExportRules(const RuleExportSource& source, const std::string& path, std::s
             return false;
         break;
     }
-    return WriteFileAtomically(path, text, error);
+    if (const std::error_code written = WriteFileSafely(path, text)) {
+        error = written.message();
+        return false;
+    }
+    return true;
 }
