@@ -9,6 +9,7 @@
 #include "mining/prediction.h"
 #include "table/data_file.h"
 #include "table/file_paths.h"
+#include "table/safe_file_writer.h"
 #include "table/variable_file.h"
 
 namespace {
@@ -121,8 +122,9 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
     if (opt.outPath.empty()) {
         out << csv;
         out.flush();
-    } else if (!WriteFileAtomically(opt.outPath, csv, error)) {
-        err << "lingmine predict: cannot write " << opt.outPath << ": " << error << "\n";
+    } else if (const std::error_code written = WriteFileSafely(opt.outPath, csv)) {
+        err << "lingmine predict: cannot write " << opt.outPath << ": " << written.message()
+            << "\n";
         return 1;
     }
 
