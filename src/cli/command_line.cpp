@@ -10,6 +10,8 @@
 #include <new>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
 #include "mining/mining_run.h"
@@ -43,6 +45,158 @@ std::string AbsolutePath(const std::string& path)
     if (ec)
         return path;
     return abs.lexically_normal().string();
+}
+
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop != nullptr && stop->load();
+}
+
+// A file as the checks of the outputs compare it: by device and inode when it
+// exists, else by its normalised path (two outputs that are still to be made).
+struct FileIdentity {
+    bool exists = false;
+    bool replaceable = false; // a regular file, or none yet: a write replaces it
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+
+FileIdentity Identify(const std::string& path)
+{
+    FileIdentity identity;
+    identity.path = AbsolutePath(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.replaceable = S_ISREG(info.st_mode);
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+    } else {
+        identity.replaceable = true;
+    }
+    return identity;
+}
+
+// Whether writing `output` would destroy `other`. A device or pipe is
+// written into, not replaced: /dev/null may take both outputs.
+bool Overwrites(const FileIdentity& output, const FileIdentity& other)
+{
+    if (!output.replaceable)
+        return false;
+    if (output.exists && other.exists)
+        return output.device == other.device && output.inode == other.inode;
+    return !output.exists && !other.exists && output.path == other.path;
+}
+
+// The explicit outputs must be named and must not be an input or each other.
+// Returns the usage error, or an empty text.
+std::string CheckOutputs(const CLI::App& app, const Options& opt)
+{
+    struct Output {
+        const char* option;
+        const std::string& path;
+    };
+    std::vector<Output> outputs;
+    if (app.count("--assoc") > 0)
+        outputs.push_back({"-o", opt.assocPath});
+    if (app.count("--info") > 0)
+        outputs.push_back({"--info", opt.infoPath});
+    for (const Output& output : outputs)
+        if (output.path.empty())
+            return std::string(output.option) + " needs a file name";
+
+    const FileIdentity data = Identify(opt.dataPath);
+    const FileIdentity vars = Identify(opt.varPath);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const FileIdentity output = Identify(outputs[i].path);
+        const std::string named = std::string(outputs[i].option) + " " + outputs[i].path;
+        if (Overwrites(output, data))
+            return named + " is the data file; it would be overwritten";
+        if (Overwrites(output, vars))
+            return named + " is the variable file; it would be overwritten";
+        for (std::size_t j = 0; j < i; ++j)
+            if (Overwrites(output, Identify(outputs[j].path)))
+                return std::string(outputs[j].option) + " and " + outputs[i].option +
+                       " name the same file " + outputs[i].path;
+    }
+    return {};
+}
+
+// As when a variable file is chosen in the window: a missing one is written
+// with every column's default role and its data range as context.
+void WriteMissingVariableFile(const Options& opt, char delimiter, std::ostream& err)
+{
+    std::error_code error;
+    const int written = WriteDefaultVariableFile(
+        opt.dataPath, opt.varPath,
+        [&err](const std::string& line) { err << "lingmine: " << line << "\n"; }, delimiter,
+        &error);
+    if (written == kDefaultVarWritten) {
+        err << "lingmine: wrote a default variable file " << opt.varPath << "\n";
+        return;
+    }
+    std::string why;
+    switch (written) {
+    case kDefaultVarNoData:
+        why = "the data file cannot be read";
+        break;
+    case kDefaultVarBadData:
+        why = "the data file is malformed or has no record";
+        break;
+    case kDefaultVarNoMemory:
+        why = "not enough memory";
+        break;
+    default:
+        why = error.message();
+        break;
+    }
+    err << "lingmine: could not write a default variable file " << opt.varPath << ": " << why
+        << "\n";
+}
+
+// The files asked for, after the run. A stop request is honoured between two
+// files, never inside one. Returns false when a save failed or was stopped.
+bool SaveOutputs(const Options& opt, const CliHost& host, bool completed, std::ostream& err,
+                 const std::atomic<bool>* stop)
+{
+    bool ok = true;
+    if (!opt.infoPath.empty()) {
+        std::string error;
+        try {
+            if (!SaveInfo(host.Lines(), opt.infoPath, error)) {
+                err << "lingmine: cannot save the report to " << opt.infoPath << ": " << error
+                    << "\n";
+                ok = false;
+            }
+        } catch (const std::bad_alloc&) {
+            err << "lingmine: not enough memory to save the report to " << opt.infoPath << "\n";
+            ok = false;
+        }
+        if (Stopped(stop))
+            return false;
+    }
+    if (!opt.assocPath.empty() && completed) {
+        if (host.Associations() == nullptr) {
+            err << "lingmine: no associations found; " << opt.assocPath << " not written\n";
+        } else {
+            std::string error;
+            try {
+                if (!SaveAssociations(*host.Associations(), opt.assocPath,
+                                      AbsolutePath(opt.dataPath), AbsolutePath(opt.varPath),
+                                      error)) {
+                    err << "lingmine: cannot save the associations to " << opt.assocPath << ": "
+                        << error << "\n";
+                    ok = false;
+                }
+            } catch (const std::bad_alloc&) {
+                err << "lingmine: not enough memory to save the associations to " << opt.assocPath
+                    << "\n";
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 
 } // namespace
@@ -119,17 +273,14 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                            : opt.delimiter == "tab" || opt.delimiter == "\t" ? '\t'
                                                                              : opt.delimiter[0];
 
-    // As when a variable file is chosen in the window: a missing one is written
-    // with every column's default role and its data range as context.
-    if (!FileExists(opt.varPath) && FileExists(opt.dataPath)) {
-        const int written = WriteDefaultVariableFile(
-            opt.dataPath, opt.varPath,
-            [&err](const std::string& line) { err << "lingmine: " << line << "\n"; }, delimiter);
-        if (written == kDefaultVarWritten)
-            err << "lingmine: wrote a default variable file " << opt.varPath << "\n";
-        else
-            err << "lingmine: could not write a default variable file " << opt.varPath << "\n";
+    if (const std::string problem = CheckOutputs(app, opt); !problem.empty()) {
+        err << "lingmine: " << problem << "\n";
+        err << "Run with --help for more information.\n";
+        return 2;
     }
+
+    if (!FileExists(opt.varPath) && FileExists(opt.dataPath))
+        WriteMissingVariableFile(opt, delimiter, err);
 
     MiningParams params;
     params.dataPath = opt.dataPath;
@@ -169,6 +320,11 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     bool completed = false;
     try {
         completed = RunMining(host);
+    } catch (const std::bad_alloc&) {
+        host.EndProgress();
+        out.flush();
+        err << "lingmine: not enough memory for the run\n";
+        return 1;
     } catch (const std::exception& e) {
         // As the window does: the run ends, the report so far stands.
         host.EndProgress();
@@ -178,31 +334,20 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     host.EndProgress();
     out.flush();
-    if (stop != nullptr && stop->load()) {
+    if (Stopped(stop)) {
         err << "lingmine: stopped\n";
         return 1;
     }
+    if (completed && params.method == MiningMethod::Linguistic && !IsOwnRegularFile(opt.dataPath))
+        err << "lingmine: the data is no regular file of its own; no rule bases were written "
+               "beside it\n";
 
     int status = completed ? 0 : 1;
-    if (!opt.infoPath.empty()) {
-        std::string error;
-        if (!SaveInfo(host.Lines(), opt.infoPath, error)) {
-            err << "lingmine: cannot save the report to " << opt.infoPath << ": " << error << "\n";
-            status = 1;
-        }
-    }
-    if (!opt.assocPath.empty() && completed) {
-        if (host.Associations() == nullptr) {
-            err << "lingmine: no associations found; " << opt.assocPath << " not written\n";
-        } else {
-            std::string error;
-            if (!SaveAssociations(*host.Associations(), opt.assocPath, AbsolutePath(opt.dataPath),
-                                  AbsolutePath(opt.varPath), error)) {
-                err << "lingmine: cannot save the associations to " << opt.assocPath << ": "
-                    << error << "\n";
-                status = 1;
-            }
-        }
+    if (!SaveOutputs(opt, host, completed, err, stop))
+        status = 1;
+    if (Stopped(stop)) {
+        err << "lingmine: stopped\n";
+        return 1;
     }
     for (const std::string& path : opt.exportPaths) {
         if (!completed)

@@ -23,6 +23,7 @@
 #include "mining/saving.h"
 #include "table/csv_reader.h"
 #include "table/data_file.h"
+#include "table/file_lock.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
 
@@ -61,10 +62,12 @@ bool SameFile(const std::string& a, const std::string& b)
 // Writes a rule base beside the data file, unless its name is that of the
 // data or the variable file ("wine.rb" as data gives "wine.rb" again): that
 // would replace the user's file with the rule base. Such a file is left as it
-// is, like a rule base that cannot be written; neither is reported.
+// is, like a rule base that cannot be written; neither is reported. Data that
+// is no regular file of its own (standard input) has no place beside it.
 void SaveBesideData(const CRuleBase& base, const std::string& path, const MiningParams& params)
 {
-    if (SameFile(path, params.dataPath) || SameFile(path, params.varPath))
+    if (!IsOwnRegularFile(params.dataPath) || SameFile(path, params.dataPath) ||
+        SameFile(path, params.varPath))
         return;
     SaveRuleBase(base, path);
 }
@@ -119,7 +122,9 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table
         return -1;
     table.rows.Clear(); // the rules stand for the records now
 
-    // Failures to write these two files are not reported.
+    // Failures to write these two files are not reported. Two runs on the same
+    // data take turns, so that both files come from one run.
+    FileLock dataLock(params.dataPath);
     SaveBesideData(*data, ChangeFileExt(params.dataPath, ".rb"), params);
     if (host.StopRequested())
         return -1;
@@ -127,6 +132,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table
     std::unique_ptr<CRuleBase> projected = data->Project({}, projectionRoles);
     data.reset();
     SaveBesideData(*projected, ChangeFileExt(params.dataPath, "2.rb"), params);
+    dataLock.Release();
     if (host.StopRequested())
         return -1;
 

@@ -264,9 +264,14 @@ void DataRows::Clear()
     columns_ = 0;
 }
 
+const char* SkipByteOrderMark(const char* text)
+{
+    return std::strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
 int ScanDataFile(const char* text, DataShape& shape)
 {
-    const char* p = text;
+    const char* p = SkipByteOrderMark(text);
     int line = 0;
 
     // Comment and empty lines before the names line.
@@ -360,7 +365,7 @@ int ReadDataTable(const char* text, DataTable& table, int columns, int records, 
         table.rows.size() != records || table.rows.columns() != columns)
         return kDataBadRecord;
 
-    const char* p = text;
+    const char* p = SkipByteOrderMark(text);
     for (int line = 0; line < namesLineIndex && *p != '\0'; ++line)
         NextLine(p);
     SkipBlanks(p);

@@ -90,7 +90,12 @@ struct DataTable {
     std::vector<int> defaultRoles;  // 0 for every column but the last, 1 for the last
 };
 
-// Validates and measures the NUL-terminated `text`. Returns kDataOk (0),
+// The text after a UTF-8 byte order mark at its start (editors on some
+// systems write one); `text` itself when it has none.
+const char* SkipByteOrderMark(const char* text);
+
+// Validates and measures the NUL-terminated `text` (a byte order mark at its
+// start is skipped). Returns kDataOk (0),
 // kDataBadNames (1) or kDataBadRecord (2). The shape is filled after 0 and
 // after 2 (then describing the part scanned so far). A names line without
 // records is valid with zero records; the column ranges need at least one.

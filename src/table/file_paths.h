@@ -8,3 +8,8 @@
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 bool FileExists(const std::string& path);
+
+// Whether `path` is a regular file of its own, reached by ordinary links: not
+// standard input or another descriptor (/dev/stdin, /proc/self/fd/0), which
+// may lead to a regular file but has no folder of its own to write beside.
+bool IsOwnRegularFile(const std::string& path);

@@ -108,7 +108,7 @@ int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int
         roles.resize(count, 0);
 
     int result = kVarOk;
-    const char* p = text;
+    const char* p = SkipByteOrderMark(text);
     for (int column = 0; column < columns; ++column) {
         SkipToken(p); // the name and its colon
         SkipBlanks(p);
@@ -226,17 +226,25 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
     case DataLoad::Ok:
         break;
     case DataLoad::Unreadable:
-    case DataLoad::NoMemory:
         report("Error opening file with data.");
         return kDefaultVarNoData;
+    case DataLoad::NoMemory:
+        report("Not enough memory to read the data file.");
+        return kDefaultVarNoMemory;
     case DataLoad::BadData:
     case DataLoad::Refused:
         // Without a record there is no minimum or maximum to write.
         report("Error reading data");
         return kDefaultVarBadData;
     }
-    const int written =
-        WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns, error);
+    int written = 1;
+    try {
+        written =
+            WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns, error);
+    } catch (const std::bad_alloc&) {
+        report("Not enough memory to write the variable file.");
+        return kDefaultVarNoMemory;
+    }
     FreeDataTable(table, shape);
     return written == 0 ? kDefaultVarWritten : kDefaultVarWriteFailed;
 }

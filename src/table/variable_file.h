@@ -64,6 +64,7 @@ constexpr int kDefaultVarWritten = 0;
 constexpr int kDefaultVarNoData = 1;      // reported "Error opening file with data."
 constexpr int kDefaultVarBadData = 2;     // reported "Error reading data"
 constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says so
+constexpr int kDefaultVarNoMemory = 4;    // reported "Not enough memory to ..."
 
 // Reads the data file at `dataPath` and writes the default variable file for
 // it at `varPath`: each context is the column's minimum and maximum. A read

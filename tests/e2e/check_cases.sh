@@ -12,6 +12,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 "$python" "$here/write_cases.py" "$scratch" || exit 1
 "$python" "$here/write_bad_cases.py" "$scratch" || exit 1
+"$python" "$here/write_output_cases.py" "$scratch" || exit 1
 fail=0
 for generated in "$scratch"/*; do
   name=$(basename "$generated")

@@ -10,12 +10,28 @@
 #   expect/   (optional) files the run must leave, byte for byte, with the
 #             work folder's path written as @DIR@
 #   absent    (optional) names of files the run must not leave
+#   check     (optional) shell lines run in the work folder afterwards; the
+#             case fails when they fail
+# How lingmine runs:
+#   requires  (optional) "root": skipped (status 77) unless run as root
+#   limits    (optional) shell lines run in lingmine's shell just before it
+#             starts (ulimit -f 1, exec < small.dat)
+#   stdout-to (optional) where the report goes instead of being compared:
+#             "full" /dev/full, "null" /dev/null, "closed" a closed descriptor, "gone" a pipe
+#             whose reader has gone
+#   signal    (optional) "NAME SECONDS": the signal is sent that many seconds
+#             after lingmine starts
 # The work folder starts as a copy of the shared data folder.
 set -u
 lingmine=$1
 case_dir=$2
 data_dir=$3
 work=$4
+
+if [ -f "$case_dir/requires" ] && [ "$(cat "$case_dir/requires")" = root ] && [ "$(id -u)" != 0 ]; then
+  echo "skipped: needs root"
+  exit 77
+fi
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -30,10 +46,46 @@ while IFS= read -r line || [ -n "$line" ]; do
   args+=("${line//@DIR@/$work}")
 done < "$case_dir/args"
 
-"$lingmine" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr"
-status=$?
+stdout_to=
+[ -f "$case_dir/stdout-to" ] && stdout_to=$(cat "$case_dir/stdout-to")
+run() {
+  if [ -f "$case_dir/limits" ]; then
+    . "$case_dir/limits" || { echo "limits failed"; exit 1; }
+  fi
+  case "$stdout_to" in
+    full) exec "$lingmine" "${args[@]}" > /dev/full ;;
+    null) exec "$lingmine" "${args[@]}" > /dev/null ;;
+    closed) exec "$lingmine" "${args[@]}" >&- ;;
+    gone)
+      # A pipe whose reading end is closed before lingmine writes a byte.
+      exec python3 -c 'import os, sys
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.execv(sys.argv[1], sys.argv[1:])' "$lingmine" "${args[@]}" ;;
+    *) exec "$lingmine" "${args[@]}" > "$work/.stdout" ;;
+  esac
+}
+if [ -f "$case_dir/signal" ]; then
+  read -r signal_name signal_after < "$case_dir/signal"
+  ( run ) 2> "$work/.stderr" &
+  pid=$!
+  sleep "$signal_after"
+  kill -s "$signal_name" "$pid"
+  wait "$pid"
+  status=$?
+else
+  ( run ) 2> "$work/.stderr"
+  status=$?
+fi
+[ -f "$work/.stdout" ] || : > "$work/.stdout"
 
 fail=0
+if [ -f "$case_dir/check" ] && ! bash "$case_dir/check"; then
+  echo "check failed:"
+  cat "$case_dir/check"
+  fail=1
+fi
 expected_status=$(cat "$case_dir/status")
 if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"

@@ -13,7 +13,8 @@
 # as "... => ex bi", wider hedge: rank 28 against 12).
 #
 # The checked-in cases are this script's output: after changing it, run
-#   python3 tests/e2e/write_cases.py && python3 tests/e2e/write_bad_cases.py
+#   python3 tests/e2e/write_cases.py && python3 tests/e2e/write_bad_cases.py &&
+#   python3 tests/e2e/write_output_cases.py
 # (from anywhere). ctest runs both into a scratch folder and compares
 # (e2e_cases_match_their_generators), so a case edited by hand fails there.
 # An argument names another folder to write the cases into.

@@ -13,7 +13,6 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
-#include "table/file_paths.h"
 #include "table/safe_file_writer.h"
 
 namespace {
@@ -80,15 +79,6 @@ TEST(SaveRuleBase, AFailedSaveLeavesTheOldFileAndSaysWhy)
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"keep.rb"});
-}
-
-TEST(ChangeFileExt, ReplacesTheExtensionOfTheFileNameOnly)
-{
-    EXPECT_EQ(ChangeFileExt("wine.dat", ".rb"), "wine.rb");
-    EXPECT_EQ(ChangeFileExt("/data/wine.dat", "2.rb"), "/data/wine2.rb");
-    EXPECT_EQ(ChangeFileExt("/data/wine.dat", "-assoc.rb"), "/data/wine-assoc.rb");
-    EXPECT_EQ(ChangeFileExt("dir.v1/wine", ".var"), "dir.v1/wine.var");
-    EXPECT_EQ(ChangeFileExt("a.b.dat", ".var"), "a.b.var");
 }
 
 TEST(SaveInfo, WritesCrLfLinesAndReportsAFolderThatCannotBeWritten)

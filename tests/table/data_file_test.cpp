@@ -133,6 +133,13 @@ TEST(DataFileTest, NamesLine)
         {".5a b", kDataBadNames, {}},
         {"1st 2nd", kDataBadNames, {}},
         {"0x1F a", kDataBadNames, {}},
+        // A byte order mark anywhere but at the very start is part of a name.
+        {"\xEF\xBB\xBF"
+         "a b",
+         kDataOk,
+         {"\xEF\xBB\xBF"
+          "a",
+          "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -143,6 +150,31 @@ TEST(DataFileTest, NamesLine)
             EXPECT_EQ(p.shape.columns, static_cast<int>(c.names.size()));
         }
     }
+}
+
+// A UTF-8 byte order mark at the start of the file is skipped, also before a
+// comment or an empty line; it never becomes part of the first name.
+TEST(DataFileTest, ByteOrderMarkAtTheStartIsSkipped)
+{
+    for (const std::string text : {"\xEF\xBB\xBF"
+                                   "a b\n1 2\n",
+                                   "\xEF\xBB\xBF#c\na b\n1 2\n", "\xEF\xBB\xBF\n\na b\n1 2\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const Parsed p = Parse(text);
+        ASSERT_EQ(p.result, kDataOk);
+        EXPECT_EQ(p.names, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(p.rows, (std::vector<std::vector<float>>{{1, 2}}));
+    }
+    EXPECT_EQ(Parse("\xEF\xBB\xBF"
+                    "1 2\n")
+                  .result,
+              kDataBadNames);
+    EXPECT_EQ(Parse("\xEF\xBB\xBF").result, kDataBadNames);
+    EXPECT_EQ(Parse("\xEF\xBB"
+                    "a\n1\n")
+                  .names,
+              std::vector<std::string>{"\xEF\xBB"
+                                       "a"});
 }
 
 TEST(DataFileTest, NoNamesLine)

@@ -66,6 +66,12 @@ TEST(VariableFileTest, LinguisticReader)
          {1, 1, 2},
          {0.5f, 2, -0.2f},
          {3.1f, 12, 1.4f}},
+        // A byte order mark at the start is skipped.
+        {"\xEF\xBB\xBFx: 1: [0, 1]\ny: 1: [0, 1]\ntarget: 2: [0, 1]\n",
+         kVarOk,
+         {1, 1, 2},
+         {0, 0, 0},
+         {1, 1, 1}},
         // Every line end; no line end after the last entry; lines after it unread.
         {"x: 1: [1, 2]\r\ny: 0: [1,2]\r\ntarget: 2: [1,\t2]",
          kVarOk,

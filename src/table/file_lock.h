@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// An advisory exclusive lock (flock) on a file, held while the object lives.
+// Two runs on the same data take turns writing the files beside it, so each
+// set of files comes from one run. A file that cannot be opened or locked
+// gives no lock; the caller goes on without one.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Locked() const { return fd_ >= 0; }
+    // Lets go before the end of the scope.
+    void Release();
+
+private:
+    int fd_ = -1;
+};
