@@ -102,6 +102,8 @@ std::string CheckOutputs(const CLI::App& app, const Options& opt)
         outputs.push_back({"-o", opt.assocPath});
     if (app.count("--info") > 0)
         outputs.push_back({"--info", opt.infoPath});
+    for (const std::string& path : opt.exportPaths)
+        outputs.push_back({"--export", path});
     for (const Output& output : outputs)
         if (output.path.empty())
             return std::string(output.option) + " needs a file name";

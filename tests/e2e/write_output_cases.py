@@ -96,11 +96,13 @@ for name, args, message, setup in [
          '--info ./new.var is the variable file; it would be overwritten', None),
         ('assoc-is-info', ['-o', 'out.rb', '--info', './out.rb'],
          '-o and --info name the same file ./out.rb', None),
+        ('info-is-export', ['--info', 'out.csv', '--export', './out.csv'],
+         '--info and --export name the same file ./out.csv', None),
         ('assoc-empty', ['-o', ''], '-o needs a file name', None),
         ('info-empty', ['--info', ''], '--info needs a file name', None)]:
     case(name, ['small.dat'] + args + ['--quiet'], 2, '', setup=setup,
          stderr='lingmine: ' + message, expect=INPUTS,
-         absent=['small.rb', 'small2.rb', 'new.var', 'out.rb'])
+         absent=['small.rb', 'small2.rb', 'new.var', 'out.rb', 'out.csv'])
 
 # Standard output is an output: a failed write is an error; a reader that
 # went away costs no saved file.
