@@ -31,6 +31,7 @@ struct Options {
     std::string partition = "quadratic";
     std::string r;
     std::string gamma;
+    std::string maxLength;
     std::string assocPath;
     std::string infoPath;
     bool quiet = false;
@@ -227,6 +228,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("-r", opt.r, "r parameter (default 0.005 linguistic, 0.2 F-transform)");
     app.add_option("-g,--gamma", opt.gamma,
                    "gamma parameter (default 0.2; not used by the symmetrical quantifier)");
+    app.add_option("--max-length", opt.maxLength,
+                   "linguistic method: conditions over 1 to K antecedents (default: all of them)");
     app.add_option("--partition", opt.partition, "type of partition of the F-transform method")
         ->check(CLI::IsMember({"quadratic", "triangular"}))
         ->capture_default_str();
@@ -307,6 +310,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         params.gammaText = opt.gamma.empty() && !app.count("--gamma") ? "0.2" : opt.gamma;
         params.rVisible = true;
         params.gammaVisible = params.quantifierIndex != 2;
+        params.maxLengthText = opt.maxLength;
         params.alphaVisible = false;
         params.gammaFTVisible = false;
     } else {

@@ -1,10 +1,6 @@
 #include "mining/ftransform_run.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <span>
@@ -20,94 +16,69 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "mining/context_universe.h"
+#include "mining/memory_fit.h"
 #include "mining/missing_values.h"
-#include "mining/params.h"
+#include "mining/stop_poll.h"
+#include "mining/text_format.h"
 #include "table/data_file.h"
 #include "table/variable_file.h"
 
 namespace {
 
-constexpr int kPollEvery = 4096;
-
-std::string Format(const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < static_cast<int>(sizeof buffer))
-        return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
-}
-
 // Bytes the run holds per cell: the learner's five grids and the four
 // quality sums.
 constexpr double kBytesPerCell = 9 * sizeof(double);
 
-// Whether a grid of that many cells can be held: beyond the machine's memory
-// an allocation may still succeed and fail only when touched.
-bool GridFitsMemory(long long cells)
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return true; // unknown: leave it to the allocation
-    return static_cast<double>(cells) * kBytesPerCell <=
-           static_cast<double>(pages) * static_cast<double>(pageSize);
-}
+// What the checks leave for learning: the bounded table, the selected
+// columns, the empty result and the learner with its thresholds.
+struct FTransformWork {
+    explicit FTransformWork(DataTable& data) : table(data) {}
+    int records = 0;
+    int columns = 0;
+    DataTable& table;
+    std::vector<int> antecedents; // columns, in column order
+    int succedent = -1;
+    std::unique_ptr<CRuleBase> result;
+    std::unique_ptr<FTr_learn> learner;
+    std::vector<CellMeasures> cellMeasures; // one per accepted cell, in report order
 
-// Polls the host and reports how far a loop has come.
-class Progress {
-public:
-    Progress(MiningHost& host, long long total) : host_(host), total_(total > 0 ? total : 1) {}
-    // False when the host asks to stop.
-    bool At(long long done)
+    int Antecedents() const { return static_cast<int>(antecedents.size()); }
+
+    // A record: the antecedent values in order, then the succedent value.
+    void ReadRecord(int j, double* record) const
     {
-        if (done % kPollEvery != 0)
-            return true;
-        if (host_.StopRequested())
-            return false;
-        int percent = static_cast<int>(100 * done / total_);
-        if (percent != last_) {
-            last_ = percent;
-            host_.ReportProgress(percent);
-        }
-        return true;
+        const std::span<const float> row = table.rows[j];
+        for (std::size_t i = 0; i < antecedents.size(); ++i)
+            record[i] = row[static_cast<std::size_t>(antecedents[i])];
+        record[antecedents.size()] = row[static_cast<std::size_t>(succedent)];
     }
-
-private:
-    MiningHost& host_;
-    long long total_;
-    int last_ = -1;
 };
 
-} // namespace
-
-int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table, DataShape& shape,
-                  std::vector<int>& roles)
+// Reads the table and the variable file, bounds the data to the contexts and
+// selects the variables; then makes the result base and the learner. False
+// when a check failed (its line is reported) or the host asked to stop.
+bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& params,
+           DataShape& shape, std::vector<int>& roles, FTransformWork& work)
 {
     const int columns = shape.columns;
+    work.columns = columns;
+    DataTable& table = work.table;
     if (host.StopRequested())
-        return -1;
+        return false;
 
-    const int varResult = ReadFTVariableFile(roles, params.varPath, table, columns);
+    const int varResult = ReadFTVariableFile(roles, varPath, table, columns);
     if (varResult == kVarBadRole) {
         host.AddOutputLine("Bad value in .var file.");
-        return -1;
+        return false;
     }
     if (varResult == kVarUnreadable) {
         host.AddOutputLine("Error reading variables.");
-        return -1;
+        return false;
     }
     if (!LeaveOutIncompleteRecords(host, table, shape, roles, true))
-        return -1;
+        return false;
     const int records = shape.records;
+    work.records = records;
 
     // Bound the data to the contexts; the minima and maxima keep the raw range.
     for (int j = 0; j < records; ++j) {
@@ -120,89 +91,92 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
         }
     }
 
-    std::vector<int> antecedents; // columns, in column order
-    int succedent = -1;
     int succedents = 0;
     for (int c = 0; c < columns; ++c) {
         if (roles[c] >= 2)
-            antecedents.push_back(c);
+            work.antecedents.push_back(c);
         if (roles[c] == -1) {
-            succedent = c;
+            work.succedent = c;
             ++succedents;
         }
     }
-    const int t = static_cast<int>(antecedents.size());
+    const int t = work.Antecedents();
     if (succedents == 0) {
         host.AddOutputLine("No succedent variable in .var file.");
-        return -1;
+        return false;
     }
     if (succedents > 1) {
         host.AddOutputLine("Too many succedent variables in .var file.");
-        return -1;
+        return false;
     }
     if (t == 0) {
         host.AddOutputLine("No variables selected.");
-        return -1;
+        return false;
     }
 
-    std::vector<int> selected = antecedents;
-    selected.push_back(succedent);
+    std::vector<int> selected = work.antecedents;
+    selected.push_back(work.succedent);
     std::unique_ptr<CUniverse> contexts =
         BuildContextUniverse(table.low, table.high, columns, &selected);
     if (!contexts) {
         host.AddOutputLine("All values are identical in some column.");
-        return -1;
+        return false;
     }
 
     std::vector<int> nodes;
-    for (int c : antecedents)
+    for (int c : work.antecedents)
         nodes.push_back(roles[c]);
     const long long cellCount = TNDimArray::CellCount(t, nodes.data());
-    if (cellCount < 0 || !GridFitsMemory(cellCount)) {
-        host.AddOutputLine("Too many partition nodes: the grid of cells does not fit in memory.");
-        return -1;
+    const char* tooMany = "Too many partition nodes: the grid of cells does not fit in memory.";
+    if (cellCount < 0 || !FitsInMemory(static_cast<double>(cellCount) * kBytesPerCell)) {
+        host.AddOutputLine(tooMany);
+        return false;
     }
 
     std::vector<std::string> names;
     std::vector<int> variableRoles;
     for (int c : selected) {
         names.push_back(table.names[c]);
-        variableRoles.push_back(c == succedent ? 1 : 0);
+        variableRoles.push_back(c == work.succedent ? 1 : 0);
     }
-    auto result = std::make_unique<CRuleBase>(t, 1, names, variableRoles, *contexts, 301);
+    work.result =
+        std::make_unique<CRuleBase>(t, 1, names, variableRoles, *contexts, kDiscretisation);
     contexts.reset();
 
-    const bool triangular = params.coverIndex == 1;
+    const bool triangular = params.partition == PartitionShape::Triangular;
     std::vector<CoveringParams> coverings;
-    for (int c : antecedents)
+    for (int c : work.antecedents)
         coverings.push_back({static_cast<double>(table.low[c]), static_cast<double>(table.high[c]),
                              roles[c], triangular ? kCoverTriangular : kCoverQuadratic});
-    std::unique_ptr<FTr_learn> learner;
     try {
-        learner = std::make_unique<FTr_learn>(t, coverings.data(), records, 0.0);
+        work.learner = std::make_unique<FTr_learn>(t, coverings.data(), records, 0.0);
     } catch (const std::bad_alloc&) {
-        host.AddOutputLine("Too many partition nodes: the grid of cells does not fit in memory.");
-        return -1;
+        host.AddOutputLine(tooMany);
+        return false;
     }
-    double value = 0;
-    if (params.alphaVisible && ParseParam(params.alphaText, value))
-        learner->SetR(value);
-    value = 0;
-    if (params.gammaFTVisible && ParseParam(params.gammaFTText, value))
-        learner->SetGamma(value);
-    const double r = learner->GetR();
-    const double gamma = learner->GetGamma();
+    if (params.alpha)
+        work.learner->SetR(*params.alpha);
+    if (params.gammaFT)
+        work.learner->SetGamma(*params.gammaFT);
+    return true;
+}
 
+// The report's header: the table, the thresholds and the variables.
+void Report(MiningHost& host, const FTransformWork& work, const std::vector<int>& roles)
+{
+    const DataTable& table = work.table;
+    const int succedent = work.succedent;
     host.AddOutputLine("");
-    host.AddOutputLine(Format("Number of data records: %i.", records));
-    host.AddOutputLine(Format("Number of variables in data file: %i.", columns));
-    host.AddOutputLine(Format("Number of antecedent variables: %i", t));
-    host.AddOutputLine(Format("r: %.3f, gamma: %.3f", r, gamma));
+    host.AddOutputLine(Format("Number of data records: %i.", work.records));
+    host.AddOutputLine(Format("Number of variables in data file: %i.", work.columns));
+    host.AddOutputLine(Format("Number of antecedent variables: %i", work.Antecedents()));
+    host.AddOutputLine(
+        Format("r: %.3f, gamma: %.3f", work.learner->GetR(), work.learner->GetGamma()));
     host.AddOutputLine("");
     host.AddOutputLine("Antecedent variables:");
-    for (int i = 0; i < t; ++i) {
-        const int c = antecedents[i];
-        const TPartition& p = *learner->coverings[i]->partition;
+    for (int i = 0; i < work.Antecedents(); ++i) {
+        const int c = work.antecedents[static_cast<std::size_t>(i)];
+        const TPartition& p = *work.learner->coverings[i]->partition;
         host.AddOutputLine(Format("%i:  name: %s,  nodes: %i,  low: %.3f (%.3f),  high %.3f (%.3f)",
                                   i, table.names[c].c_str(), roles[c], p.low,
                                   static_cast<double>(table.minimum[c]), p.high,
@@ -215,59 +189,65 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
         static_cast<double>(table.low[succedent]), static_cast<double>(table.minimum[succedent]),
         static_cast<double>(table.high[succedent]), static_cast<double>(table.maximum[succedent])));
     host.AddOutputLine("");
+}
 
-    // A record: the antecedent values in order, then the succedent value.
-    auto readRecord = [&](int j, double* record) {
-        const std::span<const float> row = table.rows[j];
-        for (int i = 0; i < t; ++i)
-            record[i] = row[antecedents[i]];
-        record[t] = row[succedent];
-    };
-
-    learner->Reset();
-    {
-        std::vector<double> record(static_cast<std::size_t>(t) + 1);
-        Progress progress(host, records);
-        for (int j = 0; j < records; ++j) {
-            if (!progress.At(j))
-                return -1;
-            readRecord(j, record.data());
-            learner->Learn(record.data());
-        }
+// Every record in order into the learner, then its components. False when
+// the host asked to stop.
+bool Learn(MiningHost& host, FTransformWork& work)
+{
+    FTr_learn& learner = *work.learner;
+    learner.Reset();
+    std::vector<double> record(static_cast<std::size_t>(work.Antecedents()) + 1);
+    StopPoll poll(&host, work.records);
+    for (int j = 0; j < work.records; ++j) {
+        if (poll.At(j))
+            return false;
+        work.ReadRecord(j, record.data());
+        learner.Learn(record.data());
     }
-    learner->Compute();
-    if (host.StopRequested())
-        return -1;
+    learner.Compute();
+    return !host.StopRequested();
+}
+
+// Tests every cell and adds the accepted ones to the result, with their
+// report lines. False when the host asked to stop.
+bool TestCells(MiningHost& host, FTransformWork& work, int& tested)
+{
+    FTr_learn& learner = *work.learner;
+    CRuleBase& result = *work.result;
+    const int records = work.records;
+    const int t = work.Antecedents();
+    const double r = learner.GetR();
+    const double gamma = learner.GetGamma();
 
     // The components are described on the succedent's context as the result
     // rule base holds it (symmetric about 0 when it reaches below 0), so that
     // the saved texts mean what the report says.
-    CLinguisticSettings succedentSettings(result->GetContextLow(-1), result->GetContextHigh(-1));
+    CLinguisticSettings succedentSettings(result.GetContextLow(-1), result.GetContextHigh(-1));
     host.AddOutputLine("Found associations:");
 
     TQualitySums sums;
     bool summed = false;
-    int tested = 0;
-    TNDimArray& cells = *learner->components;
-    Progress progress(host, cells.total);
-    std::vector<CellMeasures> cellMeasures;
+    TNDimArray& cells = *learner.components;
+    StopPoll poll(&host, cells.total);
     for (cells.Begin(); !cells.finished; cells.Next()) {
-        if (!progress.At(tested))
-            return -1;
+        if (poll.At(tested))
+            return false;
         ++tested;
         const int* cell = cells.current.data();
         const int offset = cells.Offset(cell);
         const double c = cells.data[offset];
-        const double s = learner->support->data[offset];
+        const double s = learner.support->data[offset];
         if (s < r)
             continue;
 
         if (!summed) {
             // One pass over the records gives the sums of every cell.
-            bool done = sums.Accumulate(*learner, records, readRecord,
-                                        [&](int) { return host.StopRequested(); });
+            const bool done = sums.Accumulate(
+                learner, records, [&work](int j, double* record) { work.ReadRecord(j, record); },
+                [&](int) { return host.StopRequested(); });
             if (!done)
-                return -1;
+                return false;
             summed = true;
         }
         const TCellQuality q = sums.Get(offset, c);
@@ -293,17 +273,17 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
         CellMeasures measures{s, gamma1, gamma2, gamma3, marked, {}};
         for (int i = 0; i < t; ++i) {
             const int k = cell[i];
-            const TFuzzyCovering& covering = *learner->coverings[i];
+            const TFuzzyCovering& covering = *learner.coverings[i];
             const double x = covering.NodePosition(k);
             measures.centres.push_back(x);
             const double l =
-                static_cast<double>(learner->nodeCounts[i][k]) * covering.nodes / (2.0 * records);
+                static_cast<double>(learner.nodeCounts[i][k]) * covering.nodes / (2.0 * records);
             line += Format("%s_%2.3f (l = %.3f)\t ", "approx", x, l);
             int kind = -1;
-            std::unique_ptr<CFuzzyParamSet> nodeSet = learner->NodeSet(i, k, kind);
-            if (nodeSet && !FTr_learn::HasApproxTerm(*result, i, x, kind))
-                FTr_learn::AddApproxTerm(*result, i, *nodeSet, kind);
-            result->GetVariable(i)->valueIndices.Add(result->AddValue(ApproxTermName(x), i));
+            std::unique_ptr<CFuzzyParamSet> nodeSet = learner.NodeSet(i, k, kind);
+            if (nodeSet && !FTr_learn::HasApproxTerm(result, i, x, kind))
+                FTr_learn::AddApproxTerm(result, i, *nodeSet, kind);
+            result.GetVariable(i)->valueIndices.Add(result.AddValue(ApproxTermName(x), i));
         }
         CLingTerm term;
         succedentSettings.DescribeValue(c, term, kDescribeAll);
@@ -311,9 +291,9 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
         term.PrintAbbreviated(text);
         if (!text.empty())
             line += text + "\t";
-        result->GetVariable(-1)->valueIndices.Add(result->AddValue(text, -1));
+        result.GetVariable(-1)->valueIndices.Add(result.AddValue(text, -1));
 
-        cellMeasures.push_back(std::move(measures));
+        work.cellMeasures.push_back(std::move(measures));
         host.AddOutputLine(line);
         if (marked)
             host.AddOutputLine(Format("     r': %.3f, gamma': %.3f !", s, gamma1));
@@ -322,20 +302,40 @@ int RunFTransform(MiningHost& host, const MiningParams& params, DataTable& table
                 Format("     r': %.3f, gamma': %.3f,            aux gamma2': %.3f, gamma3': %.3f",
                        s, gamma1, gamma2, gamma3));
     }
+    return !host.StopRequested();
+}
 
-    if (host.StopRequested())
-        return -1;
-
-    result->ResetRuleState();
-    result->inferenceMethod = &InferenceMethodTable[3];
-    result->defuzzMethod = &DefuzzMethodTable[0];
-    result->comment = std::string(triangular ? "method: fuzzy numbers, partition: triangular, "
-                                             : "method: fuzzy numbers, partition: quadratic, ") +
-                      Format("r=%1.4f, gamma=%1.4f", r, gamma);
+// Completes the result's rules, methods and description and hands it over.
+void PlaceResult(MiningHost& host, FTransformWork& work, const CheckedParams& params)
+{
+    CRuleBase& result = *work.result;
+    result.ResetRuleState();
+    result.inferenceMethod = &InferenceMethodTable[3];
+    result.defuzzMethod = &DefuzzMethodTable[0];
+    const bool triangular = params.partition == PartitionShape::Triangular;
+    result.comment = std::string(triangular ? "method: fuzzy numbers, partition: triangular, "
+                                            : "method: fuzzy numbers, partition: quadratic, ") +
+                     Format("r=%1.4f, gamma=%1.4f", work.learner->GetR(), work.learner->GetGamma());
     host.FreeAssociations();
-    host.PlaceAssociations(std::move(result));
-    host.PlaceCellMeasures(std::move(cellMeasures));
+    host.PlaceAssociations(std::move(work.result));
+    host.PlaceCellMeasures(std::move(work.cellMeasures));
+}
 
+} // namespace
+
+int RunFTransform(MiningHost& host, const std::string& varPath, const CheckedParams& params,
+                  DataTable& table, DataShape& shape, std::vector<int>& roles)
+{
+    FTransformWork work(table);
+    if (!Check(host, varPath, params, shape, roles, work))
+        return -1;
+    Report(host, work, roles);
+    if (!Learn(host, work))
+        return -1;
+    int tested = 0;
+    if (!TestCells(host, work, tested))
+        return -1;
+    PlaceResult(host, work, params);
     host.AddOutputLine("");
     host.AddOutputLine("End of computation.");
     return tested;

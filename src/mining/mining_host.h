@@ -8,6 +8,15 @@ class CRuleBase;
 
 enum class MiningMethod { Linguistic = 0, FTransform = 1 };
 
+// Points of every variable's universe in the rule bases a run makes.
+inline constexpr int kDiscretisation = 301;
+
+// What the parameter fields hold until the user changes them.
+inline constexpr const char* kDefaultRText = "0.005";
+inline constexpr const char* kDefaultGammaText = "0.2";
+inline constexpr const char* kDefaultAlphaText = "0.2";
+inline constexpr const char* kDefaultGammaFTText = "0.2";
+
 // What the window (or the command line) hands a run, taken once at its start.
 struct MiningParams {
     std::string dataPath;
@@ -19,14 +28,18 @@ struct MiningParams {
     int coverIndex = 0;      // 0 "Quadratic", 1 "Triangular"
 
     // The parameter fields as texts, and whether each is shown.
-    std::string rText = "0.005";
-    std::string gammaText = "0.2";
-    std::string alphaText = "0.2";
-    std::string gammaFTText = "0.2";
+    std::string rText = kDefaultRText;
+    std::string gammaText = kDefaultGammaText;
+    std::string alphaText = kDefaultAlphaText;
+    std::string gammaFTText = kDefaultGammaFTText;
     bool rVisible = true;
     bool gammaVisible = true;
     bool alphaVisible = false;
     bool gammaFTVisible = false;
+
+    // Linguistic method: the longest condition, as a whole number; empty for
+    // conditions over every antecedent.
+    std::string maxLengthText;
 
     // CSV and TSV tables: ',', ';' or '\t'; 0 detects it.
     char delimiter = 0;

@@ -1,26 +1,27 @@
 #include "mining/mining_run.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/universe.h"
-#include "mining/association_test.h"
+#include "mining/association_quantifier.h"
 #include "mining/context_universe.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
+#include "mining/memory_fit.h"
 #include "mining/missing_values.h"
 #include "mining/params.h"
 #include "mining/saving.h"
+#include "mining/text_format.h"
 #include "table/csv_reader.h"
 #include "table/data_file.h"
 #include "table/file_lock.h"
@@ -28,27 +29,6 @@
 #include "table/variable_file.h"
 
 namespace {
-
-std::string Format(const char* format, auto... args)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
-
-void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
-                      int role)
-{
-    for (std::size_t c = 0; c < roles.size(); ++c) {
-        if (roles[c] != role)
-            continue;
-        host.AddOutputLine(
-            "name: " + table.names[c] +
-            Format(", low: %.3f (%.3f), high: %.3f (%.3f)", static_cast<double>(table.low[c]),
-                   static_cast<double>(table.minimum[c]), static_cast<double>(table.high[c]),
-                   static_cast<double>(table.maximum[c])));
-    }
-}
 
 // Whether two paths name one file (through links and other spellings too).
 bool SameFile(const std::string& a, const std::string& b)
@@ -72,29 +52,54 @@ void SaveBesideData(const CRuleBase& base, const std::string& path, const Mining
     SaveRuleBase(base, path);
 }
 
+void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
+                      VariableRole role)
+{
+    for (std::size_t c = 0; c < roles.size(); ++c) {
+        if (LinguisticRole(roles[c]) != role)
+            continue;
+        host.AddOutputLine(
+            "name: " + table.names[c] +
+            Format(", low: %.3f (%.3f), high: %.3f (%.3f)", static_cast<double>(table.low[c]),
+                   static_cast<double>(table.minimum[c]), static_cast<double>(table.high[c]),
+                   static_cast<double>(table.maximum[c])));
+    }
+}
+
 // Whether the run's memory can be held: a float per value in the table, an
 // int per value in each rule base of the records, and about 32 KB per
 // variable of a rule base (its settings with their candidate shapes; two
-// bases at a time). Beyond the machine's memory the allocations may all
-// succeed and the process be killed when it touches them, so such a table is
-// refused at once.
+// bases at a time).
 bool TableFitsMemory(long long records, long long columns)
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return true; // unknown: leave it to the allocations
-    const double bytes = static_cast<double>(records) * static_cast<double>(columns) * 12.0 +
-                         static_cast<double>(columns) * 2.0 * 32768.0;
-    return bytes <= static_cast<double>(pages) * static_cast<double>(pageSize);
+    return FitsInMemory(static_cast<double>(records) * static_cast<double>(columns) * 12.0 +
+                        static_cast<double>(columns) * 2.0 * 32768.0);
+}
+
+// The description that becomes the comment of the found associations.
+std::string Description(const CheckedParams& choice)
+{
+    std::string description;
+    if (choice.quantifier == QuantifierKind::Implicational) {
+        description = "method: linguistic, quantifier: implicational, ";
+        if (choice.reduction)
+            description += "with reduction, ";
+        description += Format("r=%1.4f, gamma=%1.4f", static_cast<double>(choice.r),
+                              static_cast<double>(choice.gamma));
+    } else {
+        description = "method: linguistic, quantifier: symmetrical, " +
+                      Format("r=%1.4f", static_cast<double>(choice.r));
+    }
+    if (choice.maxLength > 0)
+        description += Format(", maximum condition length: %i", choice.maxLength);
+    return description;
 }
 
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
 // the run ended at a check or was stopped.
-int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table, DataShape& shape,
-                  std::vector<int>& roles)
+int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedParams& choice,
+                  DataTable& table, DataShape& shape, std::vector<int>& roles)
 {
-    const LinguisticChoice choice = GetLinguisticChoice(params);
     const int columns = shape.columns;
     if (host.StopRequested())
         return -1;
@@ -113,12 +118,24 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table
         host.AddOutputLine("All values are identical in some column.");
         return -1;
     }
+    int antecedents = 0;
+    int succedents = 0;
+    for (int role : roles) {
+        antecedents += LinguisticRole(role) == VariableRole::Antecedent;
+        succedents += LinguisticRole(role) == VariableRole::Succedent;
+    }
+    if (choice.maxLength > antecedents) {
+        host.AddOutputLine("Maximum condition length larger than the number of antecedent "
+                           "variables.");
+        return -1;
+    }
     if (host.StopRequested())
         return -1;
 
     auto data = std::make_unique<CRuleBase>(columns - 1, 1, table.names, table.defaultRoles,
-                                            *contexts, 301);
-    if (!FillDataRuleBase(*data, table, shape, table.defaultRoles, choice.rangeCode, &host))
+                                            *contexts, kDiscretisation);
+    if (!FillDataRuleBase(*data, table, shape, table.defaultRoles, static_cast<int>(choice.range),
+                          &host))
         return -1;
     table.rows.Clear(); // the rules stand for the records now
 
@@ -136,55 +153,45 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, DataTable& table
     if (host.StopRequested())
         return -1;
 
-    int antecedents = 0;
-    int succedents = 0;
-    for (int role : roles) {
-        antecedents += role == 1;
-        succedents += role == 2;
-    }
     host.AddOutputLine(Format("Number of data records: %i.", records));
     host.AddOutputLine(Format("Number of variables in data file: %i.", columns));
     host.AddOutputLine(Format("Number of antecedent variables in associations: %i.", antecedents));
     host.AddOutputLine(Format("Number of succedent variables in associations: %i.", succedents));
     host.AddOutputLine("");
     host.AddOutputLine("Antecedent variables:");
-    AddVariableLines(host, table, roles, 1);
+    AddVariableLines(host, table, roles, VariableRole::Antecedent);
     host.AddOutputLine("");
     host.AddOutputLine("Succedent variables:");
-    AddVariableLines(host, table, roles, 2);
+    AddVariableLines(host, table, roles, VariableRole::Succedent);
     host.AddOutputLine("");
     const double r = choice.r;
     const double gamma = choice.gamma;
-    if (choice.kind == kImplicational) {
+    if (choice.quantifier == QuantifierKind::Implicational) {
         host.AddOutputLine("Quantifier type: implicational.");
         host.AddOutputLine(Format("Parameters: r=%1.4f, gamma=%1.4f", r, gamma));
     } else {
         host.AddOutputLine("Quantifier type: symmetrical.");
         host.AddOutputLine(Format("Parameter: r=%1.4f", r));
     }
+    if (choice.maxLength > 0)
+        host.AddOutputLine(Format("Maximum condition length: %i", choice.maxLength));
     host.AddOutputLine("");
 
     host.FreeAssociations();
     int tested = 0;
     const float N = static_cast<float>(records);
-    const int found = TestProjectedAssociations(host, *projected, choice.kind, choice.r,
-                                                choice.gamma, N, choice.reduction, tested);
+    const QuantifierChoice quantifier{choice.quantifier, choice.r, choice.gamma, choice.reduction};
+    const int found =
+        choice.maxLength > 0
+            ? TestConditionAssociations(host, *projected, quantifier, N, choice.maxLength, tested)
+            : TestProjectedAssociations(host, *projected, quantifier, N, tested);
     if (found < 0)
         return -1;
     projected.reset();
 
     host.AddOutputLine("");
     if (found > 0) {
-        std::string description;
-        if (choice.kind == kImplicational) {
-            description = "method: linguistic, quantifier: implicational, ";
-            if (choice.reduction == 1.0f)
-                description += "with reduction, ";
-            description += Format("r=%1.4f, gamma=%1.4f", r, gamma);
-        } else {
-            description = "method: linguistic, quantifier: symmetrical, " + Format("r=%1.4f", r);
-        }
-        host.SetAssociationsComment(description);
+        host.SetAssociationsComment(Description(choice));
     } else {
         host.FreeAssociations();
     }
@@ -210,7 +217,8 @@ bool RunMining(MiningHost& host)
         host.AddOutputLine("File does not exists.");
         return false;
     }
-    if (!CheckParams(host, params))
+    const std::optional<CheckedParams> checked = CheckParams(host, params);
+    if (!checked)
         return false;
 
     DataTable table;
@@ -249,9 +257,9 @@ bool RunMining(MiningHost& host)
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)
-        tested = RunLinguistic(host, params, table, shape, roles);
+        tested = RunLinguistic(host, params, *checked, table, shape, roles);
     else
-        tested = RunFTransform(host, params, table, shape, roles);
+        tested = RunFTransform(host, params.varPath, *checked, table, shape, roles);
     if (tested < 0)
         return false;
 

@@ -1,7 +1,35 @@
 #include "mining/params.h"
 
+#include <charconv>
 #include <cstddef>
 #include <fast_float/fast_float.h>
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// A whole number k >= 1 (blanks around it allowed), or nothing.
+std::optional<int> ParseLength(const std::string& text)
+{
+    const std::string s = Trimmed(text);
+    int value = 0;
+    const char* last = s.data() + s.size();
+    auto result = std::from_chars(s.data(), last, value);
+    if (s.empty() || result.ec != std::errc() || result.ptr != last || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 bool ParseParam(const std::string& text, double& value)
 {
@@ -39,7 +67,7 @@ bool CheckParam(const std::string& text)
     return ParseParam(text, x) && x > 0.0 && x <= 1.0;
 }
 
-bool CheckParams(MiningHost& host, const MiningParams& params)
+std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& params)
 {
     bool ok = true;
     const bool linguistic = params.method == MiningMethod::Linguistic;
@@ -47,29 +75,47 @@ bool CheckParams(MiningHost& host, const MiningParams& params)
     const std::string& rText = linguistic ? params.rText : params.alphaText;
     const bool gammaShown = linguistic ? params.gammaVisible : params.gammaFTVisible;
     const std::string& gammaText = linguistic ? params.gammaText : params.gammaFTText;
-    if (rShown && !CheckParam(rText)) {
+    double r = 0.0;
+    double gamma = 0.0;
+    if (rShown && !(ParseParam(rText, r) && CheckParam(rText))) {
         host.AddOutputLine("Wrong r parameter");
         ok = false;
     }
-    if (gammaShown && !CheckParam(gammaText)) {
+    if (gammaShown && !(ParseParam(gammaText, gamma) && CheckParam(gammaText))) {
         host.AddOutputLine("Wrong gamma parameter");
         ok = false;
     }
-    return ok;
-}
+    std::optional<int> maxLength;
+    if (linguistic && !Trimmed(params.maxLengthText).empty()) {
+        maxLength = ParseLength(params.maxLengthText);
+        if (!maxLength) {
+            host.AddOutputLine("Wrong max. length parameter");
+            ok = false;
+        }
+    }
+    if (!ok)
+        return std::nullopt;
 
-LinguisticChoice GetLinguisticChoice(const MiningParams& params)
-{
-    LinguisticChoice choice;
-    // The range list runs from the widest choice down; the codes run up.
-    choice.rangeCode = params.rangeIndex == 1 ? 1 : params.rangeIndex == 2 ? 0 : 2;
-    choice.kind = params.quantifierIndex == 2 ? 1 : 0;
-    choice.reduction = params.quantifierIndex == 1 ? 1.0f : 0.0f;
-    double value = 0.0;
-    if (params.rVisible && ParseParam(params.rText, value))
-        choice.r = static_cast<float>(value);
-    value = 0.0;
-    if (params.gammaVisible && ParseParam(params.gammaText, value))
-        choice.gamma = static_cast<float>(value);
-    return choice;
+    CheckedParams checked;
+    checked.method = params.method;
+    if (linguistic) {
+        // The range list runs from the widest choice down; the codes run up.
+        checked.range = params.rangeIndex == 1   ? DescriptionRange::AtomicWithMlVe
+                        : params.rangeIndex == 2 ? DescriptionRange::AtomicOnly
+                                                 : DescriptionRange::All;
+        checked.quantifier = params.quantifierIndex == 2 ? QuantifierKind::Symmetrical
+                                                         : QuantifierKind::Implicational;
+        checked.reduction = params.quantifierIndex == 1;
+        checked.r = rShown ? static_cast<float>(r) : 0.0f;
+        checked.gamma = gammaShown ? static_cast<float>(gamma) : 0.0f;
+        checked.maxLength = maxLength.value_or(0);
+    } else {
+        checked.partition =
+            params.coverIndex == 1 ? PartitionShape::Triangular : PartitionShape::Quadratic;
+        if (rShown)
+            checked.alpha = r;
+        if (gammaShown)
+            checked.gammaFT = gamma;
+    }
+    return checked;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "mining/mining_host.h"
@@ -12,20 +13,38 @@ bool ParseParam(const std::string& text, double& value);
 // True when the field holds a number x with 0 < x <= 1.
 bool CheckParam(const std::string& text);
 
-// Checks the visible fields of the chosen method, r before gamma, and reports
-// "Wrong r parameter" / "Wrong gamma parameter" through the host. True when
-// no checked field failed.
-bool CheckParams(MiningHost& host, const MiningParams& params);
+// Quantifier kinds of the Linguistic method.
+enum class QuantifierKind { Implicational = 0, Symmetrical = 1 };
 
-// The values a linguistic run works with, taken from the host's choices.
-struct LinguisticChoice {
-    int rangeCode = 2;      // "All" 2, "Atomic with ML & VE" 1, "Atomic only" 0
-    int kind = 0;           // 0 implicational, 1 symmetrical
-    float reduction = 0.0f; // 1 with reduction
+// Which expressions describe a value; the numbers are the describing codes.
+enum class DescriptionRange { AtomicOnly = 0, AtomicWithMlVe = 1, All = 2 };
+
+// Basis functions of the F-transform partitions.
+enum class PartitionShape { Quadratic, Triangular };
+
+// A run's choices, checked once and typed.
+struct CheckedParams {
+    MiningMethod method = MiningMethod::Linguistic;
+
+    // Linguistic method: parameters in single precision (0 for a hidden field).
+    DescriptionRange range = DescriptionRange::All;
+    QuantifierKind quantifier = QuantifierKind::Implicational;
+    bool reduction = false;
     float r = 0.0f;
     float gamma = 0.0f;
+    // Longest condition; 0 for conditions over every antecedent.
+    int maxLength = 0;
+
+    // F-transform method: r and gamma as the learner holds them, absent for a
+    // hidden field (the learner keeps its own value).
+    PartitionShape partition = PartitionShape::Quadratic;
+    std::optional<double> alpha;
+    std::optional<double> gammaFT;
 };
 
-// Reads the choices of a linguistic run. The fields must have passed
-// CheckParams; a hidden field gives 0.
-LinguisticChoice GetLinguisticChoice(const MiningParams& params);
+// Checks the visible fields of the chosen method, r before gamma, and reports
+// "Wrong r parameter" / "Wrong gamma parameter" through the host; for the
+// Linguistic method then a maximum length that is no whole number from 1 up
+// ("Wrong max. length parameter"). The typed choices when no checked field
+// failed.
+std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& params);

@@ -75,30 +75,68 @@ TEST(CheckParams, ChecksOnlyTheVisibleFieldsOfTheMethodRFirst)
         p.gammaVisible = linguistic && c.gammaVisible;
         p.alphaVisible = !linguistic;
         p.gammaFTVisible = !linguistic;
-        EXPECT_EQ(CheckParams(host, p), c.lines.empty());
+        EXPECT_EQ(CheckParams(host, p).has_value(), c.lines.empty());
         EXPECT_EQ(host.lines, c.lines);
     }
 }
 
-TEST(GetLinguisticChoice, MapsTheListItemsToCodesAndSinglePrecision)
+TEST(CheckParams, TypesTheChoicesOnce)
 {
+    RecordingHost host;
     MiningParams p;
     p.rText = "0,005";
     p.gammaText = "0.2";
-    const int rangeCodes[] = {2, 1, 0}; // All, Atomic with ML & VE, Atomic only
+    const DescriptionRange ranges[] = {DescriptionRange::All, DescriptionRange::AtomicWithMlVe,
+                                       DescriptionRange::AtomicOnly};
     for (int i = 0; i < 3; ++i) {
         p.rangeIndex = i;
-        EXPECT_EQ(GetLinguisticChoice(p).rangeCode, rangeCodes[i]);
+        EXPECT_EQ(CheckParams(host, p)->range, ranges[i]);
     }
     p.quantifierIndex = 1;
-    LinguisticChoice c = GetLinguisticChoice(p);
-    EXPECT_EQ(c.kind, 0);
-    EXPECT_EQ(c.reduction, 1.0f);
-    EXPECT_EQ(c.r, 0.005f);
-    EXPECT_EQ(c.gamma, 0.2f);
+    std::optional<CheckedParams> c = CheckParams(host, p);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->quantifier, QuantifierKind::Implicational);
+    EXPECT_TRUE(c->reduction);
+    EXPECT_EQ(c->r, 0.005f);
+    EXPECT_EQ(c->gamma, 0.2f);
+    EXPECT_EQ(c->maxLength, 0);
     p.quantifierIndex = 2;
     p.gammaVisible = false;
-    c = GetLinguisticChoice(p);
-    EXPECT_EQ(c.kind, 1);
-    EXPECT_EQ(c.reduction, 0.0f);
+    p.maxLengthText = " 3 ";
+    c = CheckParams(host, p);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->quantifier, QuantifierKind::Symmetrical);
+    EXPECT_FALSE(c->reduction);
+    EXPECT_EQ(c->gamma, 0.0f);
+    EXPECT_EQ(c->maxLength, 3);
+
+    // F-transform: the cover and the thresholds in double precision.
+    p.method = MiningMethod::FTransform;
+    p.coverIndex = 1;
+    p.alphaVisible = p.gammaFTVisible = true;
+    p.alphaText = "0.1";
+    p.gammaFTText = "0,3";
+    p.maxLengthText = "bad"; // not a field of this method
+    c = CheckParams(host, p);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->partition, PartitionShape::Triangular);
+    EXPECT_EQ(c->alpha, 0.1);
+    EXPECT_EQ(c->gammaFT, 0.3);
+    EXPECT_TRUE(host.lines.empty());
+}
+
+TEST(CheckParams, RefusesAMaximumLengthThatIsNoWholeNumberFromOne)
+{
+    for (const char* text : {"0", "-1", "1.5", "x", "2x", "99999999999"}) {
+        RecordingHost host;
+        MiningParams p;
+        p.maxLengthText = text;
+        EXPECT_FALSE(CheckParams(host, p)) << text;
+        EXPECT_EQ(host.lines, std::vector<std::string>{"Wrong max. length parameter"}) << text;
+    }
+    RecordingHost host;
+    MiningParams p;
+    p.maxLengthText = "  ";
+    ASSERT_TRUE(CheckParams(host, p));
+    EXPECT_EQ(CheckParams(host, p)->maxLength, 0);
 }

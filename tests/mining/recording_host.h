@@ -15,6 +15,7 @@ public:
     std::vector<std::string> lines;
     std::vector<std::string> statuses;
     std::unique_ptr<CRuleBase> associations;
+    std::vector<AssociationCounts> counts;
     int placeCount = 0;
     int freeCount = 0;
     int polls = 0;
@@ -50,6 +51,11 @@ public:
         Touch();
         ++placeCount;
         associations = std::move(a);
+    }
+    void PlaceAssociationCounts(std::vector<AssociationCounts> c) override
+    {
+        Touch();
+        counts = std::move(c);
     }
     void SetAssociationsComment(const std::string& comment) override
     {

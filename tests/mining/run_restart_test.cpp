@@ -4,7 +4,9 @@
 // thread through a queue (results change hands there), and the host thread
 // keeps reading what arrives while the run goes on. Built with the thread
 // sanitizer this shows races between the two; with the address sanitizer,
-// use after free and leaks on the stop paths.
+// use after free and leaks on the stop paths. Stops land at chosen polls of
+// the run, not at moments of a clock, so every run stops where it is meant to
+// on any machine.
 
 #include "mining/mining_run.h"
 
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // What the run said, as the host thread receives it.
 struct Clear {};
@@ -59,17 +59,46 @@ using Call = std::variant<Clear, Line, Status, Free, Place, Comment, Progress>;
 // overrides, which queue the call or read shared flags.
 class ThreadedHost : public MiningHost {
 public:
-    // Host thread: before a start.
-    void Prepare(const MiningParams& params)
+    // Host thread: before a start. stopAtPoll >= 0 presses Stop when the run
+    // polls for the stopAtPoll-th time (0: the first poll); the host thread
+    // carries the press out as the window does, from its own side.
+    void Prepare(const MiningParams& params, int stopAtPoll = -1)
     {
         std::lock_guard lock(mutex_);
         params_ = params;
         stop_.store(false);
         stopSeen_ = false;
         callsAfterStopSeen_ = 0;
+        polls_ = 0;
+        stopAtPoll_ = stopAtPoll;
+        pollReached_ = false;
     }
     // Host thread: the Stop button.
     void RequestStop() { stop_.store(true); }
+    // Host thread: whether the run has reached the poll chosen for the stop.
+    bool StopPollReached()
+    {
+        std::lock_guard lock(mutex_);
+        return pollReached_;
+    }
+    // Worker thread: waits until the host thread has pressed Stop, so that the
+    // stop is seen at exactly the chosen poll.
+    void AwaitStop()
+    {
+        std::unique_lock lock(mutex_);
+        pressed_.wait(lock, [this] { return stop_.load(); });
+    }
+    void Press()
+    {
+        std::lock_guard lock(mutex_);
+        stop_.store(true);
+        pressed_.notify_all();
+    }
+    int Polls()
+    {
+        std::lock_guard lock(mutex_);
+        return polls_;
+    }
 
     // Host thread: applies what has arrived, in order. Returns how many calls.
     int Drain()
@@ -117,6 +146,17 @@ public:
     void ReportProgress(int percent) override { Queue(Progress{percent}); }
     bool StopRequested() override
     {
+        bool await = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopAtPoll_ >= 0 && polls_ == stopAtPoll_) {
+                pollReached_ = true;
+                await = true;
+            }
+            ++polls_;
+        }
+        if (await)
+            AwaitStop();
         const bool stop = stop_.load();
         if (stop) {
             std::lock_guard lock(mutex_);
@@ -154,7 +194,11 @@ private:
     }
 
     std::mutex mutex_;
+    std::condition_variable pressed_;
     MiningParams params_;
+    int polls_ = 0;
+    int stopAtPoll_ = -1;
+    bool pollReached_ = false;
     std::atomic<bool> stop_{false};
     bool stopSeen_ = false;
     int callsAfterStopSeen_ = 0;
@@ -187,11 +231,10 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    // Waits up to `wait` for the end; true once ended.
-    bool WaitFor(Clock::duration wait)
+    bool Done()
     {
-        std::unique_lock lock(mutex_);
-        return ended_.wait_for(lock, wait, [this] { return done_; });
+        std::lock_guard lock(mutex_);
+        return done_;
     }
     bool Join()
     {
@@ -285,20 +328,20 @@ protected:
         return p;
     }
 
-    // One run from start to end while the host thread keeps draining.
-    // `stopAfter` < 0: never stop. Returns whether the run completed.
-    static bool RunOnce(ThreadedHost& host, Clock::duration stopAfter)
+    // One run from start to end while the host thread keeps draining; the
+    // host presses Stop when the run reaches the poll Prepare chose. Returns
+    // whether the run completed.
+    static bool RunOnce(ThreadedHost& host)
     {
         Worker worker(host);
-        const Clock::time_point start = Clock::now();
-        bool stopped = false;
-        while (!worker.WaitFor(std::chrono::microseconds(200))) {
+        bool pressed = false;
+        while (!worker.Done()) {
             host.Drain();
-            if (!stopped && stopAfter >= Clock::duration::zero() &&
-                Clock::now() - start >= stopAfter) {
-                host.RequestStop();
-                stopped = true;
+            if (!pressed && host.StopPollReached()) {
+                host.Press();
+                pressed = true;
             }
+            std::this_thread::yield();
         }
         const bool completed = worker.Join();
         host.Drain();
@@ -306,49 +349,45 @@ protected:
     }
 
     // Starts, stops and restarts runs of one method: first whole runs to
-    // learn the length of the shortest, then stops spread over the first
-    // two thirds of it, each followed at once by the next start, every third
-    // run left to complete.
+    // count the polls of a run, then stops spread over its first two thirds,
+    // each followed at once by the next start, every third run left to
+    // complete.
     void StartStopRestart(MiningMethod method, const std::string& lastLine, int runs)
     {
         ThreadedHost host;
-        Clock::duration whole = Clock::duration::max();
-        for (int run = 0; run < 3; ++run) {
+        int polls = -1;
+        for (int run = 0; run < 2; ++run) {
             host.Prepare(Params(method));
-            const Clock::time_point start = Clock::now();
-            ASSERT_TRUE(RunOnce(host, Clock::duration(-1)));
-            whole = std::min(whole, Clock::now() - start);
+            ASSERT_TRUE(RunOnce(host));
+            // Polls of threaded parts come every few milliseconds: the fewest.
+            polls = polls < 0 ? host.Polls() : std::min(polls, host.Polls());
             ASSERT_FALSE(host.lines.empty());
             ASSERT_EQ(host.lines.back().rfind(lastLine, 0), 0u) << host.lines.back();
             ASSERT_TRUE(host.associations) << Joined(host.lines);
         }
+        ASSERT_GT(polls, 3);
 
-        int stoppedMidRun = 0;
         for (int run = 0; run < runs; ++run) {
             SCOPED_TRACE(run);
-            host.Prepare(Params(method));
             const bool letComplete = run % 3 == 2;
-            const Clock::duration stopAfter =
-                letComplete ? Clock::duration(-1) : whole * (run % 8) / 12;
+            const int stopAt = letComplete ? -1 : polls * (run % 8) / 12;
+            host.Prepare(Params(method), stopAt);
             const int placedBefore = host.placed;
-            const bool completed = RunOnce(host, stopAfter);
+            const bool completed = RunOnce(host);
 
             EXPECT_EQ(host.CallsAfterStopSeen(), 0);
-            if (host.StopSeen()) {
-                ++stoppedMidRun;
+            if (letComplete) {
+                EXPECT_TRUE(completed);
+                ASSERT_FALSE(host.lines.empty());
+                EXPECT_EQ(host.lines.back().rfind(lastLine, 0), 0u) << host.lines.back();
+            } else {
+                EXPECT_TRUE(host.StopSeen());
                 EXPECT_FALSE(completed);
                 EXPECT_EQ(host.placed, placedBefore);
                 ASSERT_FALSE(host.lines.empty());
                 EXPECT_NE(host.lines.back().rfind(lastLine, 0), 0u);
             }
-            if (letComplete) {
-                EXPECT_TRUE(completed);
-                ASSERT_FALSE(host.lines.empty());
-                EXPECT_EQ(host.lines.back().rfind(lastLine, 0), 0u) << host.lines.back();
-            }
         }
-        // Most stops must have landed inside a run, or the test shows nothing.
-        EXPECT_GE(stoppedMidRun, runs / 3);
     }
 
     fs::path dir_;
@@ -371,9 +410,9 @@ TEST_F(RunRestartTest, MethodsAlternateAcrossRestarts)
     ThreadedHost host;
     for (int run = 0; run < 12; ++run) {
         SCOPED_TRACE(run);
-        host.Prepare(Params(run % 2 == 0 ? MiningMethod::Linguistic : MiningMethod::FTransform));
-        const bool completed =
-            RunOnce(host, run % 4 < 2 ? Clock::duration(-1) : std::chrono::milliseconds(run % 3));
+        host.Prepare(Params(run % 2 == 0 ? MiningMethod::Linguistic : MiningMethod::FTransform),
+                     run % 4 < 2 ? -1 : 3 * run);
+        const bool completed = RunOnce(host);
         EXPECT_EQ(host.CallsAfterStopSeen(), 0);
         EXPECT_TRUE(completed || host.StopSeen());
     }
@@ -397,8 +436,8 @@ TEST_F(RunRestartTest, OverlappingRunsOnTwoHosts)
         other.varPath = (dir_ / "second" / fs::path(other.varPath).filename()).string();
         second.Prepare(other);
         bool secondCompleted = false;
-        std::thread otherThread([&] { secondCompleted = RunOnce(second, Clock::duration(-1)); });
-        EXPECT_TRUE(RunOnce(first, Clock::duration(-1)));
+        std::thread otherThread([&] { secondCompleted = RunOnce(second); });
+        EXPECT_TRUE(RunOnce(first));
         otherThread.join();
         EXPECT_TRUE(secondCompleted);
         EXPECT_TRUE(first.associations);

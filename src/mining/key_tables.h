@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// The two flat tools of counting by keys: numbering keys in order of first
+// appearance, and a stable radix sort.
 
 // Numbers 64-bit keys 0, 1, 2, ... in order of first appearance, in an
 // open-addressing table kept at most half full. Each slot holds its key and
@@ -74,3 +78,24 @@ private:
     std::vector<Slot> slots_;
     int size_ = 0;
 };
+
+// Stable LSD radix sort on bits [low, low + bits) of key(entry), 11 bits a
+// pass; scratch is working room of any size.
+template <class T, class Key>
+void RadixSort(std::vector<T>& entries, std::vector<T>& scratch, int low, int bits, Key key)
+{
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    scratch.resize(entries.size());
+    std::vector<std::size_t> start(kBuckets + 1);
+    for (int shift = low; shift < low + bits; shift += kBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const T& e : entries)
+            ++start[((key(e) >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t b = 1; b <= kBuckets; ++b)
+            start[b] += start[b - 1];
+        for (const T& e : entries)
+            scratch[start[(key(e) >> shift) & (kBuckets - 1)]++] = e;
+        entries.swap(scratch);
+    }
+}

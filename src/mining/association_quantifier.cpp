@@ -1,0 +1,302 @@
+#include "mining/association_quantifier.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "fuzzy/ling_term.h"
+#include "fuzzy/rule_base.h"
+#include "mining/stop_poll.h"
+#include "mining/text_format.h"
+
+namespace {
+
+// Whether succedent terms of rule and other allow reducing rule away: for
+// every succedent the same atomic term and sign, and rule's term no narrower.
+bool SuccedentsReduce(CRuleBase& passed, int rule, int other)
+{
+    for (int s = 0; s < passed.GetSuccedentCount(); ++s) {
+        CLingTerm mine;
+        CLingTerm theirs;
+        // A text that is not a term has no atomic term or sign to compare.
+        if (!passed.RecogniseCell(SuccedentIndex(s), rule, mine) ||
+            !passed.RecogniseCell(SuccedentIndex(s), other, theirs))
+            return false;
+        if (mine.atomic != theirs.atomic || mine.sign != theirs.sign)
+            return false;
+        if (SpecificityRank(mine) < SpecificityRank(theirs))
+            return false;
+    }
+    return true;
+}
+
+// Marks in keep (one per rule of passed, 1 to keep) the rules that the
+// reduction drops. Every decision is taken against all passed associations.
+// Only rules with the same antecedent can reduce one another, so each rule is
+// compared with its antecedent class only. False when stopped.
+bool Reduce(MiningHost& host, CRuleBase& passed, std::vector<int>& keep)
+{
+    std::vector<int> antClass;
+    std::vector<int> sucClass;
+    PartClasses(passed, antClass, sucClass);
+    std::unordered_map<int, std::vector<int>> byAntecedent;
+    const int count = passed.GetRuleCount();
+    for (int i = 0; i < count; ++i) {
+        if (antClass[static_cast<std::size_t>(i)] >= 0)
+            byAntecedent[antClass[static_cast<std::size_t>(i)]].push_back(i);
+    }
+    keep.assign(static_cast<std::size_t>(count), 1);
+    StopPoll poll(&host, count);
+    for (int i = 0; i < count; ++i) {
+        if (poll.At(i))
+            return false;
+        const int ac = antClass[static_cast<std::size_t>(i)];
+        if (ac < 0)
+            continue;
+        for (int other : byAntecedent[ac]) {
+            const int sc = sucClass[static_cast<std::size_t>(i)];
+            const bool succedentDiffers = sc < 0 || sc != sucClass[static_cast<std::size_t>(other)];
+            if (other != i && succedentDiffers && SuccedentsReduce(passed, i, other)) {
+                keep[static_cast<std::size_t>(i)] = 0;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// The three report lines of a passed hypothesis; the implicational kind
+// prints c and d as 0.
+void ReportPassed(MiningHost& host, const FourFoldTable& t, const std::string& ruleText,
+                  QuantifierKind kind, int records)
+{
+    host.AddOutputLine(Format("No. %4i:  ", t.representative + 1) + ruleText);
+    const bool implicational = kind == QuantifierKind::Implicational;
+    host.AddOutputLine(Format("           a=%-4i b=%-4i c=%-4i d=%-4i", t.a, t.b,
+                              implicational ? 0 : t.c, implicational ? 0 : t.d));
+    const double support = static_cast<double>(t.a) / records;
+    if (implicational) {
+        const double confidence = static_cast<double>(t.a) / (t.a + t.b);
+        host.AddOutputLine(Format("           r'=%1.3f  gamma'=%1.3f", support, confidence));
+    } else {
+        host.AddOutputLine(Format("           r'=%1.3f", support));
+    }
+}
+
+// The stages of the counting as the status shows them.
+bool ShowCountingStages(MiningHost& host)
+{
+    for (const char* stage : {"computing ...Stage 1", "computing ...Stage 2",
+                              "computing ...Stage 3", "computing ...Stage 4"}) {
+        if (host.StopRequested())
+            return false;
+        host.SetStatusText(stage);
+    }
+    return true;
+}
+
+// Reduces the passed associations when asked and places the result with the
+// counts of its rules. Returns the number placed, or -1 when stopped.
+int PlaceResult(MiningHost& host, std::unique_ptr<CRuleBase> passed,
+                const std::vector<FourFoldTable>& passedTables, const QuantifierChoice& quantifier)
+{
+    std::vector<int> keep(passedTables.size(), 1);
+    std::unique_ptr<CRuleBase> result;
+    if (quantifier.kind == QuantifierKind::Implicational && quantifier.reduction) {
+        if (!Reduce(host, *passed, keep))
+            return -1;
+        result = passed->Project(keep);
+    } else {
+        result = passed->Project();
+    }
+    passed.reset();
+    if (host.StopRequested())
+        return -1;
+    std::vector<AssociationCounts> counts;
+    for (std::size_t i = 0; i < passedTables.size(); ++i) {
+        if (keep[i]) {
+            const FourFoldTable& t = passedTables[i];
+            counts.push_back(AssociationCounts{t.a, t.b, t.c, t.d, t.representative + 1});
+        }
+    }
+    const int found = result->GetRuleCount();
+    host.PlaceAssociations(std::move(result));
+    host.PlaceAssociationCounts(std::move(counts));
+    return found;
+}
+
+} // namespace
+
+bool CheckQuantifier(const FourFoldTable& table, QuantifierKind kind, float r, float gamma, float N)
+{
+    // Products and quotients of the floats in extended precision.
+    const long double a = table.a;
+    const bool support = a / static_cast<long double>(N) >= static_cast<long double>(r);
+    if (kind == QuantifierKind::Implicational) {
+        const long double ab = static_cast<long double>(table.a) + table.b;
+        return a >= static_cast<long double>(gamma) * ab && support;
+    }
+    // 64-bit products: with a million records a * d no longer fits an int.
+    const std::int64_t ad = static_cast<std::int64_t>(table.a) * table.d;
+    const std::int64_t bc = static_cast<std::int64_t>(table.b) * table.c;
+    return ad >= bc && support;
+}
+
+bool IsReducedAway(CRuleBase& passed, int rule)
+{
+    const int count = passed.GetRuleCount();
+    for (int i = 0; i < count; ++i) {
+        if (i == rule)
+            continue;
+        if (passed.CompareRules(i, rule, 1) == 0 && SuccedentsReduce(passed, rule, i))
+            return true;
+    }
+    return false;
+}
+
+int MinimalSupport(float r, float N, int records)
+{
+    // The support test of CheckQuantifier, a / N >= r, is monotone in a.
+    FourFoldTable t;
+    int low = 0;
+    int high = records + 1;
+    while (low < high) {
+        t.a = low + (high - low) / 2;
+        const bool enough = static_cast<long double>(t.a) / static_cast<long double>(N) >=
+                            static_cast<long double>(r);
+        if (enough)
+            high = t.a;
+        else
+            low = t.a + 1;
+    }
+    return low;
+}
+
+VariableRole LinguisticRole(int code)
+{
+    return code == 1   ? VariableRole::Antecedent
+           : code == 2 ? VariableRole::Succedent
+                       : VariableRole::Ignored;
+}
+
+std::vector<int> ProjectionRoles(const std::vector<int>& roles)
+{
+    // The projection's coding: 1 antecedent, 2 succedent, 0 dropped.
+    std::vector<int> result(roles.size(), 0);
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        const VariableRole role = LinguisticRole(roles[i]);
+        result[i] = role == VariableRole::Antecedent ? 1 : role == VariableRole::Succedent ? 2 : 0;
+    }
+    return result;
+}
+
+int TestAssociations(MiningHost& host, CRuleBase& data, const std::vector<int>& roles,
+                     const QuantifierChoice& quantifier, float N, int& tested)
+{
+    host.SetStatusText("computing ...");
+    const std::vector<int> projectionRoles = ProjectionRoles(roles);
+    std::unique_ptr<CRuleBase> projected = data.Project({}, projectionRoles);
+    if (host.StopRequested())
+        return -1;
+    return TestProjectedAssociations(host, *projected, quantifier, N, tested);
+}
+
+int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
+                              const QuantifierChoice& quantifier, float N, int& tested)
+{
+    host.SetStatusText("computing ...");
+    const int l = projected.GetRuleCount();
+
+    // Grouping, numbering, representatives, tables and counting happen in one
+    // linear pass; the stages are still shown in turn.
+    host.SetStatusText("computing ...Stage 0");
+    std::vector<FourFoldTable> tables;
+    if (!CountFourFoldTables(projected, tables, &host) || !ShowCountingStages(host))
+        return -1;
+
+    host.SetStatusText("testing ...");
+    std::vector<int> passed(static_cast<std::size_t>(l), 0);
+    std::vector<FourFoldTable> passedTables;
+    const int m = static_cast<int>(tables.size());
+    StopPoll poll(&host, m);
+    for (int k = 0; k < m; ++k) {
+        if (poll.At(k))
+            return -1;
+        const FourFoldTable& t = tables[static_cast<std::size_t>(k)];
+        ++tested;
+        if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
+            continue;
+        passed[static_cast<std::size_t>(t.representative)] = 1;
+        passedTables.push_back(t);
+        ReportPassed(host, t, projected.GetRuleText(t.representative), quantifier.kind, l);
+    }
+    if (passedTables.empty())
+        return 0;
+    if (host.StopRequested())
+        return -1;
+    // The passed rules in record order of their representatives, which is
+    // the order of the tables.
+    return PlaceResult(host, projected.Project(passed), passedTables, quantifier);
+}
+
+int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
+                              const QuantifierChoice& quantifier, float N, int maxLength,
+                              int& tested)
+{
+    host.SetStatusText("computing ...");
+    const int l = projected.GetRuleCount();
+    host.SetStatusText("computing ...Stage 0");
+    std::vector<ConditionSet> sets;
+    if (!CountConditionSets(projected, maxLength, MinimalSupport(quantifier.r, N, l), sets,
+                            &host) ||
+        !ShowCountingStages(host))
+        return -1;
+
+    host.SetStatusText("testing ...");
+    long long total = 0;
+    for (const ConditionSet& s : sets)
+        total += static_cast<long long>(s.tables.size());
+    // The passed rules with "ignor" for the antecedents outside their set.
+    std::unique_ptr<CRuleBase> passed =
+        projected.Project(std::vector<int>(static_cast<std::size_t>(l), 0));
+    std::vector<FourFoldTable> passedTables;
+    const int antecedents = projected.GetAntecedentCount();
+    const int succedents = projected.GetSuccedentCount();
+    StopPoll poll(&host, total);
+    long long done = 0;
+    for (const ConditionSet& s : sets) {
+        std::vector<char> inSet(static_cast<std::size_t>(antecedents), 0);
+        for (int v : s.antecedents)
+            inSet[static_cast<std::size_t>(v)] = 1;
+        for (const FourFoldTable& t : s.tables) {
+            if (poll.At(done++))
+                return -1;
+            ++tested;
+            if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
+                continue;
+            std::string text;
+            for (int i = 0; i < antecedents; ++i) {
+                const std::string cell = inSet[static_cast<std::size_t>(i)]
+                                             ? projected.GetCellText(i, t.representative)
+                                             : std::string("ignor");
+                passed->GetVariable(i)->valueIndices.Add(passed->AddValue(cell, i));
+                text += (i > 0 ? " | " : "") + cell;
+            }
+            text += " => ";
+            for (int i = 0; i < succedents; ++i) {
+                const VariableIndex v = SuccedentIndex(i);
+                const std::string& cell = projected.GetCellText(v, t.representative);
+                passed->GetVariable(v)->valueIndices.Add(passed->AddValue(cell, v));
+                text += (i > 0 ? " | " : "") + cell;
+            }
+            passedTables.push_back(t);
+            ReportPassed(host, t, text, quantifier.kind, l);
+        }
+    }
+    if (passedTables.empty())
+        return 0;
+    passed->ResetRuleState();
+    if (host.StopRequested())
+        return -1;
+    return PlaceResult(host, std::move(passed), passedTables, quantifier);
+}

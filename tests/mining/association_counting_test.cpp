@@ -1,0 +1,190 @@
+#include "mining/association_counting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_bases.h"
+
+namespace {
+
+// The hypotheses of every set by definition: the records projected onto the
+// set's antecedents and the succedents, counted pairwise; a set longer than
+// one only when each subset one shorter was taken and has a condition that
+// holds in minSupport records.
+std::vector<ConditionSet> LiteralSets(CRuleBase& rules, int maxLength, int minSupport)
+{
+    const int antecedents = rules.GetAntecedentCount();
+    const int succedents = rules.GetSuccedentCount();
+    std::vector<ConditionSet> result;
+    std::vector<std::pair<std::vector<int>, bool>> previous;
+    for (int length = 1; length <= maxLength; ++length) {
+        std::vector<std::pair<std::vector<int>, bool>> current;
+        // Sets by their bit masks, in lexicographic order of positions.
+        std::vector<std::vector<int>> sets;
+        for (int mask = 1; mask < (1 << antecedents); ++mask) {
+            std::vector<int> set;
+            for (int v = 0; v < antecedents; ++v) {
+                if (mask & (1 << v))
+                    set.push_back(v);
+            }
+            if (static_cast<int>(set.size()) == length)
+                sets.push_back(set);
+        }
+        std::sort(sets.begin(), sets.end());
+        for (const std::vector<int>& set : sets) {
+            bool take = true;
+            for (std::size_t drop = 0; length > 1 && drop < set.size(); ++drop) {
+                std::vector<int> subset = set;
+                subset.erase(subset.begin() + static_cast<long>(drop));
+                bool found = false;
+                for (const auto& [s, supported] : previous)
+                    found = found || (s == subset && supported);
+                take = take && found;
+            }
+            if (!take)
+                continue;
+            std::vector<int> roles(static_cast<std::size_t>(antecedents + succedents), 0);
+            for (int v : set)
+                roles[static_cast<std::size_t>(v)] = 1;
+            for (int s = 0; s < succedents; ++s)
+                roles[static_cast<std::size_t>(antecedents + s)] = 2;
+            std::unique_ptr<CRuleBase> projected = rules.Project({}, roles);
+            ConditionSet counted{set, LiteralTables(*projected)};
+            bool supported = false;
+            for (const FourFoldTable& t : counted.tables)
+                supported = supported || t.a + t.b >= minSupport;
+            current.emplace_back(set, supported);
+            result.push_back(counted);
+        }
+        previous = current;
+    }
+    return result;
+}
+
+bool SameSets(const std::vector<ConditionSet>& x, const std::vector<ConditionSet>& y)
+{
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].antecedents != y[i].antecedents || !SameTables(x[i].tables, y[i].tables))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CountFourFoldTables, MatchesThePairwiseCountingOnRandomTables)
+{
+    // Texts that read as the same term ("small" and "sm"), zero forms compared
+    // by their characters, and a text that is no term at all.
+    const std::vector<std::string> vocabulary = {"sm",         "ex sm", "ml sm",   "me",    "ml me",
+                                                 "bi",         "vr bi", "ze",      "ro ze", "small",
+                                                 "very small", "ve sm", "nonsense"};
+    struct Shape {
+        int antecedents, succedents, rules, textsPerVariable;
+    };
+    // Few distinct combinations (heavy repetition) and many; rules whose key
+    // and record number do not share one word; too many variables to pack a
+    // rule part into one number.
+    const Shape shapes[] = {{2, 1, 200, 2},  {3, 1, 150, 3},   {1, 2, 120, 4}, {3, 2, 150, 13},
+                            {4, 1, 200, 13}, {17, 1, 200, 13}, {20, 1, 60, 13}};
+    std::mt19937 rng(12345);
+    for (const Shape& s : shapes) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::vector<std::string>> rows;
+            std::uniform_int_distribution<int> pick(0, s.textsPerVariable - 1);
+            std::uniform_int_distribution<int> offset(0, 12);
+            std::vector<int> start;
+            for (int v = 0; v < s.antecedents + s.succedents; ++v)
+                start.push_back(offset(rng));
+            for (int r = 0; r < s.rules; ++r) {
+                std::vector<std::string> row;
+                // The last round also draws the text that is no term.
+                const std::size_t words = round == 2 ? vocabulary.size() : vocabulary.size() - 1;
+                for (int v = 0; v < s.antecedents + s.succedents; ++v)
+                    row.push_back(vocabulary[(start[v] + pick(rng)) % words]);
+                rows.push_back(row);
+            }
+            auto base = MakeBase(s.antecedents, s.succedents, rows);
+            std::vector<FourFoldTable> fast;
+            ASSERT_TRUE(CountFourFoldTables(*base, fast));
+            EXPECT_TRUE(SameTables(fast, LiteralTables(*base)))
+                << "shape " << s.antecedents << "+" << s.succedents << " round " << round;
+            for (const FourFoldTable& t : fast)
+                EXPECT_EQ(t.a + t.b + t.c + t.d, s.rules);
+        }
+    }
+}
+
+TEST(CountFourFoldTables, IgnoresCharactersThatDoNotChangeTheTerm)
+{
+    // "small" and "sm" are one term; the second rule repeats the first.
+    auto base = MakeBase(1, 1, {{"small", "bi"}, {"sm", "bi"}, {"sm", "me"}});
+    std::vector<FourFoldTable> tables;
+    ASSERT_TRUE(CountFourFoldTables(*base, tables));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].representative, 0);
+    EXPECT_EQ(tables[0].a, 2);
+    EXPECT_EQ(tables[0].b, 1);
+    EXPECT_EQ(tables[1].representative, 2);
+    EXPECT_EQ(tables[1].b, 2);
+}
+
+TEST(CountConditionSets, MatchesTheDefinitionWithAnyNumberOfThreads)
+{
+    const std::vector<std::string> vocabulary = {"sm", "ex sm", "ml sm", "me",    "ml me",
+                                                 "bi", "vr bi", "ze",    "small", "nonsense"};
+    struct Shape {
+        int antecedents, succedents, rules, texts, maxLength, minSupport;
+    };
+    // Every set counted; sets pruned by a high support; many labels, which
+    // leave the flat counting for the general one; a text that is no term.
+    const Shape shapes[] = {{3, 1, 120, 3, 3, 1}, {4, 1, 150, 4, 2, 1}, {4, 2, 200, 5, 4, 30},
+                            {5, 1, 90, 9, 3, 12}, {2, 1, 40, 10, 2, 1}, {6, 1, 300, 2, 6, 20}};
+    std::mt19937 rng(4242);
+    for (const Shape& s : shapes) {
+        std::vector<std::vector<std::string>> rows;
+        std::uniform_int_distribution<int> pick(0, s.texts - 1);
+        for (int r = 0; r < s.rules; ++r) {
+            std::vector<std::string> row;
+            for (int v = 0; v < s.antecedents + s.succedents; ++v)
+                row.push_back(vocabulary[static_cast<std::size_t>(pick(rng))]);
+            rows.push_back(row);
+        }
+        auto base = MakeBase(s.antecedents, s.succedents, rows);
+        const std::vector<ConditionSet> literal = LiteralSets(*base, s.maxLength, s.minSupport);
+        std::vector<ConditionSet> general;
+        ASSERT_TRUE(CountConditionSetsGeneral(*base, s.maxLength, s.minSupport, general));
+        EXPECT_TRUE(SameSets(general, literal)) << s.antecedents << " " << s.texts;
+        for (const char* threads : {"1", "2", "5"}) {
+            ::setenv("LINGMINE_THREADS", threads, 1);
+            std::vector<ConditionSet> fast;
+            ASSERT_TRUE(CountConditionSets(*base, s.maxLength, s.minSupport, fast));
+            EXPECT_TRUE(SameSets(fast, literal))
+                << s.antecedents << " " << s.texts << " threads " << threads;
+        }
+        ::unsetenv("LINGMINE_THREADS");
+    }
+}
+
+TEST(CountConditionSets, ASetWithoutSupportEndsItsSupersets)
+{
+    // x takes a new label in every record: no condition over x reaches 2
+    // records, so neither {x, y} nor {x, z} is counted; {y, z} is.
+    std::vector<std::vector<std::string>> rows;
+    const char* labels[] = {"sm", "me", "bi", "ze", "ex sm", "ve bi"};
+    for (int r = 0; r < 6; ++r)
+        rows.push_back({labels[r], r % 2 ? "sm" : "bi", "me", r < 3 ? "sm" : "bi"});
+    auto base = MakeBase(3, 1, rows);
+    std::vector<ConditionSet> sets;
+    ASSERT_TRUE(CountConditionSets(*base, 3, 2, sets));
+    std::vector<std::vector<int>> counted;
+    for (const ConditionSet& s : sets)
+        counted.push_back(s.antecedents);
+    EXPECT_EQ(counted, (std::vector<std::vector<int>>{{0}, {1}, {2}, {1, 2}}));
+}
