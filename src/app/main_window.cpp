@@ -243,6 +243,10 @@ void TFormMain::BuildLayout()
     edRParam = Named(new QLineEdit(QStringLiteral("0.005"), pnRight), "edRParam");
     lbGamma = BoldLabel(QStringLiteral("gamma:"), "lbGamma", pnRight);
     edGammaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edGammaParam");
+    lbMaxLength = BoldLabel(QStringLiteral("Max. length:"), "lbMaxLength", pnRight);
+    edMaxLength = Named(new QLineEdit(pnRight), "edMaxLength");
+    edMaxLength->setToolTip(QStringLiteral("Conditions over 1 to this many antecedents; "
+                                           "empty: over all of them"));
     lbAlpha = BoldLabel(QStringLiteral("r:"), "lbAlpha", pnRight);
     edAlphaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edAlphaParam");
     lbGammaFT = BoldLabel(QStringLiteral("gamma:"), "lbGammaFT", pnRight);
@@ -268,6 +272,8 @@ void TFormMain::BuildLayout()
     right->addWidget(lbGammaFT, row++, 0);
     right->addWidget(edGammaParam, row, 0);
     right->addWidget(edGammaFTParam, row++, 0);
+    right->addWidget(lbMaxLength, row++, 0);
+    right->addWidget(edMaxLength, row++, 0);
     right->setRowStretch(row++, 1);
 
     pnStart = Named(new QWidget(pnRight), "pnStart");
@@ -442,6 +448,8 @@ MiningParams TFormMain::CollectParams() const
     params.gammaVisible = !edGammaParam->isHidden();
     params.alphaVisible = !edAlphaParam->isHidden();
     params.gammaFTVisible = !edGammaFTParam->isHidden();
+    if (!edMaxLength->isHidden())
+        params.maxLengthText = edMaxLength->text().toStdString();
     return params;
 }
 
@@ -544,7 +552,8 @@ void TFormMain::cbMethodChange()
     for (QWidget* w : {static_cast<QWidget*>(cbQuantifier),
                        static_cast<QWidget*>(quantifierCaption), static_cast<QWidget*>(cbRange),
                        static_cast<QWidget*>(rangeCaption), static_cast<QWidget*>(edRParam),
-                       static_cast<QWidget*>(lbGamma), static_cast<QWidget*>(edGammaParam)})
+                       static_cast<QWidget*>(lbGamma), static_cast<QWidget*>(edGammaParam),
+                       static_cast<QWidget*>(lbMaxLength), static_cast<QWidget*>(edMaxLength)})
         w->setVisible(linguistic);
     for (QWidget* w :
          {static_cast<QWidget*>(edAlphaParam), static_cast<QWidget*>(lbAlpha),

@@ -62,6 +62,9 @@ public:
     QLineEdit* edRParam = nullptr;
     QLabel* lbGamma = nullptr;
     QLineEdit* edGammaParam = nullptr;
+    // Linguistic method: the longest condition (empty: every antecedent).
+    QLabel* lbMaxLength = nullptr;
+    QLineEdit* edMaxLength = nullptr;
     QLabel* lbAlpha = nullptr;
     QLineEdit* edAlphaParam = nullptr;
     QLabel* lbGammaFT = nullptr;

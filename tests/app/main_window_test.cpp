@@ -295,6 +295,48 @@ private slots:
         QCOMPARE(qsizetype(t.main.ReportLines().size()), memo.size());
     }
 
+    // The longest condition: a Linguistic field only, empty as before.
+    void maxLengthField()
+    {
+        TestWindows t;
+        TFormMain& w = t.main;
+        auto* field = w.findChild<QLineEdit*>(QStringLiteral("edMaxLength"));
+        QVERIFY(field);
+        QCOMPARE(field, w.edMaxLength);
+        QVERIFY(field->text().isEmpty());
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(!field->isHidden());
+
+        QVERIFY(t.Run());
+        QVERIFY(t.Memo().filter(QStringLiteral("Maximum condition length")).isEmpty());
+        QVERIFY(t.Memo().filter(QStringLiteral("ignor")).isEmpty());
+
+        field->setText(QStringLiteral("1"));
+        QVERIFY(t.Run());
+        QStringList memo = t.Memo();
+        const int parameters =
+            int(memo.indexOf(QRegularExpression(QStringLiteral("Parameters: .*"))));
+        QVERIFY(parameters > 0);
+        QCOMPARE(memo.at(parameters + 1), QStringLiteral("Maximum condition length: 1"));
+        QVERIFY(!memo.filter(QStringLiteral("ignor")).isEmpty());
+        QVERIFY(w.FoundAssociations()->comment->ends_with("maximum condition length: 1"));
+
+        field->setText(QStringLiteral("0"));
+        QVERIFY(t.Run());
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong max. length parameter"}));
+
+        // F-transform hides the field and never reads it.
+        w.cbMethod->setCurrentIndex(1);
+        w.cbMethodChange();
+        QVERIFY(field->isHidden());
+        QVERIFY(w.findChild<QLabel*>(QStringLiteral("lbMaxLength"))->isHidden());
+        QVERIFY(w.CollectParams().maxLengthText.empty());
+        w.cbMethod->setCurrentIndex(0);
+        w.cbMethodChange();
+        QVERIFY(!field->isHidden());
+    }
+
     void ftransformRun()
     {
         TestWindows t;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "recording_host.h"
 
@@ -94,5 +99,67 @@ TEST(RunMining, AfterAStopNothingIsReportedOrHandedOver)
         EXPECT_EQ(host.callsAfterStop, 0) << stopAt;
         EXPECT_EQ(host.placeCount, 0) << stopAt;
         EXPECT_FALSE(host.associations) << stopAt;
+    }
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Labelling and counting run on several threads: the report, the rule base
+// files and the result must not depend on how many.
+TEST(RunMining, ResultsDoNotDependOnTheNumberOfThreads)
+{
+    const auto dir = std::filesystem::path(LINGMINE_BINARY_DIR) / "test-output" / "run-threads";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream data(dir / "wide.dat");
+        data << "a b c d e t\n";
+        std::uint64_t state = 99;
+        auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<int>((state >> 33) % 1000);
+        };
+        for (int r = 0; r < 5000; ++r) {
+            // Few values per column, so that whole records recur.
+            const int a = next() / 100 * 10, b = next() / 500 * 50, c = next() / 100 * 10;
+            data << a << " " << b << " " << c << " " << 100 - a << " " << next() / 10 << " "
+                 << (a + c) / 2 + next() / 100 << "\n";
+        }
+        std::ofstream(dir / "wide.var") << "a: 1: [0.000, 100.000]\nb: 1: [0.000, 100.000]\n"
+                                           "c: 1: [0.000, 100.000]\nd: 1: [0.000, 100.000]\n"
+                                           "e: 0: [0.000, 100.000]\nt: 2: [0.000, 100.000]\n";
+    }
+    for (const char* maxLength : {"", "3"}) {
+        std::vector<std::string> lines[2];
+        std::string files[2];
+        std::vector<std::string> rules[2];
+        const char* threads[2] = {"1", "4"};
+        for (int i = 0; i < 2; ++i) {
+            ::setenv("LINGMINE_THREADS", threads[i], 1);
+            RecordingHost host;
+            host.params.dataPath = (dir / "wide.dat").string();
+            host.params.varPath = (dir / "wide.var").string();
+            host.params.rText = "0.002";
+            host.params.gammaText = "0.3";
+            host.params.maxLengthText = maxLength;
+            ASSERT_TRUE(RunMining(host)) << maxLength;
+            lines[i] = host.lines;
+            files[i] = ReadFile((dir / "wide.rb").string()) + ReadFile((dir / "wide2.rb").string());
+            ASSERT_TRUE(host.associations) << maxLength;
+            for (int k = 0; k < host.associations->GetRuleCount(); ++k)
+                rules[i].push_back(host.associations->GetRuleText(k));
+        }
+        ::unsetenv("LINGMINE_THREADS");
+        EXPECT_EQ(lines[0], lines[1]) << maxLength;
+        EXPECT_EQ(files[0], files[1]) << maxLength;
+        EXPECT_EQ(rules[0], rules[1]) << maxLength;
     }
 }
