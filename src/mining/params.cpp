@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <memory>
 #include <fast_float/fast_float.h>
 
 namespace {
@@ -65,6 +66,29 @@ bool CheckParam(const std::string& text)
 {
     double x = 0.0;
     return ParseParam(text, x) && x > 0.0 && x <= 1.0;
+}
+
+namespace {
+
+// Swallows the lines of a check made without a report.
+class SilentHost : public MiningHost {
+public:
+    MiningParams GetParams() override { return {}; }
+    void ClearOutput() override {}
+    void AddOutputLine(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void FreeAssociations() override {}
+    void PlaceAssociations(std::unique_ptr<CRuleBase>) override {}
+    void SetAssociationsComment(const std::string&) override {}
+    bool StopRequested() override { return false; }
+};
+
+} // namespace
+
+std::optional<CheckedParams> CheckParams(const MiningParams& params)
+{
+    SilentHost host;
+    return CheckParams(host, params);
 }
 
 std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& params)

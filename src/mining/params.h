@@ -48,3 +48,7 @@ struct CheckedParams {
 // ("Wrong max. length parameter"). The typed choices when no checked field
 // failed.
 std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& params);
+
+// The same check without a report, for those that describe a run afterwards
+// (the exports): nothing when a field the run would check fails.
+std::optional<CheckedParams> CheckParams(const MiningParams& params);

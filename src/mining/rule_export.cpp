@@ -86,22 +86,24 @@ ExportModel BuildExportModel(const RuleExportSource& source)
     model.variableFile = source.params.varPath;
     const MiningParams& params = source.params;
     model.fTransform = params.method == MiningMethod::FTransform;
+    // The values the run worked with, typed once by the run's own check.
+    const CheckedParams checked = CheckParams(params).value_or(CheckedParams{});
     if (model.fTransform) {
-        model.cover = params.coverIndex == 1 ? "triangular" : "quadratic";
-        ParseParam(params.alphaText, model.r);
-        ParseParam(params.gammaFTText, model.gamma);
+        model.cover = checked.partition == PartitionShape::Triangular ? "triangular" : "quadratic";
+        model.r = checked.alpha.value_or(0.0);
+        model.gamma = checked.gammaFT.value_or(0.0);
         model.hasGamma = true;
     } else {
-        const LinguisticChoice choice = GetLinguisticChoice(params);
-        if (params.quantifierIndex >= 0 && params.quantifierIndex < 3)
-            model.quantifier = kQuantifierNames[params.quantifierIndex];
-        if (params.rangeIndex >= 0 && params.rangeIndex < 3)
-            model.range = kRangeNames[params.rangeIndex];
+        const bool symmetrical = checked.quantifier == QuantifierKind::Symmetrical;
+        model.quantifier = kQuantifierNames[symmetrical ? 2 : checked.reduction ? 1 : 0];
+        model.range = kRangeNames[checked.range == DescriptionRange::All              ? 0
+                                  : checked.range == DescriptionRange::AtomicWithMlVe ? 1
+                                                                                      : 2];
         // The values the run compared with: single precision.
         model.singlePrecision = true;
-        model.r = choice.r;
-        model.hasGamma = params.quantifierIndex != 2; // the symmetrical one takes r only
-        model.gamma = model.hasGamma ? choice.gamma : 0.0;
+        model.r = checked.r;
+        model.hasGamma = !symmetrical; // the symmetrical one takes r only
+        model.gamma = model.hasGamma ? checked.gamma : 0.0;
     }
 
     const CRuleBase* rules = source.rules;
