@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cstddef>
-#include <memory>
 #include <fast_float/fast_float.h>
+#include <memory>
 
 namespace {
 

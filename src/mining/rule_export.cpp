@@ -7,6 +7,7 @@
 #include "fuzzy/rule_base.h"
 #include "mining/params.h"
 #include "table/safe_file_writer.h"
+#include "table/file_paths.h"
 
 #ifndef LINGMINE_VERSION
 #define LINGMINE_VERSION "unknown"
@@ -87,7 +88,11 @@ ExportModel BuildExportModel(const RuleExportSource& source)
     const MiningParams& params = source.params;
     model.fTransform = params.method == MiningMethod::FTransform;
     // The values the run worked with, typed once by the run's own check.
-    const CheckedParams checked = CheckParams(params).value_or(CheckedParams{});
+    // The F-transform method always shows its two fields.
+    MiningParams shown = params;
+    if (model.fTransform)
+        shown.alphaVisible = shown.gammaFTVisible = true;
+    const CheckedParams checked = CheckParams(shown).value_or(CheckedParams{});
     if (model.fTransform) {
         model.cover = checked.partition == PartitionShape::Triangular ? "triangular" : "quadratic";
         model.r = checked.alpha.value_or(0.0);
