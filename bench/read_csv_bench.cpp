@@ -9,67 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include "data_generator.h"
-#include "table/data_file.h"
-#include "table/whole_file.h"
+#include "bench_file.h"
 #include "table/csv_reader.h"
+#include "table/data_file.h"
 
 namespace {
 
-constexpr long long kRecords = 1000000;
-constexpr int kColumns = 8;
+using benchfile::kColumns;
+using benchfile::PeakResidentMB;
 
-class BenchFile {
-public:
-    BenchFile()
-    {
-        if (const char* given = std::getenv("LINGMINE_CSV_BENCH_DATA")) {
-            path_ = given;
-            return;
-        }
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("lingmine-csv-bench-" + std::to_string(::getpid()) + ".csv"))
-                    .string();
-        std::FILE* out = std::fopen(path_.c_str(), "wb");
-        if (out == nullptr || !datagen::Generate(out, kRecords, kColumns, 2026, false, ',')) {
-            std::fprintf(stderr, "cannot write %s\n", path_.c_str());
-            std::exit(1);
-        }
-        std::fclose(out);
-        owned_ = true;
-    }
-    ~BenchFile()
-    {
-        if (owned_)
-            std::remove(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    bool owned_ = false;
-};
-
-const BenchFile& File()
+const benchfile::BenchFile& File()
 {
-    static const BenchFile file;
+    static const benchfile::BenchFile file("LINGMINE_CSV_BENCH_DATA", "lingmine-csv-bench", ".csv",
+                                           ',');
     return file;
-}
-
-double PeakResidentMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
 }
 
 int ReadTable(std::string_view text)
@@ -94,9 +49,9 @@ void BM_ReadWholeCsvFile(benchmark::State& state)
     std::size_t bytes = 0;
     int records = 0;
     for (auto _ : state) {
-        std::unique_ptr<char[]> text;
-        bytes = ReadWholeFile(text, path);
-        records = ReadTable({text.get(), bytes});
+        const benchfile::Text text = benchfile::ReadText(path);
+        bytes = text.size;
+        records = ReadTable({text.bytes.get(), bytes});
         if (records < 0) {
             state.SkipWithError("the file was refused");
             return;
@@ -116,15 +71,10 @@ BENCHMARK(BM_ReadWholeCsvFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadCsvInMemory(benchmark::State& state)
 {
-    static std::size_t bytes = 0;
-    static const std::unique_ptr<char[]> text = [] {
-        std::unique_ptr<char[]> buffer;
-        bytes = ReadWholeFile(buffer, File().path());
-        return buffer;
-    }();
+    static const benchfile::Text text = benchfile::ReadText(File().path());
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadTable({text.get(), bytes}));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+        benchmark::DoNotOptimize(ReadTable({text.bytes.get(), text.size}));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size));
 }
 BENCHMARK(BM_ReadCsvInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,67 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include "data_generator.h"
+#include "bench_file.h"
 #include "table/data_file.h"
-#include "table/whole_file.h"
 
 namespace {
 
-constexpr long long kRecords = 1000000;
-constexpr int kColumns = 8;
+using benchfile::kColumns;
+using benchfile::PeakResidentMB;
 
-// The generated file, removed at exit.
-class BenchFile {
-public:
-    BenchFile()
-    {
-        if (const char* given = std::getenv("LINGMINE_READ_BENCH_DATA")) {
-            path_ = given;
-            return;
-        }
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("lingmine-read-bench-" + std::to_string(::getpid()) + ".dat"))
-                    .string();
-        std::FILE* out = std::fopen(path_.c_str(), "wb");
-        if (out == nullptr || !datagen::Generate(out, kRecords, kColumns, 2026, false)) {
-            std::fprintf(stderr, "cannot write %s\n", path_.c_str());
-            std::exit(1);
-        }
-        std::fclose(out);
-        owned_ = true;
-    }
-    ~BenchFile()
-    {
-        if (owned_)
-            std::remove(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    bool owned_ = false;
-};
-
-const BenchFile& File()
+const benchfile::BenchFile& File()
 {
-    static const BenchFile file;
+    static const benchfile::BenchFile file("LINGMINE_READ_BENCH_DATA", "lingmine-read-bench",
+                                           ".dat", ' ');
     return file;
-}
-
-double PeakResidentMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
 }
 
 // The calling order of a run; returns the number of records read.
@@ -123,23 +78,16 @@ void BM_ReadWholeFileScanAndRead(benchmark::State& state)
 }
 BENCHMARK(BM_ReadWholeFileScanAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::unique_ptr<char[]>& Text(std::size_t* size = nullptr)
+const benchfile::Text& Text()
 {
-    static std::size_t bytes = 0;
-    static std::unique_ptr<char[]> text = [] {
-        std::unique_ptr<char[]> buffer;
-        bytes = ReadWholeFile(buffer, File().path());
-        return buffer;
-    }();
-    if (size != nullptr)
-        *size = bytes;
+    static const benchfile::Text text = benchfile::ReadText(File().path());
     return text;
 }
 
 void BM_ScanAndRead(benchmark::State& state)
 {
-    std::size_t bytes = 0;
-    const char* text = Text(&bytes).get();
+    const std::size_t bytes = Text().size;
+    const char* text = Text().bytes.get();
     for (auto _ : state)
         benchmark::DoNotOptimize(ScanAndRead(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -148,8 +96,8 @@ BENCHMARK(BM_ScanAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanOnly(benchmark::State& state)
 {
-    std::size_t bytes = 0;
-    const char* text = Text(&bytes).get();
+    const std::size_t bytes = Text().size;
+    const char* text = Text().bytes.get();
     for (auto _ : state) {
         DataShape shape;
         benchmark::DoNotOptimize(ScanDataFile(text, shape));
