@@ -467,6 +467,20 @@ const char* ReadDataNumber(const char* text, float& value)
 
 namespace {
 
+DataLoad ReadDataText(std::unique_ptr<char[]>& text, const std::string& path,
+                      std::size_t* length = nullptr)
+{
+    switch (ReadWholeFileQuietly(text, path, length)) {
+    case WholeFileRead::Ok:
+        return DataLoad::Ok;
+    case WholeFileRead::Unreadable:
+        return DataLoad::Unreadable;
+    case WholeFileRead::NoMemory:
+        break;
+    }
+    return DataLoad::NoMemory;
+}
+
 DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)
 {
@@ -476,11 +490,8 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
     try {
         std::unique_ptr<char[]> text;
         std::size_t length = 0;
-        try {
-            length = ReadWholeFile(text, path);
-        } catch (const EFileRead&) {
-            return DataLoad::Unreadable;
-        }
+        if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
+            return failed;
         CsvOptions csv;
         csv.delimiter = options.delimiter != 0 ? options.delimiter : IsTsvPath(path) ? '\t' : 0;
         if (!ReadCsvTable({text.get(), length}, csv, table, report))
@@ -517,11 +528,8 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
         return LoadCsvTable(path, table, shape, options);
     try {
         std::unique_ptr<char[]> text;
-        try {
-            ReadWholeFile(text, path);
-        } catch (const EFileRead&) {
-            return DataLoad::Unreadable;
-        }
+        if (const DataLoad failed = ReadDataText(text, path); failed != DataLoad::Ok)
+            return failed;
         if (ScanDataFile(text.get(), shape) != kDataOk ||
             (options.requireRecords && shape.records == 0))
             return DataLoad::BadData;

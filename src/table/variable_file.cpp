@@ -145,13 +145,8 @@ int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTa
                         int columns, bool fTransform)
 {
     std::unique_ptr<char[]> text;
-    try {
-        ReadWholeFile(text, path);
-    } catch (const EFileRead&) {
+    if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
         return kVarUnreadable;
-    } catch (const std::bad_alloc&) {
-        return kVarUnreadable;
-    }
     return ReadEntries(roles, text.get(), table, columns, fTransform);
 }
 
@@ -253,13 +248,8 @@ VariableFileMethod DetectVariableFileMethod(const std::string& path)
 {
     std::unique_ptr<char[]> text;
     std::size_t length = 0;
-    try {
-        length = ReadWholeFile(text, path);
-    } catch (const EFileRead&) {
+    if (ReadWholeFileQuietly(text, path, &length) != WholeFileRead::Ok)
         return VariableFileMethod::Unreadable;
-    } catch (const std::bad_alloc&) {
-        return VariableFileMethod::Unreadable;
-    }
     // Only the F-transform marks its succedent with role -1.
     const std::string_view bytes(text.get(), length);
     return bytes.find(": -1") != std::string_view::npos ? VariableFileMethod::FTransform

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -53,4 +54,19 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
         throw EFileRead("cannot read file: holds a NUL byte", path);
     buffer = std::move(bytes);
     return got;
+}
+
+WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::string& path,
+                                   std::size_t* length)
+{
+    try {
+        const std::size_t bytes = ReadWholeFile(buffer, path);
+        if (length != nullptr)
+            *length = bytes;
+    } catch (const EFileRead&) {
+        return WholeFileRead::Unreadable;
+    } catch (const std::bad_alloc&) {
+        return WholeFileRead::NoMemory;
+    }
+    return WholeFileRead::Ok;
 }

@@ -31,3 +31,12 @@ public:
 // and "cannot read file: holds a NUL byte" (the text would end there and the
 // rest be lost unseen). std::bad_alloc passes through.
 std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
+
+// How a quiet read of a whole file ended.
+enum class WholeFileRead { Ok, Unreadable, NoMemory };
+
+// ReadWholeFile for the loaders that answer with codes rather than
+// exceptions: Unreadable for EFileRead, NoMemory for std::bad_alloc. `length`,
+// when given, receives the number of bytes read.
+WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::string& path,
+                                   std::size_t* length = nullptr);
