@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "app/file_checks.h"
 #include "app/run_controller.h"
 #include "fuzzy/rule_base.h"
 #include "mining/mining_run.h"
@@ -89,7 +90,18 @@ bool TRunLatch::IsOpen()
 void RunComputation(TWindowHost& host)
 {
     try {
-        RunMining(host);
+        if (!RunMining(host) && !host.Stopped()) {
+            // A data file the run could not use: find the line and the
+            // reason for the person who has to mend it.
+            const std::string& last = host.LastLine();
+            if (last == "Error opening file with data." || last == "Error reading data") {
+                const std::string path = host.Params().dataPath;
+                const std::string fault = DescribeDataFileFault(path);
+                if (!fault.empty())
+                    host.Post(TRunOp(TRunOp::Problem,
+                                     "The data file " + path + " cannot be used: " + fault + "."));
+            }
+        }
     } catch (const std::bad_alloc&) {
         host.AddOutputLine("The run ended with an error: not enough memory.");
     } catch (const std::exception& e) {

@@ -17,7 +17,7 @@ class TRunController;
 
 // One change a run makes to the window, carried out on the window's thread.
 struct TRunOp {
-    enum Kind { Clear, Line, Status, Progress, Free, Place, Comment, Finished };
+    enum Kind { Clear, Line, Status, Progress, Free, Place, Comment, Problem, Finished };
 
     TRunOp(Kind kind, std::string text = {});
     TRunOp(std::unique_ptr<CRuleBase> associations);
@@ -70,6 +70,7 @@ public:
     void ClearOutput() override { channel_->Post(TRunOp(TRunOp::Clear)); }
     void AddOutputLine(const std::string& text) override
     {
+        lastLine_ = text;
         channel_->Post(TRunOp(TRunOp::Line, text));
     }
     void SetStatusText(const std::string& text) override
@@ -86,12 +87,17 @@ public:
     void ReportProgress(int percent) override;
 
     void Post(TRunOp op) { channel_->Post(std::move(op)); }
+    // The stop request as it stands (no poll).
+    bool Stopped() const { return channel_->Stopped(); }
+    const std::string& LastLine() const { return lastLine_; }
+    const MiningParams& Params() const { return params_; }
 
 private:
     std::shared_ptr<TRunChannel> channel_;
     MiningParams params_;
     TPollHook hook_;
     int lastPercent_ = -1;
+    std::string lastLine_;
 };
 
 // Opens once, when a worker has finished its run; a later worker waits on it.

@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     // Qt takes the C locale from the environment; every number conversion in
     // the program uses "." as the decimal separator.
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOrganizationName(QStringLiteral("lingmine"));
     QApplication::setApplicationName(QStringLiteral("Lingmine"));
     QApplication::setApplicationVersion(QStringLiteral("1.52"));
 

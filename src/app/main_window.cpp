@@ -1,11 +1,14 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -13,13 +16,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/file_checks.h"
 #include "app/run_controller.h"
 #include "dialogs/edit_variables.h"
 #include "dialogs/paths.h"
@@ -59,7 +69,38 @@ QString FolderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+const char* const kQuantifiers[] = {"Implicational", "Implicational with reduction", "Symmetrical"};
+const char* const kRanges[] = {"All", "Atomic with ML & VE", "Atomic only"};
+const char* const kCovers[] = {"Quadratic", "Triangular"};
+constexpr int kRecentFiles = 8;
+const QString kRejectedStyle = QStringLiteral("background: rgb(255, 215, 215);");
+
+QString Item(const char* const* items, int count, int index)
+{
+    return index >= 0 && index < count ? QString::fromLatin1(items[index]) : QString();
+}
+
 } // namespace
+
+QString DescribeRun(const MiningParams& params)
+{
+    const QString data = QFileInfo(PathFromBytes(params.dataPath)).fileName();
+    const QString vars = QFileInfo(PathFromBytes(params.varPath)).fileName();
+    QString text = QStringLiteral("data %1, variables %2; ").arg(data, vars);
+    if (params.method == MiningMethod::FTransform) {
+        text +=
+            QStringLiteral("F-transform, %1 partition, r=%2, gamma=%3")
+                .arg(Item(kCovers, 2, params.coverIndex), QString::fromStdString(params.alphaText),
+                     QString::fromStdString(params.gammaFTText));
+    } else {
+        text += QStringLiteral("Linguistic, %1, range %2, r=%3")
+                    .arg(Item(kQuantifiers, 3, params.quantifierIndex),
+                         Item(kRanges, 3, params.rangeIndex), QString::fromStdString(params.rText));
+        if (params.gammaVisible)
+            text += QStringLiteral(", gamma=%1").arg(QString::fromStdString(params.gammaText));
+    }
+    return text;
+}
 
 QString FileLabelText(const QString& path)
 {
@@ -84,7 +125,7 @@ TFormMain::TFormMain(QWidget* parent)
     OpenDialogData = {TFileDialog::Open,
                       QStringLiteral("Open data file"),
                       QStringLiteral("dat"),
-                      QStringLiteral("data files (*.dat)|*.dat"),
+                      QStringLiteral("data files (*.dat *.csv)|*.dat;*.csv"),
                       true,
                       false,
                       {},
@@ -115,14 +156,22 @@ TFormMain::TFormMain(QWidget* parent)
                       {}};
 
     BuildLayout();
+    BuildMenus();
+    setAcceptDrops(true);
 
     connect(runs_, &TRunController::outputCleared, this, [this] {
         MemoOutput->clear();
         report_.clear();
+        hasReport_ = true;
+        reportStale_ = false;
+        reportParams_ = runParams_;
+        ShowReportSource();
     });
     connect(runs_, &TRunController::outputLines, this, &TFormMain::AddOutputLines);
     connect(runs_, &TRunController::statusText, this, [this](const QString& text) {
         StatusPanel0->setText(text);
+        // A new stage: the bar waits for its first percentage.
+        ProgressRun->setRange(0, 0);
         // Painted now, so that a stage shows even when the next one follows
         // within the same batch.
         if (StatusPanel0->isVisible())
@@ -132,14 +181,22 @@ TFormMain::TFormMain(QWidget* parent)
     connect(runs_, &TRunController::associationsPlaced, this,
             [this](std::shared_ptr<CRuleBase> associations) {
                 foundAssociations_ = std::move(associations);
+                resultParams_ = runParams_;
             });
     connect(runs_, &TRunController::associationsComment, this, [this](const std::string& text) {
         if (foundAssociations_)
             foundAssociations_->comment = text;
     });
+    connect(runs_, &TRunController::progress, this, [this](int percent) {
+        ProgressRun->setRange(0, 100);
+        ProgressRun->setValue(percent);
+    });
+    connect(runs_, &TRunController::runProblem, this,
+            [this](const QString& text) { runProblem_ = text; });
     connect(runs_, &TRunController::finished, this, &TFormMain::RunFinished);
 
     FormCreate();
+    LoadSettings();
 }
 
 TFormMain::~TFormMain()
@@ -179,7 +236,8 @@ void TFormMain::BuildLayout()
     Label2 = BoldLabel(QStringLiteral("Variable File:"), "Label2", pnTop);
     lbVarFileName = Named(new QLabel(pnTop), "lbVarFileName");
     Help = Named(new QPushButton(QStringLiteral("Help"), pnTop), "Help");
-    Button2 = Named(new QPushButton(QStringLiteral("&Exit"), pnTop), "Button2");
+    // Alt+E belongs to Edit Variables.
+    Button2 = Named(new QPushButton(QStringLiteral("E&xit"), pnTop), "Button2");
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(btOpen);
@@ -206,6 +264,17 @@ void TFormMain::BuildLayout()
     pnCenter = Named(new QWidget(central), "pnCenter");
     auto* center = new QVBoxLayout(pnCenter);
     center->setContentsMargins(0, 0, 0, 0);
+    lbReportSource = Named(new QLabel(pnCenter), "lbReportSource");
+    lbReportSource->setWordWrap(true);
+    lbReportSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbReportSource->hide();
+    center->addWidget(lbReportSource);
+    lbRunWarning = Named(new QLabel(pnCenter), "lbRunWarning");
+    lbRunWarning->setWordWrap(true);
+    lbRunWarning->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    lbRunWarning->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbRunWarning->hide();
+    center->addWidget(lbRunWarning);
     MemoOutput = Named(new QPlainTextEdit(pnCenter), "MemoOutput");
     MemoOutput->setReadOnly(true);
     MemoOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -233,7 +302,8 @@ void TFormMain::BuildLayout()
     typeOfCoverCaption =
         BoldLabel(QStringLiteral("Type of partition"), "typeOfCoverCaption", pnRight);
     cbTypeOfCover = Named(new QComboBox(pnRight), "cbTypeOfCover");
-    cbTypeOfCover->setEditable(true);
+    // Only the two partitions exist: nothing else can be typed.
+    cbTypeOfCover->setEditable(false);
     cbTypeOfCover->addItems({QStringLiteral("Quadratic"), QStringLiteral("Triangular")});
     rangeCaption = BoldLabel(QStringLiteral("Range:"), "rangeCaption", pnRight);
     cbRange = Named(new QComboBox(pnRight), "cbRange");
@@ -305,10 +375,36 @@ void TFormMain::BuildLayout()
     StatusPanel1->setFixedWidth(50);
     StatusBar->addWidget(StatusPanel0);
     StatusBar->addWidget(StatusPanel1);
+    ProgressRun = Named(new QProgressBar(StatusBar), "ProgressRun");
+    ProgressRun->setMaximumWidth(220);
+    ProgressRun->setRange(0, 100);
+    ProgressRun->hide();
+    StatusBar->addPermanentWidget(ProgressRun);
     bottom->addWidget(StatusBar);
     outer->addWidget(pnBottom);
 
     setCentralWidget(central);
+
+    // The right column is as wide as its longest item needs.
+    const int needed = cbQuantifier->sizeHint().width() + 20;
+    pnRight->setFixedWidth(std::max(185, needed));
+
+    edRParam->setToolTip(QStringLiteral("Support r: the least share of all records that must "
+                                        "satisfy an association (0 < r <= 1)."));
+    edGammaParam->setToolTip(QStringLiteral(
+        "Confidence gamma: the least share of the records with the antecedents that must also "
+        "have the succedent (0 < gamma <= 1). Not used by the symmetrical quantifier."));
+    edAlphaParam->setToolTip(QStringLiteral(
+        "Support r: the least share of the records that a combination of nodes must cover "
+        "(0 < r <= 1)."));
+    edGammaFTParam->setToolTip(QStringLiteral(
+        "Fit gamma: how well a component must describe its records (0 < gamma <= 1)."));
+    cbQuantifier->setToolTip(QStringLiteral(
+        "Implicational: support and confidence; with reduction only the narrowest succedent of "
+        "each antecedent is kept. Symmetrical: a*d >= b*c and support."));
+    cbRange->setToolTip(QStringLiteral("Which evaluative expressions describe the values."));
+    cbTypeOfCover->setToolTip(QStringLiteral("The shape of the partition's basic functions."));
+    cbMethod->setToolTip(QStringLiteral("The mining method; opening a variable file chooses it."));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -327,6 +423,82 @@ void TFormMain::BuildLayout()
     // the window applies them itself where it changes a selection.
     connect(cbMethod, &QComboBox::activated, this, &TFormMain::cbMethodChange);
     connect(cbQuantifier, &QComboBox::activated, this, &TFormMain::cbQuantifierChange);
+    // Return in a parameter field starts a run; an edit clears its mark.
+    for (QLineEdit* field : {edRParam, edGammaParam, edAlphaParam, edGammaFTParam}) {
+        connect(field, &QLineEdit::returnPressed, this, &TFormMain::StartFromKeyboard);
+        connect(field, &QLineEdit::textEdited, field, [field] {
+            field->setStyleSheet(QString());
+            field->setProperty("rejected", false);
+        });
+    }
+}
+
+void TFormMain::BuildMenus()
+{
+    auto action = [this](QMenu* menu, const QString& text, const char* name,
+                         const QKeySequence& keys = {}) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        return a;
+    };
+    mnFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnFile->setObjectName(QStringLiteral("mnFile"));
+    actOpenData = action(mnFile, QStringLiteral("Open &Data..."), "actOpenData",
+                         QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenVariables = action(mnFile, QStringLiteral("Open &Variables..."), "actOpenVariables");
+    mnRecent = mnFile->addMenu(QStringLiteral("Open &Recent"));
+    mnRecent->setObjectName(QStringLiteral("mnRecent"));
+    actEditVariables = action(mnFile, QStringLiteral("&Edit Variables..."), "actEditVariables");
+    mnFile->addSeparator();
+    actSaveAssocs = action(mnFile, QStringLiteral("&Save Assocs..."), "actSaveAssocs",
+                           QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveInfo = action(mnFile, QStringLiteral("Save &Info..."), "actSaveInfo");
+    actExportRules = action(mnFile, QStringLiteral("E&xport Rules..."), "actExportRules");
+    actExportRules->setEnabled(false);
+    mnFile->addSeparator();
+    actQuit =
+        action(mnFile, QStringLiteral("&Quit"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnRun = menuBar()->addMenu(QStringLiteral("&Run"));
+    mnRun->setObjectName(QStringLiteral("mnRun"));
+    actStart = action(mnRun, QStringLiteral("&Start"), "actStart", QKeySequence(Qt::Key_F5));
+    actStop = action(mnRun, QStringLiteral("S&top"), "actStop", QKeySequence(Qt::Key_Escape));
+    mnRun->addSeparator();
+    actPredict = action(mnRun, QStringLiteral("&Predict..."), "actPredict");
+    actPredict->setEnabled(false);
+
+    mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnHelp->setObjectName(QStringLiteral("mnHelp"));
+    actManual = action(mnHelp, QStringLiteral("&Manual"), "actManual", QKeySequence(Qt::Key_F1));
+    actAbout = action(mnHelp, QStringLiteral("&About Lingmine"), "actAbout");
+
+    connect(actOpenData, &QAction::triggered, this, &TFormMain::btOpenClick);
+    connect(actOpenVariables, &QAction::triggered, this, &TFormMain::btOpenVariablesClick);
+    connect(actEditVariables, &QAction::triggered, this, &TFormMain::btEditVariablesClick);
+    connect(actSaveAssocs, &QAction::triggered, this, &TFormMain::btSaveAssociationsClick);
+    connect(actSaveInfo, &QAction::triggered, this, &TFormMain::btSaveInfoClick);
+    connect(actQuit, &QAction::triggered, this, &TFormMain::btExitClick);
+    connect(actStart, &QAction::triggered, this, &TFormMain::StartFromKeyboard);
+    connect(actStop, &QAction::triggered, this, [this] {
+        if (Running())
+            StopRun();
+    });
+    connect(actManual, &QAction::triggered, this, &TFormMain::btHelpClick);
+    connect(actAbout, &QAction::triggered, this, &TFormMain::btAboutClick);
+}
+
+void TFormMain::btAboutClick()
+{
+    QMessageBox::about(this, QStringLiteral("About Lingmine"),
+                       QStringLiteral("Lingmine 1.52\n\nMines linguistic associations from "
+                                      "numeric tables."));
+}
+
+void TFormMain::StartFromKeyboard()
+{
+    if (!Running() && btStart->isEnabled())
+        btStartClick();
 }
 
 void TFormMain::FormCreate()
@@ -350,6 +522,7 @@ void TFormMain::FormCreate()
     dataFilePath.clear();
     varFilePath.clear();
     foundAssociations_.reset();
+    dataChosen_ = false;
     btOpenVariables->setEnabled(false);
     UpdateButtons();
     UpdateFileLabels();
@@ -384,6 +557,132 @@ void TFormMain::VariablesSaved(const QString& path)
     // associations may no longer fit the variables.
     varFilePath = path;
     FreeAssociations();
+    FilesChanged();
+}
+
+void TFormMain::FilesChanged()
+{
+    if (hasReport_)
+        reportStale_ = true;
+    ShowReportSource();
+}
+
+void TFormMain::ShowReportSource()
+{
+    if (!hasReport_) {
+        lbReportSource->hide();
+        lbRunWarning->hide();
+        return;
+    }
+    const QString source = DescribeRun(reportParams_);
+    if (reportStale_) {
+        lbReportSource->setText(
+            QStringLiteral("Earlier report (other files are open now) of %1").arg(source));
+        lbReportSource->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    } else {
+        lbReportSource->setText(QStringLiteral("Report of %1").arg(source));
+        lbReportSource->setStyleSheet(QString());
+    }
+    lbReportSource->setToolTip(PathFromBytes(reportParams_.dataPath) + '\n' +
+                               PathFromBytes(reportParams_.varPath));
+    lbReportSource->show();
+    QStringList warnings = runWarnings_;
+    if (!runProblem_.isEmpty())
+        warnings.append(runProblem_);
+    lbRunWarning->setText(warnings.join('\n'));
+    lbRunWarning->setVisible(!warnings.isEmpty());
+}
+
+void TFormMain::HighlightRejectedFields()
+{
+    const bool ftransform = reportParams_.method == MiningMethod::FTransform;
+    QLineEdit* r = ftransform ? edAlphaParam : edRParam;
+    QLineEdit* gamma = ftransform ? edGammaFTParam : edGammaParam;
+    for (QLineEdit* field : {r, gamma}) {
+        const char* line = field == r ? "Wrong r parameter" : "Wrong gamma parameter";
+        const bool rejected =
+            std::find(report_.begin(), report_.end(), std::string(line)) != report_.end();
+        field->setProperty("rejected", rejected);
+        field->setStyleSheet(rejected ? kRejectedStyle : QString());
+    }
+}
+
+QStringList TFormMain::RecentFiles() const
+{
+    return QSettings().value(QStringLiteral("recent/files")).toStringList();
+}
+
+void TFormMain::RememberRecent(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    QSettings settings;
+    settings.setValue(QStringLiteral("recent/files"), files);
+    settings.setValue(QStringLiteral("folders/data"), FolderOf(path));
+    UpdateRecentMenu();
+}
+
+void TFormMain::UpdateRecentMenu()
+{
+    mnRecent->clear();
+    int number = 0;
+    for (const QString& path : RecentFiles()) {
+        ++number;
+        QAction* a = mnRecent->addAction(
+            QStringLiteral("&%1 %2").arg(number).arg(QFileInfo(path).fileName()));
+        a->setToolTip(path);
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { OpenFiles(path, QString()); });
+    }
+    mnRecent->setEnabled(!Running() && !mnRecent->isEmpty());
+}
+
+void TFormMain::LoadSettings()
+{
+    QSettings settings;
+    const QString folder = settings.value(QStringLiteral("folders/data")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        OpenDialogData.initialDir = folder;
+    const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    auto index = [&settings](const char* key, QComboBox* box) {
+        const int i = settings.value(QLatin1String(key), box->currentIndex()).toInt();
+        if (i >= 0 && i < box->count())
+            box->setCurrentIndex(i);
+    };
+    index("run/method", cbMethod);
+    index("run/quantifier", cbQuantifier);
+    index("run/range", cbRange);
+    index("run/cover", cbTypeOfCover);
+    auto text = [&settings](const char* key, QLineEdit* field) {
+        field->setText(settings.value(QLatin1String(key), field->text()).toString());
+    };
+    text("run/r", edRParam);
+    text("run/gamma", edGammaParam);
+    text("run/alpha", edAlphaParam);
+    text("run/gammaFT", edGammaFTParam);
+    cbMethodChange();
+    if (cbMethod->currentIndex() == 0)
+        cbQuantifierChange();
+    UpdateRecentMenu();
+}
+
+void TFormMain::SaveSettings() const
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("run/method"), cbMethod->currentIndex());
+    settings.setValue(QStringLiteral("run/quantifier"), cbQuantifier->currentIndex());
+    settings.setValue(QStringLiteral("run/range"), cbRange->currentIndex());
+    settings.setValue(QStringLiteral("run/cover"), cbTypeOfCover->currentIndex());
+    settings.setValue(QStringLiteral("run/r"), edRParam->text());
+    settings.setValue(QStringLiteral("run/gamma"), edGammaParam->text());
+    settings.setValue(QStringLiteral("run/alpha"), edAlphaParam->text());
+    settings.setValue(QStringLiteral("run/gammaFT"), edGammaFTParam->text());
 }
 
 void TFormMain::AddOutputLine(const std::string& text)
@@ -407,10 +706,24 @@ void TFormMain::UpdateButtons()
 {
     const bool dataExists = FileExists(dataFilePath);
     const bool varExists = FileExists(varFilePath);
-    btStart->setEnabled(dataExists && varExists);
-    btEditVariables->setEnabled(varExists);
+    const bool running = Running();
+    // During a run the files stay as the run took them: a result must stay
+    // tied to the files of its run.
+    btStart->setEnabled(running || (dataExists && varExists));
+    btOpen->setEnabled(!running);
+    btOpenVariables->setEnabled(dataChosen_ && !running);
+    btEditVariables->setEnabled(varExists && !running);
     btSaveAssociations->setEnabled(foundAssociations_ != nullptr);
     btSaveInfo->setEnabled(foundAssociations_ != nullptr || cbMethod->currentIndex() == 1);
+
+    actOpenData->setEnabled(btOpen->isEnabled());
+    actOpenVariables->setEnabled(btOpenVariables->isEnabled());
+    actEditVariables->setEnabled(btEditVariables->isEnabled());
+    mnRecent->setEnabled(!running && !mnRecent->isEmpty());
+    actSaveAssocs->setEnabled(btSaveAssociations->isEnabled());
+    actSaveInfo->setEnabled(btSaveInfo->isEnabled());
+    actStart->setEnabled(!running && dataExists && varExists);
+    actStop->setEnabled(running);
 }
 
 void TFormMain::UpdateFileLabels()
@@ -473,11 +786,17 @@ void TFormMain::ShowIdle()
 
 void TFormMain::btOpenClick()
 {
+    if (Running())
+        return;
     if (Chooser().Execute(OpenDialogData, this)) {
         dataFilePath = OpenDialogData.fileName;
         FreeAssociations();
         varFilePath.clear();
+        dataChosen_ = true;
         btOpenVariables->setEnabled(true);
+        OpenDialogData.initialDir = FolderOf(dataFilePath);
+        RememberRecent(dataFilePath);
+        FilesChanged();
     }
     UpdateButtons();
     UpdateFileLabels();
@@ -485,6 +804,8 @@ void TFormMain::btOpenClick()
 
 void TFormMain::btOpenVariablesClick()
 {
+    if (Running() || !dataChosen_)
+        return;
     OpenDialogVariables.initialDir = FolderOf(dataFilePath);
     const QString suggested = ReplaceExtension(dataFilePath, QStringLiteral(".var"));
     OpenDialogVariables.fileName = FileExists(suggested) ? suggested : QString();
@@ -507,11 +828,14 @@ void TFormMain::ChooseVariableFile(const QString& path)
                 this,
                 QStringLiteral("The variable file %1 could not be written.").arg(varFilePath));
     }
+    FilesChanged();
     // When no file could be written the memo holds the reason; the method
     // stays as it was. Only a regular file is read: opening a named pipe
     // would wait for a writer and freeze the window.
-    if (!FileExists(varFilePath))
+    if (!FileExists(varFilePath)) {
+        varFilePath.clear(); // no path of a file that is not there
         return;
+    }
     const VariableFileMethod method = DetectVariableFileMethod(PathBytes(varFilePath));
     if (method == VariableFileMethod::Unreadable)
         return;
@@ -521,7 +845,7 @@ void TFormMain::ChooseVariableFile(const QString& path)
 
 void TFormMain::OpenFiles(const QString& data, const QString& vars)
 {
-    if (data.isEmpty())
+    if (data.isEmpty() || Running())
         return;
     const QString dataPath = QDir::cleanPath(QFileInfo(data).absoluteFilePath());
     if (!FileExists(dataPath)) {
@@ -531,7 +855,11 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
     dataFilePath = dataPath;
     FreeAssociations();
     varFilePath.clear();
+    dataChosen_ = true;
     btOpenVariables->setEnabled(true);
+    OpenDialogData.initialDir = FolderOf(dataFilePath);
+    RememberRecent(dataFilePath);
+    FilesChanged();
     if (!vars.isEmpty())
         ChooseVariableFile(QDir::cleanPath(QFileInfo(vars).absoluteFilePath()));
     UpdateButtons();
@@ -540,6 +868,8 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
 
 void TFormMain::btEditVariablesClick()
 {
+    if (Running())
+        return;
     if (FormEditVariables)
         FormEditVariables->OpenEditor(EditorFiles());
     UpdateButtons();
@@ -577,8 +907,23 @@ void TFormMain::btStartClick()
         StopRun();
         return;
     }
-    runs_->Start(CollectParams());
+    runParams_ = CollectParams();
+    runProblem_.clear();
+    runWarnings_.clear();
+    // Variable lines count by position: say so when their names are not the
+    // data's columns (the run goes on as before).
+    for (const std::string& mismatch :
+         VariableNameMismatches(runParams_.dataPath, runParams_.varPath))
+        runWarnings_.append(QStringLiteral("The variable file does not match the data: ") +
+                            QString::fromStdString(mismatch) + '.');
+    for (QLineEdit* field : {edRParam, edGammaParam, edAlphaParam, edGammaFTParam}) {
+        field->setStyleSheet(QString());
+        field->setProperty("rejected", false);
+    }
+    SaveSettings();
+    runs_->Start(runParams_);
     SetRunState(TRunState::Running);
+    UpdateButtons();
 }
 
 void TFormMain::SetRunState(TRunState state)
@@ -587,16 +932,26 @@ void TFormMain::SetRunState(TRunState state)
     if (state == TRunState::Running) {
         btStart->setText(kStop);
         ShowBusy();
+        ProgressRun->setRange(0, 0);
+        ProgressRun->show();
     } else {
         btStart->setText(kStart);
         ShowIdle();
+        ProgressRun->hide();
+        ProgressRun->setRange(0, 100);
+        ProgressRun->reset();
     }
 }
 
 void TFormMain::RunFinished()
 {
-    UpdateButtons();
     SetRunState(TRunState::Idle);
+    UpdateButtons();
+    HighlightRejectedFields();
+    ShowReportSource();
+    // Where a person must mend a file, say so where it cannot be missed.
+    if (!runProblem_.isEmpty())
+        Chooser().Warn(this, runProblem_);
     emit runFinished();
 }
 
@@ -612,22 +967,77 @@ void TFormMain::closeEvent(QCloseEvent* event)
 {
     if (Running())
         StopRun();
+    SaveSettings();
     FreeAssociations();
     QMainWindow::closeEvent(event);
+}
+
+bool TFormMain::event(QEvent* event)
+{
+    // Files may have gone or come while the window was in the background.
+    if (event->type() == QEvent::WindowActivate) {
+        UpdateButtons();
+        UpdateFileLabels();
+    }
+    return QMainWindow::event(event);
+}
+
+namespace {
+
+QString DroppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls()[0].isLocalFile())
+        return {};
+    const QString path = mime->urls()[0].toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Running() && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event)
+{
+    if (OpenDropped(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool TFormMain::OpenDropped(const QMimeData* mime)
+{
+    const QString path = DroppedFile(mime);
+    if (Running() || path.isEmpty())
+        return false;
+    // A variable file joins the open data; anything else is a data file.
+    if (dataChosen_ && QFileInfo(path).suffix().compare("var", Qt::CaseInsensitive) == 0) {
+        ChooseVariableFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        UpdateButtons();
+        UpdateFileLabels();
+    } else {
+        OpenFiles(path, QString());
+    }
+    return true;
 }
 
 void TFormMain::btSaveAssociationsClick()
 {
     if (!foundAssociations_)
         return;
-    const QString suggested = ReplaceExtension(dataFilePath, QStringLiteral("-assoc.rb"));
+    // The result names the files of the run that found it, whatever is open now.
+    const QString runData = PathFromBytes(resultParams_.dataPath);
+    const QString suggested = ReplaceExtension(runData, QStringLiteral("-assoc.rb"));
     SaveDialogAssociations.initialDir = FolderOf(suggested);
     SaveDialogAssociations.fileName = QFileInfo(suggested).fileName();
     if (!Chooser().Execute(SaveDialogAssociations, this))
         return;
+    if (!ConfirmReplace(SaveDialogAssociations.fileName))
+        return;
     std::string error;
     if (!SaveAssociations(*foundAssociations_, PathBytes(SaveDialogAssociations.fileName),
-                          PathBytes(dataFilePath), PathBytes(varFilePath), error))
+                          resultParams_.dataPath, resultParams_.varPath, error))
         Chooser().Warn(this,
                        QStringLiteral("The associations were not saved to %1: %2")
                            .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
@@ -635,15 +1045,28 @@ void TFormMain::btSaveAssociationsClick()
 
 void TFormMain::btSaveInfoClick()
 {
-    const QString suggested = ReplaceExtension(varFilePath, QStringLiteral(".inf"));
+    // Named after the variable file of the run that wrote the report.
+    const QString vars = hasReport_ ? PathFromBytes(reportParams_.varPath) : varFilePath;
+    const QString suggested = ReplaceExtension(vars, QStringLiteral(".inf"));
     SaveDialogInfo.initialDir = FolderOf(suggested);
     SaveDialogInfo.fileName = QFileInfo(suggested).fileName();
     if (!Chooser().Execute(SaveDialogInfo, this))
+        return;
+    if (!ConfirmReplace(SaveDialogInfo.fileName))
         return;
     std::string error;
     if (!SaveInfo(report_, PathBytes(SaveDialogInfo.fileName), error))
         Chooser().Warn(this, QStringLiteral("The info file was not saved to %1: %2")
                                  .arg(SaveDialogInfo.fileName, QString::fromStdString(error)));
+}
+
+bool TFormMain::ConfirmReplace(const QString& path)
+{
+    // The file dialog's question is about any existing file; a read-only one
+    // is replaced only when the user says so once more.
+    return !IsReadOnlyFile(path) ||
+           Chooser().Confirm(this,
+                             QStringLiteral("%1 is read-only.\nReplace it anyway?").arg(path));
 }
 
 void TFormMain::btHelpClick()

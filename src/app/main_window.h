@@ -11,7 +11,11 @@
 #include "mining/mining_host.h"
 
 class CRuleBase;
+class QAction;
 class QComboBox;
+class QMenu;
+class QMimeData;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -80,8 +84,31 @@ public:
     QPlainTextEdit* MemoOutput = nullptr;
     QWidget* pnBottom = nullptr;
     QStatusBar* StatusBar = nullptr;
-    QLabel* StatusPanel0 = nullptr; // the status text
-    QLabel* StatusPanel1 = nullptr; // stays empty
+    QLabel* StatusPanel0 = nullptr;      // the status text
+    QLabel* StatusPanel1 = nullptr;      // stays empty
+    QProgressBar* ProgressRun = nullptr; // how far a long step has come
+    // Above the report: the files and settings that produced it, and what the
+    // user should know about that run (refused names, a file's faulty line).
+    QLabel* lbReportSource = nullptr;
+    QLabel* lbRunWarning = nullptr;
+
+    // Menu bar
+    QMenu* mnFile = nullptr;
+    QMenu* mnRecent = nullptr;
+    QMenu* mnRun = nullptr;
+    QMenu* mnHelp = nullptr;
+    QAction* actOpenData = nullptr;
+    QAction* actOpenVariables = nullptr;
+    QAction* actEditVariables = nullptr;
+    QAction* actSaveInfo = nullptr;
+    QAction* actSaveAssocs = nullptr;
+    QAction* actExportRules = nullptr;
+    QAction* actQuit = nullptr;
+    QAction* actStart = nullptr;
+    QAction* actStop = nullptr;
+    QAction* actPredict = nullptr;
+    QAction* actManual = nullptr;
+    QAction* actAbout = nullptr;
 
     // File dialogs
     TFileDialog OpenDialogData;
@@ -117,9 +144,22 @@ public:
     // True while a run is under way (the button offers Stop).
     bool Running() const { return runState_ == TRunState::Running; }
     TRunController& Runs() const { return *runs_; }
+    // The files and settings of the run that wrote the report, and of the run
+    // that placed the held associations (saves use these, not the files
+    // opened since).
+    const MiningParams& ReportParams() const { return reportParams_; }
+    const MiningParams& ResultParams() const { return resultParams_; }
+    // True when other files were opened after the report was written.
+    bool ReportStale() const { return reportStale_; }
+    // Recently opened data files, newest first.
+    QStringList RecentFiles() const;
 
     void ShowBusy();
     void ShowIdle();
+
+    // Opens a file dropped on the window: a variable file joins the open data,
+    // anything else is opened as a data file. False when nothing was taken.
+    bool OpenDropped(const QMimeData* mime);
 
     // Opens the files as if chosen through Open Data and Open Variables.
     void OpenFiles(const QString& data, const QString& vars);
@@ -146,9 +186,23 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildLayout();
+    void BuildMenus();
+    void LoadSettings();
+    void SaveSettings() const;
+    void RememberRecent(const QString& path);
+    void UpdateRecentMenu();
+    void FilesChanged();
+    void ShowReportSource();
+    void HighlightRejectedFields();
+    void StartFromKeyboard();
+    void btAboutClick();
+    bool ConfirmReplace(const QString& path);
     void ChooseVariableFile(const QString& path);
     void StopRun();
     void SetRunState(TRunState state);
@@ -163,7 +217,22 @@ private:
     std::shared_ptr<CRuleBase> foundAssociations_;
     std::vector<std::string> report_;
     bool busy_ = false;
+    // Open Variables stays enabled once a data file was chosen (but not
+    // during a run).
+    bool dataChosen_ = false;
+    MiningParams runParams_;
+    MiningParams reportParams_;
+    MiningParams resultParams_;
+    QString reportDescription_;
+    QString runDescription_;
+    bool hasReport_ = false;
+    bool reportStale_ = false;
+    QString runProblem_;
+    QStringList runWarnings_;
 };
+
+// The run's files and settings in words, as shown above the report.
+QString DescribeRun(const MiningParams& params);
 
 // Sets a file name label: "not opened" without a file, the path whole up to 40
 // characters, else its first 16, "..." and its last 21.

@@ -90,6 +90,9 @@ void TRunController::Drain(const std::shared_ptr<TRunChannel>& channel)
         case TRunOp::Comment:
             emit associationsComment(op.text);
             break;
+        case TRunOp::Problem:
+            emit runProblem(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
+            break;
         case TRunOp::Finished:
             channel_.reset();
             emit finished();

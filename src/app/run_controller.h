@@ -49,6 +49,8 @@ signals:
     // Ownership passes to the receiver.
     void associationsPlaced(std::shared_ptr<CRuleBase> associations);
     void associationsComment(const std::string& comment);
+    // Why the run could not use its files, for the person who must act.
+    void runProblem(const QString& text);
     // The current run came back: finished, ended at a check, or failed.
     void finished();
     // A worker thread has ended and was deleted.

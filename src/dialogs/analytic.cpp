@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,13 @@ bool ParseInt(const QString& text, int& value)
 }
 
 } // namespace
+
+QString ShortestText(float value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? QString::fromLatin1(text, end - text) : QString::number(value);
+}
 
 QString FormatGeneral(double value, int precision, int exponentDigits)
 {
@@ -119,7 +127,7 @@ bool ParseNumber(const QString& text, float& value)
 TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAnalytic"));
-    setWindowTitle(QStringLiteral("FormAnalytic"));
+    setWindowTitle(QStringLiteral("Context of a Variable"));
     resize(760, 540);
 
     auto* outer = new QVBoxLayout(this);
@@ -226,6 +234,9 @@ TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
     grid->addWidget(EditHi, 1, 5);
     grid->addWidget(lbNodeNum, 0, 6);
     grid->addWidget(CSpinNodes, 1, 6);
+    lbContextError = CaptionLabel(QString(), "lbContextError", PanelValues);
+    lbContextError->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    grid->addWidget(lbContextError, 2, 3, 1, 4);
     grid->setColumnStretch(7, 1);
     grid->addWidget(BtnContextOK, 0, 8);
     grid->addWidget(BtnContextCancel, 1, 8);
@@ -292,8 +303,8 @@ bool TFormAnalytic::PrepareContext(int line, const TVariableFiles& files, const 
     if (!variableName.isEmpty())
         EditVarName->setText(variableName);
     DrawHistogram();
-    // Shown in the number format; the change handlers take the shown values.
-    const QString loText = FormatNumber(lo), hiText = FormatNumber(hi);
+    // The ends are shown as the line has them, so that a context the user
+    // does not edit is written back exactly; the change handlers take them.
     // An unchanged text sends no change: take the shown value all the same.
     if (EditLo->text() == loText)
         EditLoChange();
@@ -321,6 +332,8 @@ void TFormAnalytic::ParseLine(int line)
     const std::size_t column = std::size_t(line);
     histLow = lo = dataTable.low[column];
     histHigh = hi = dataTable.high[column];
+    loText = ShortestText(lo);
+    hiText = ShortestText(hi);
     CBVarType->setCurrentIndex(0);
     role = 0;
     int v = 0;
@@ -367,20 +380,26 @@ void TFormAnalytic::ParseLine(int line)
     if (comma < 0 || close < 0)
         return;
     float value = 0;
-    if (!ParseNumber(s.mid(open + 1, comma - open - 1), value))
+    const QString low = s.mid(open + 1, comma - open - 1).trimmed();
+    if (!ParseNumber(low, value))
         return;
     lo = value;
-    if (!ParseNumber(s.mid(comma + 1, close - comma - 1), value))
+    loText = low;
+    const QString high = s.mid(comma + 1, close - comma - 1).trimmed();
+    if (!ParseNumber(high, value))
         return;
     hi = value;
+    hiText = high;
 }
 
 QString TFormAnalytic::WriteLine(int line)
 {
     (void)line; // the line is the editor's to replace
+    // The ends as shown: the line's own texts unless the user typed others
+    // (OK is refused while they are no numbers), so nothing is rounded away.
     writtenLine = variableName + QStringLiteral(": ") + QString::number(role) +
-                  QStringLiteral(": [") + FormatNumber(lo) + QStringLiteral(", ") +
-                  FormatNumber(hi) + QStringLiteral("]");
+                  QStringLiteral(": [") + EditLo->text().trimmed() + QStringLiteral(", ") +
+                  EditHi->text().trimmed() + QStringLiteral("]");
     return writtenLine;
 }
 
@@ -401,12 +420,20 @@ void TFormAnalytic::DrawHistogram()
     if (lineIndex < 0 || lineIndex >= dataShape.columns)
         return;
 
+    // A reversed context is drawn the right way round, and an empty one (a
+    // constant column) around its value, so that the records show.
+    float histFrom = std::min(histLow, histHigh), histTo = std::max(histLow, histHigh);
+    if (histFrom == histTo && std::isfinite(histFrom)) {
+        const float half = std::max(0.5f, std::abs(histFrom) * 0.05f);
+        histFrom -= half;
+        histTo += half;
+    }
     // Records outside the histogram's range (a context narrower than the data)
     // are left out and counted apart: their bin would lie outside the array.
-    const float width = histHigh - histLow;
+    const float width = histTo - histFrom;
     for (int record = 0; record < dataShape.records; ++record) {
         const float x = dataTable.rows[record][std::size_t(lineIndex)];
-        const float position = (x - histLow) / width * n;
+        const float position = (x - histFrom) / width * n;
         if (!(position >= 0.0f && position < float(n + 1))) {
             ++recordsOutside;
             continue;
@@ -424,10 +451,13 @@ void TFormAnalytic::DrawHistogram()
     auto* outside = new QScatterSeries;
     inside->setName(QStringLiteral("inside the context"));
     outside->setName(QStringLiteral("outside the context"));
+    // Counts over the points only while they can be read; markers shrink
+    // with many intervals.
+    const qreal marker = std::clamp(400.0 / n, 2.0, 8.0);
     for (QScatterSeries* s : {inside, outside}) {
-        s->setMarkerSize(8);
+        s->setMarkerSize(marker);
         s->setBorderColor(Qt::transparent);
-        s->setPointLabelsVisible(true);
+        s->setPointLabelsVisible(n <= 50);
         s->setPointLabelsFormat(QStringLiteral("@yPoint"));
         s->setPointLabelsClipping(false);
     }
@@ -442,7 +472,7 @@ void TFormAnalytic::DrawHistogram()
     int maxCount = 0;
     const int labelStep = n <= 25 ? 1 : (n + 24) / 25; // keep the axis readable
     for (int a = 0; a <= n; ++a) {
-        const float edge = histLow + a * (histHigh - histLow) / n;
+        const float edge = histFrom + a * (histTo - histFrom) / n;
         THistogramPoint point;
         point.edge = edge;
         point.count = binCounts[std::size_t(a)];
@@ -470,7 +500,7 @@ void TFormAnalytic::DrawHistogram()
     yAxis->setRange(0, maxCount > 0 ? maxCount * 1.1 : 1);
     yAxis->applyNiceNumbers();
     yAxis->setLabelFormat(QStringLiteral("%d"));
-    xAxis->setRange(std::min(histLow, histHigh), std::max(histLow, histHigh));
+    xAxis->setRange(histFrom, histTo);
     ChartHistogram->addAxis(xAxis, Qt::AlignBottom);
     ChartHistogram->addAxis(yAxis, Qt::AlignLeft);
     for (QAbstractSeries* s : ChartHistogram->series()) {
@@ -481,20 +511,39 @@ void TFormAnalytic::DrawHistogram()
 
 void TFormAnalytic::EditLoChange()
 {
-    if (!ParseNumber(EditLo->text(), lo)) {
-        lo = 0;
-        return;
-    }
-    DrawHistogram();
+    if (CheckContext())
+        DrawHistogram();
 }
 
 void TFormAnalytic::EditHiChange()
 {
-    if (!ParseNumber(EditHi->text(), hi)) {
-        hi = 0;
-        return;
-    }
-    DrawHistogram();
+    if (CheckContext())
+        DrawHistogram();
+}
+
+bool TFormAnalytic::CheckContext()
+{
+    // A text that is no number is refused at its field, not taken as 0.
+    float low = 0, high = 0;
+    const bool lowOk = ParseNumber(EditLo->text(), low);
+    const bool highOk = ParseNumber(EditHi->text(), high);
+    if (lowOk)
+        lo = low;
+    if (highOk)
+        hi = high;
+    QString problem;
+    if (!lowOk)
+        problem = QStringLiteral("Low is not a number.");
+    else if (!highOk)
+        problem = QStringLiteral("High is not a number.");
+    else if (lo > hi)
+        problem = QStringLiteral("Low is above High.");
+    const QString bad = QStringLiteral("background: rgb(255, 215, 215);");
+    EditLo->setStyleSheet(!lowOk || (highOk && lo > hi) ? bad : QString());
+    EditHi->setStyleSheet(!highOk || (lowOk && lo > hi) ? bad : QString());
+    lbContextError->setText(problem);
+    BtnContextOK->setEnabled(problem.isEmpty());
+    return lowOk && highOk;
 }
 
 void TFormAnalytic::CPrecHistoChange()
@@ -540,6 +589,8 @@ void TFormAnalytic::CSpinNodesChange()
 
 void TFormAnalytic::BtnContextOKClick()
 {
+    if (!BtnContextOK->isEnabled())
+        return; // Return in a field with a refused context
     accept();
 }
 

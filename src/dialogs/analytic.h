@@ -59,6 +59,7 @@ public:
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* NumPrecision = nullptr;
+    QLabel* lbContextError = nullptr; // why the context is refused
     QPushButton* BtnContextOK = nullptr;
     QPushButton* BtnContextCancel = nullptr;
 
@@ -80,6 +81,8 @@ public:
     std::vector<THistogramPoint> histogramPoints;
     // Records of the last drawing that lay outside the histogram's range.
     int recordsOutside = 0;
+    // The texts of the context's ends as the line (or the variable file) has them.
+    QString loText, hiText;
     // The text of the line being edited, and the line OK wrote.
     QString lineText;
     QString writtenLine;
@@ -116,6 +119,9 @@ public slots:
 
 private:
     void ClearSeries();
+    // Takes the Low and High fields; refuses what is no number or a Low
+    // above High at the fields and disables OK. False when a field is no number.
+    bool CheckContext();
 
     TVariableFiles files_;
 };
@@ -124,6 +130,8 @@ private:
 // fixed notation where it fits, else d.ddE-x with at least `exponentDigits`
 // exponent digits (1 to 4; others mean no padding).
 QString FormatGeneral(double value, int precision, int exponentDigits);
+// The shortest text that reads back as the same float.
+QString ShortestText(float value);
 // Reads a whole number text (blanks around it allowed, "." as the decimal
 // separator); false when it is no number.
 bool ParseNumber(const QString& text, float& value);

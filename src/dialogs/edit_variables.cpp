@@ -103,6 +103,7 @@ void TFormEditVariables::LoadVariables()
     if (text.endsWith('\n'))
         text.chop(1);
     MemoVariables->setPlainText(QString::fromUtf8(text));
+    MemoVariables->document()->setModified(false);
 }
 
 void TFormEditVariables::OpenEditor(const TVariableFiles& files)
@@ -132,6 +133,11 @@ void TFormEditVariables::SetMemoLine(int line, const QString& text)
 
 bool TFormEditVariables::SaveMemo(const QString& path)
 {
+    // The safe writer replaces a file by renaming over it, which the folder
+    // allows even where the file itself is read-only: ask first.
+    if (IsReadOnlyFile(path) &&
+        !Chooser().Confirm(this, QStringLiteral("%1 is read-only.\nReplace it anyway?").arg(path)))
+        return false;
     // One "\n" after every memo line, as the file's own lines end.
     QString text = MemoVariables->toPlainText();
     if (!text.isEmpty())
@@ -142,6 +148,7 @@ bool TFormEditVariables::SaveMemo(const QString& path)
                                  .arg(path, QString::fromStdString(error.message())));
         return false;
     }
+    MemoVariables->document()->setModified(false);
     return true;
 }
 
@@ -177,6 +184,14 @@ void TFormEditVariables::btnEditContextClick()
     if (FormAnalytic->EditContext(line, files_, MemoLine(line)) == 0 &&
         FormAnalytic->result() == QDialog::Accepted)
         SetMemoLine(line, FormAnalytic->WrittenLine());
+}
+
+void TFormEditVariables::reject()
+{
+    if (MemoVariables->document()->isModified() &&
+        !Chooser().Confirm(this, QStringLiteral("Discard your changes to the variable file?")))
+        return;
+    QDialog::reject();
 }
 
 void TFormEditVariables::MemoVariablesEnter()

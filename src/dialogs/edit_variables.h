@@ -67,6 +67,9 @@ public slots:
     void btSaveAsClick();
     void btnEditContextClick();
     void MemoVariablesEnter();
+    // Cancel, Escape and closing the window: typed changes are dropped only
+    // after the user agreed.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -46,6 +46,19 @@ void TQtFileChooser::Warn(QWidget* parent, const QString& text)
     QMessageBox::warning(parent, QStringLiteral("Lingmine"), text);
 }
 
+bool TQtFileChooser::Confirm(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, QStringLiteral("Lingmine"), text) == QMessageBox::Yes;
+}
+
+bool IsReadOnlyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+    return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
 TFileChooser& DefaultFileChooser()
 {
     static TQtFileChooser chooser;

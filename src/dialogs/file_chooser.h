@@ -34,6 +34,8 @@ public:
     virtual bool Execute(TFileDialog& dialog, QWidget* parent) = 0;
     // Tells the user that something they asked for did not happen.
     virtual void Warn(QWidget* parent, const QString& text) = 0;
+    // Asks a yes/no question; true for yes.
+    virtual bool Confirm(QWidget* parent, const QString& text) = 0;
 };
 
 // The chooser of the running program: the desktop's file dialogs and boxes.
@@ -41,7 +43,13 @@ class TQtFileChooser : public TFileChooser {
 public:
     bool Execute(TFileDialog& dialog, QWidget* parent) override;
     void Warn(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
 };
+
+// True when an existing file at `path` is marked read-only (no write bit for
+// its owner) or cannot be written by this user: replacing it needs the
+// user's explicit word, even where the folder would allow it.
+bool IsReadOnlyFile(const QString& path);
 
 // The chooser every window uses unless it is given another.
 TFileChooser& DefaultFileChooser();

@@ -121,9 +121,10 @@ private slots:
         QTest::newRow("name only") << "whatever" << 0 << 0 << false << 0 << "0"
                                    << "10"
                                    << "x: 0: [0, 10]";
-        QTest::newRow("number format") << "x: 2: [0.500, 12.26]" << 0 << 2 << false << 0 << "0.5"
-                                       << "12.3"
-                                       << "x: 2: [0.5, 12.3]";
+        // A context the user does not edit is written back as the line has it.
+        QTest::newRow("context kept") << "x: 2: [0.500, 1613]" << 0 << 2 << false << 0 << "0.500"
+                                      << "1613"
+                                      << "x: 2: [0.500, 1613]";
         // What was read before a fault stays; the rest keeps the file's context.
         QTest::newRow("bad high") << "x: 1: [2, zz]" << 0 << 1 << false << 0 << "2"
                                   << "10"
@@ -180,7 +181,7 @@ private slots:
             a.BtnContextOK->click();
         });
         t->editor.btnEditContext->click();
-        QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.5]"));
+        QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.500]"));
         QVERIFY(a.ChartHistogram->series().isEmpty());
 
         QCOMPARE(t->editor.MemoLine(0), QStringLiteral("x: 1: [0.000, 10.000]"));
@@ -191,7 +192,7 @@ private slots:
             a.BtnContextCancel->click();
         });
         t->editor.btnEditContext->click();
-        QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.5]"));
+        QCOMPARE(t->editor.MemoLine(1), QStringLiteral("why: 1: [6, 9.500]"));
 
         // No such column, or no data file: not shown.
         QCOMPARE(a.EditContext(2, t->editor.Files(), QString()), -1);
@@ -218,9 +219,10 @@ private slots:
         QVERIFY(a.ChartHistogram->series().size() >= 2);
         QVERIFY(a.ChartHistogram->legend()->isVisible());
 
-        // A non-number sets that end to 0 and draws nothing new.
+        // A non-number is refused at its field and draws nothing new.
         a.EditHi->setText(QStringLiteral("x"));
-        QCOMPARE(a.hi, 0.0f);
+        QCOMPARE(a.hi, 4.0f);
+        QVERIFY(!a.BtnContextOK->isEnabled());
         QCOMPARE(a.histogramPoints[3].color, QColor(0, 0, 255));
     }
 
@@ -239,10 +241,10 @@ private slots:
                      a.histogramPoints[2].count,
                  3); // the records 3, 4 and 5
         QCOMPARE(a.recordsOutside, 8);
-        // A constant column gives an empty range: nothing is counted.
+        // An empty context (a constant column) is drawn around its value.
         auto c = Open("x: 1: [3.000, 3.000]\ny: 2: [5.000, 9.500]\n");
         QVERIFY(c->PrepareContext(0));
-        QCOMPARE(c->analytic.recordsOutside, 11);
+        QCOMPARE(c->analytic.recordsOutside, 10);
     }
 
     void numberFormat_data()

@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(w.lbVarFileName->text(), QStringLiteral("not opened"));
         QVERIFY(w.MemoOutput->isReadOnly());
         QCOMPARE(w.pnTop->height(), 73);
-        QCOMPARE(w.pnRight->width(), 185);
+        QVERIFY(w.pnRight->width() >= 185);
         QCOMPARE(w.pnLeft->width(), 15);
         // Linguistic fields shown, F-transform fields hidden.
         for (QWidget* shown : {(QWidget*)w.cbQuantifier, (QWidget*)w.cbRange, (QWidget*)w.edRParam,

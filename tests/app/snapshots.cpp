@@ -8,8 +8,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -40,6 +42,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // The pictures show a fresh window, whatever the user's settings hold.
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     if (argc != 2) {
         std::fprintf(stderr, "usage: app_snapshots OUTPUT_DIR\n");
         return 2;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QString>
 #include <QTemporaryDir>
@@ -44,8 +45,20 @@ public:
         return true;
     }
     void Warn(QWidget*, const QString& text) override { warnings.append(text); }
+    // Answers from `confirms` in turn; no when none is left.
+    bool Confirm(QWidget*, const QString& text) override
+    {
+        questions.append(text);
+        if (confirms.empty())
+            return false;
+        const bool yes = confirms.front();
+        confirms.pop_front();
+        return yes;
+    }
 
     std::deque<std::optional<QString>> answers;
+    std::deque<bool> confirms;
+    QStringList questions;
     std::vector<TFileDialog> asked;
     QStringList warnings;
 };
@@ -104,6 +117,23 @@ private:
     bool open_ = false;
 };
 
+// The window tests never read or write the user's settings: every test binary
+// keeps them in a scratch folder of its own.
+inline void UseScratchSettings()
+{
+    static QTemporaryDir folder;
+    QCoreApplication::setOrganizationName(QStringLiteral("lingmine-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lingmine"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+}
+Q_COREAPP_STARTUP_FUNCTION(UseScratchSettings)
+
+// Forgets what earlier windows remembered, so that each test starts afresh.
+struct FreshSettings {
+    FreshSettings() { QSettings().clear(); }
+};
+
 // The three windows of the program, with the test's chooser.
 struct TestWindows {
     TestWindows()
@@ -113,6 +143,7 @@ struct TestWindows {
         editor.FormAnalytic = &analytic;
     }
 
+    FreshSettings fresh;
     TestChooser chooser;
     TFormMain main;
     TFormEditVariables editor;

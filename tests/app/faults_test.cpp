@@ -1,0 +1,366 @@
+// Faults found by using the window as a new user would, each with the case
+// that shows it, and the desktop conventions the window keeps.
+
+#include <QAction>
+#include <QChart>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScatterSeries>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+
+#include <set>
+
+#include "dialogs/paths.h"
+#include "fuzzy/rule_base.h"
+#include "test_support.h"
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/lm-faults-XXXXXX")};
+
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    // Windows with the cars example chosen.
+    std::unique_ptr<TestWindows> Cars(const char* vars = "cars.var")
+    {
+        auto t = std::make_unique<TestWindows>();
+        t->OpenData(CopyExample(dir_, "cars.dat"));
+        t->OpenVariables(CopyExample(dir_, vars));
+        return t;
+    }
+
+private slots:
+    // While a run is under way the files cannot change under it, and its
+    // result is saved under the files it was found in.
+    void filesStayWithTheirRun()
+    {
+        auto t = Cars();
+        const QString data = t->main.dataFilePath;
+        const QString other = WriteFile(Path("other.dat"), ReadFile(data));
+        auto gate = t->HoldRunsAt(1, false);
+        t->main.btStart->click();
+        QTRY_VERIFY(gate->reached);
+        for (QWidget* w : {(QWidget*)t->main.btOpen, (QWidget*)t->main.btOpenVariables,
+                           (QWidget*)t->main.btEditVariables})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!t->main.actOpenData->isEnabled());
+        t->main.OpenFiles(other, QString()); // a drop or a recent file: refused
+        QCOMPARE(t->main.dataFilePath, data);
+
+        QSignalSpy finished(&t->main, &TFormMain::runFinished);
+        gate->Open();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(t->main.btOpen->isEnabled());
+        QVERIFY(t->main.btEditVariables->isEnabled());
+        QCOMPARE(PathFromBytes(t->main.ResultParams().dataPath), data);
+        const QString saved = Path("saved-assoc.rb");
+        t->chooser.answers.push_back(saved);
+        t->main.btSaveAssociationsClick();
+        QVERIFY(ReadFile(saved).contains("DataFile: " + data.toUtf8() + "\n"));
+    }
+
+    // Variable lines count by position: a moved line is warned about above
+    // the report, the run goes on and its report lines are as before.
+    void movedVariableLineIsWarned()
+    {
+        QList<QByteArray> lines = ReadFile(ExampleFile("cars.var")).split('\n');
+        std::swap(lines[0], lines[1]);
+        auto t = Cars();
+        t->OpenVariables(WriteFile(Path("moved.var"), lines.join('\n')));
+        QVERIFY(t->Run());
+        QVERIFY(!t->main.lbRunWarning->isHidden());
+        QVERIFY2(t->main.lbRunWarning->text().contains(
+                     "line 1 names \"displacement\" where column 1 of the data is \"cylinders\""),
+                 qPrintable(t->main.lbRunWarning->text()));
+        QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+        QVERIFY(std::none_of(t->main.ReportLines().begin(), t->main.ReportLines().end(),
+                             [](const std::string& l) { return l.find("names") != l.npos; }));
+
+        t->OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t->Run());
+        QVERIFY(t->main.lbRunWarning->isHidden());
+    }
+
+    // Low and High refuse what is no number, and a Low above High, at the
+    // fields; OK without an edit writes the context back as it was.
+    void contextRefusesNonNumbersAndKeepsUnedited()
+    {
+        auto t = Cars();
+        t->LoadEditor();
+        const QString line = QStringLiteral("weight: 1: [1613, 5140.000]");
+        t->editor.SetMemoLine(3, line);
+        TFormAnalytic& a = t->analytic;
+        QVERIFY(t->PrepareContext(3));
+        QCOMPARE(a.EditLo->text(), QStringLiteral("1613"));
+        a.EditLo->setText(QStringLiteral("3E3x"));
+        QVERIFY(!a.BtnContextOK->isEnabled());
+        QCOMPARE(a.lbContextError->text(), QStringLiteral("Low is not a number."));
+        a.EditLo->setText(QStringLiteral("6000"));
+        QVERIFY(!a.BtnContextOK->isEnabled());
+        QCOMPARE(a.lbContextError->text(), QStringLiteral("Low is above High."));
+        a.EditLo->setText(QStringLiteral("1613"));
+        QVERIFY(a.BtnContextOK->isEnabled());
+        QVERIFY(a.lbContextError->text().isEmpty());
+
+        // Through the editor: OK with nothing edited leaves the line as it was.
+        t->editor.MemoVariables->setTextCursor(
+            QTextCursor(t->editor.MemoVariables->document()->findBlockByNumber(3)));
+        QTimer::singleShot(0, &a, [&a] { a.BtnContextOK->click(); });
+        t->editor.btnEditContext->click();
+        QCOMPARE(t->editor.MemoLine(3), line);
+    }
+
+    // Start right after Stop is covered by the window test that holds the
+    // stopped run (restartRightAfterStopDoesNotBlock).
+
+    // The editor asks before it drops typed changes, and before a save
+    // replaces a read-only file; so do the window's saves.
+    void editsAndReadOnlyFilesNeedTheUsersWord()
+    {
+        auto t = Cars();
+        const QString vars = t->main.varFilePath;
+        const QByteArray original = ReadFile(vars);
+        t->LoadEditor();
+        t->editor.show();
+        QTest::keyClick(&t->editor, Qt::Key_Escape); // nothing typed: no question
+        QVERIFY(!t->editor.isVisible());
+        QVERIFY(t->chooser.questions.isEmpty());
+
+        t->LoadEditor();
+        t->editor.show();
+        t->editor.SetMemoLine(0, QStringLiteral("cylinders: 0: [3, 8]"));
+        QTest::keyClick(&t->editor, Qt::Key_Escape); // answered no
+        QCOMPARE(t->chooser.questions.size(), 1);
+        QVERIFY(t->editor.isVisible());
+        t->chooser.confirms.push_back(true);
+        t->editor.btCancel->click();
+        QVERIFY(!t->editor.isVisible());
+        QCOMPARE(ReadFile(vars), original);
+
+        QFile::setPermissions(vars, QFileDevice::ReadOwner);
+        t->LoadEditor();
+        t->editor.show();
+        t->editor.SetMemoLine(0, QStringLiteral("cylinders: 0: [3, 8]"));
+        t->editor.btSave->click(); // answered no
+        QCOMPARE(t->chooser.questions.size(), 3);
+        QVERIFY(t->chooser.questions.last().contains(QStringLiteral("read-only")));
+        QVERIFY(t->editor.isVisible());
+        QCOMPARE(ReadFile(vars), original);
+        t->chooser.confirms.push_back(true);
+        t->editor.btSave->click();
+        QVERIFY(!t->editor.isVisible());
+        QVERIFY(ReadFile(vars).startsWith("cylinders: 0: [3, 8]\n"));
+
+        QFile::setPermissions(vars, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(t->Run());
+        const QString info = WriteFile(Path("kept.inf"), "kept\r\n");
+        QFile::setPermissions(info, QFileDevice::ReadOwner);
+        t->chooser.answers.push_back(info);
+        t->main.btSaveInfoClick();
+        QCOMPARE(t->chooser.questions.size(), 5); // the second save asked again
+        QCOMPARE(ReadFile(info), QByteArray("kept\r\n"));
+    }
+
+    // The report names the files and settings that produced it, is marked
+    // when other files are opened, and is saved under its own run's name; a
+    // file deleted meanwhile leaves no path in its label.
+    void staleReportIsMarked()
+    {
+        auto t = Cars();
+        QVERIFY(t->Run());
+        QCOMPARE(t->main.lbReportSource->text(),
+                 QStringLiteral("Report of data cars.dat, variables cars.var; Linguistic, "
+                                "Implicational, range All, r=0.005, gamma=0.2"));
+        QCOMPARE(t->Memo().first(), QStringLiteral("Initializing ..."));
+        QCOMPARE(qsizetype(t->main.ReportLines().size()), t->Memo().size());
+
+        const QString other = WriteFile(Path("other.dat"), ReadFile(t->main.dataFilePath));
+        t->OpenData(other);
+        QVERIFY(t->main.ReportStale());
+        QVERIFY(t->main.lbReportSource->text().startsWith(QStringLiteral("Earlier report")));
+        t->chooser.answers.push_back(std::nullopt);
+        t->main.btSaveInfoClick();
+        QCOMPARE(t->chooser.asked.back().fileName, QStringLiteral("cars.inf"));
+
+        QFile::remove(other);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&t->main, &activate);
+        QCOMPARE(t->main.lbFileName->text(), QStringLiteral("not opened"));
+    }
+
+    // A long run shows how far it has come in the status bar.
+    void longRunShowsProgress()
+    {
+        QByteArray text = "a b c d\n";
+        QRandomGenerator random(3);
+        for (int i = 0; i < 60000; ++i)
+            text += QByteArray::number(random.bounded(1000)) + ' ' +
+                    QByteArray::number(random.bounded(1000)) + ' ' +
+                    QByteArray::number(random.bounded(1000)) + ' ' +
+                    QByteArray::number(random.bounded(1000)) + '\n';
+        TestWindows t;
+        t.OpenData(WriteFile(Path("long.dat"), text));
+        t.OpenVariables(WriteFile(Path("long.var"), "a: 1: [0, 999]\nb: 1: [0, 999]\n"
+                                                    "c: 1: [0, 999]\nd: 2: [0, 999]\n"));
+        int highest = 0;
+        bool shownWhileRunning = false;
+        connect(t.main.ProgressRun, &QProgressBar::valueChanged, &t.main, [&](int value) {
+            highest = std::max(highest, value);
+            shownWhileRunning = shownWhileRunning || !t.main.ProgressRun->isHidden();
+        });
+        QVERIFY(t.Run(120000));
+        QVERIFY(highest > 0);
+        QVERIFY(shownWhileRunning);
+        QVERIFY(t.main.ProgressRun->isHidden());
+    }
+
+    // A data file the run cannot use: the report lines stay as they are; the
+    // line and the reason are shown above the report and in a message.
+    void dataFaultsGiveLineAndReason_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no number")
+            << QByteArray("x y\n1 2\n\n3 abc\n") << "line 4: \"abc\" in column 2 is no number";
+        QTest::newRow("short record") << QByteArray("# a comment\nx y\n1 2\n3\n")
+                                      << "line 4: 1 values where the names line has 2 columns";
+    }
+    void dataFaultsGiveLineAndReason()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        TestWindows t;
+        t.OpenData(WriteFile(Path("faulty.dat"), data));
+        t.OpenVariables(WriteFile(Path("faulty.var"), "x: 1: [0, 5]\ny: 2: [0, 5]\n"));
+        QVERIFY(t.Run());
+        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Error reading data"}));
+        QCOMPARE(t.chooser.warnings.size(), 1);
+        QVERIFY2(t.chooser.warnings[0].contains(reason), qPrintable(t.chooser.warnings[0]));
+        QVERIFY(t.main.lbRunWarning->text().contains(reason));
+    }
+
+    // A rejected parameter field is marked until it is edited.
+    void rejectedFieldIsMarked()
+    {
+        auto t = Cars();
+        t->main.edGammaParam->setText(QStringLiteral("1.5"));
+        QVERIFY(t->Run());
+        QVERIFY(t->main.edGammaParam->property("rejected").toBool());
+        QVERIFY(!t->main.edRParam->property("rejected").toBool());
+        QTest::keyClick(t->main.edGammaParam, Qt::Key_Backspace);
+        QVERIFY(!t->main.edGammaParam->property("rejected").toBool());
+    }
+
+    // Mnemonics are unique, Return starts a run, the partition list takes no
+    // typed text, the quantifier's longest item fits, the context dialog has
+    // a title, and the histogram reads at 999 intervals and on a constant column.
+    void smallOnes()
+    {
+        auto t = Cars();
+        TFormMain& w = t->main;
+        std::set<QChar> keys;
+        QStringList captions;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            captions.append(b->text());
+        for (QMenu* m : {w.mnFile, w.mnRun, w.mnHelp})
+            captions.append(m->title());
+        for (const QString& caption : captions) {
+            const qsizetype amp = caption.indexOf('&');
+            if (amp >= 0 && amp + 1 < caption.size())
+                QVERIFY2(keys.insert(caption[amp + 1].toLower()).second, qPrintable(caption));
+        }
+
+        QSignalSpy finished(&w, &TFormMain::runFinished);
+        QTest::keyClick(w.edRParam, Qt::Key_Return);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+
+        QVERIFY(!w.cbTypeOfCover->isEditable());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.cbQuantifier->width() >= w.cbQuantifier->sizeHint().width());
+        QCOMPARE(t->analytic.objectName(), QStringLiteral("FormAnalytic"));
+        QVERIFY(t->analytic.windowTitle() != QStringLiteral("FormAnalytic"));
+
+        t->LoadEditor();
+        QVERIFY(t->PrepareContext(3));
+        t->analytic.CPrecHisto->setValue(999);
+        for (QAbstractSeries* s : t->analytic.ChartHistogram->series())
+            if (auto* scatter = qobject_cast<QScatterSeries*>(s))
+                QVERIFY(!scatter->pointLabelsVisible());
+
+        TestWindows c;
+        c.OpenData(WriteFile(Path("constant.dat"), "x y\n5 1\n5 2\n5 3\n"));
+        c.OpenVariables(WriteFile(Path("constant.var"), "x: 1: [5, 5]\ny: 2: [1, 3]\n"));
+        c.LoadEditor();
+        QVERIFY(c.PrepareContext(0));
+        QCOMPARE(c.analytic.recordsOutside, 0);
+    }
+
+    // Menus with their shortcuts, tooltips, dropped files, CSV in the open
+    // dialog, and settings remembered in a scratch place.
+    void desktopConventions()
+    {
+        QVERIFY(!QSettings().fileName().startsWith(QDir::homePath()));
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+        {
+            TestWindows t;
+            TFormMain& w = t.main;
+            const struct {
+                QAction* action;
+                QKeySequence keys;
+            } shortcuts[] = {{w.actOpenData, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                             {w.actSaveAssocs, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                             {w.actStart, QKeySequence(Qt::Key_F5)},
+                             {w.actStop, QKeySequence(Qt::Key_Escape)},
+                             {w.actManual, QKeySequence(Qt::Key_F1)},
+                             {w.actQuit, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+            for (const auto& s : shortcuts)
+                QCOMPARE(s.action->shortcut(), s.keys);
+            QVERIFY(w.findChild<QAction*>(QStringLiteral("actExportRules")));
+            QVERIFY(w.findChild<QAction*>(QStringLiteral("actPredict")));
+            for (QLineEdit* field : {w.edRParam, w.edGammaParam, w.edAlphaParam, w.edGammaFTParam})
+                QVERIFY(!field->toolTip().isEmpty());
+            QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("*.csv")));
+
+            QVERIFY(w.acceptDrops());
+            for (const QString& path : {data, vars}) {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(path)});
+                QVERIFY(w.OpenDropped(&mime));
+            }
+            QCOMPARE(w.dataFilePath, data);
+            QCOMPARE(w.varFilePath, vars);
+            QVERIFY(w.actStart->isEnabled());
+
+            w.cbQuantifier->setCurrentIndex(2);
+            w.cbQuantifierChange();
+            w.edRParam->setText(QStringLiteral("0.01"));
+            w.resize(900, 520);
+            w.close();
+        }
+        TFormMain again;
+        QCOMPARE(again.cbQuantifier->currentIndex(), 2);
+        QVERIFY(again.edGammaParam->isHidden());
+        QCOMPARE(again.edRParam->text(), QStringLiteral("0.01"));
+        QCOMPARE(again.RecentFiles().value(0), data);
+        QCOMPARE(again.OpenDialogData.initialDir, dir_.path());
+        QCOMPARE(again.size(), QSize(900, 520));
+    }
+};
+
+QTEST_MAIN(FaultsTest)
+#include "faults_test.moc"
