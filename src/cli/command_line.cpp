@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
 #include "mining/mining_run.h"
@@ -249,20 +250,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                "at a check (its line is in the report) or a requested save failed, 2 usage\n"
                "error.");
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::CallForVersion& e) {
-        out << e.what() << "\n";
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        err << "lingmine: " << e.what() << "\n";
-        err << "Run with --help for more information.\n";
-        return 2;
-    }
+    if (const std::optional<int> status = ParseArguments(app, args, out, err))
+        return *status;
 
     // A format that cannot be written is a usage error, found before the run.
     for (const std::string& path : opt.exportPaths)
@@ -278,11 +267,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                            : opt.delimiter == "tab" || opt.delimiter == "\t" ? '\t'
                                                                              : opt.delimiter[0];
 
-    if (const std::string problem = CheckOutputs(app, opt); !problem.empty()) {
-        err << "lingmine: " << problem << "\n";
-        err << "Run with --help for more information.\n";
-        return 2;
-    }
+    if (const std::string problem = CheckOutputs(app, opt); !problem.empty())
+        return UsageError(app, problem, err);
 
     if (!FileExists(opt.varPath) && FileExists(opt.dataPath))
         WriteMissingVariableFile(opt, delimiter, err);

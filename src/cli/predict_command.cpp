@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <thread>
 
+#include "cli/arguments.h"
 #include "fuzzy/method_tables.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
@@ -64,17 +65,8 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
                "standard error. Exit status: 0 done, 1 a file could not be read or written\n"
                "or the rule base cannot run on the data, 2 usage error.");
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        err << "lingmine predict: " << e.what() << "\n";
-        err << "Run with --help for more information.\n";
-        return 2;
-    }
+    if (const std::optional<int> status = ParseArguments(app, args, out, err))
+        return *status;
 
     const RuleBaseReadResult read = LoadRuleBase(opt.rulesPath);
     if (read.base == nullptr) {
