@@ -96,3 +96,11 @@ bool CliHost::StopRequested()
 {
     return stop_ != nullptr && stop_->load();
 }
+
+void CliHost::Warn(const std::string& text)
+{
+    if (warnings_ == nullptr)
+        return;
+    EndProgress();
+    *warnings_ << "lingmine: warning: " << text << "\n";
+}

@@ -29,6 +29,10 @@ public:
     void SetAssociationsComment(const std::string& comment) override;
     bool StopRequested() override;
     void ReportProgress(int percent) override;
+    void Warn(const std::string& text) override;
+
+    // Where warnings go ("lingmine: warning: ..."); none when not set.
+    void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
 
     // Clears the progress line, if one was drawn.
     void EndProgress();
@@ -44,6 +48,7 @@ private:
     MiningParams params_;
     std::ostream& out_;
     std::ostream* progress_;
+    std::ostream* warnings_ = nullptr;
     const std::atomic<bool>* stop_;
     std::vector<std::string> lines_;
     std::unique_ptr<CRuleBase> associations_;

@@ -309,6 +309,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr, stop);
+    host.SetWarnings(&err);
     bool completed = false;
     try {
         completed = RunMining(host);

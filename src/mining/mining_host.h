@@ -93,6 +93,10 @@ public:
     // Polled between steps and inside every long loop.
     virtual bool StopRequested() = 0;
 
+    // A warning about the run's inputs that is no report line (the report
+    // stays as it is). Hosts that show none ignore it.
+    virtual void Warn(const std::string& text) { (void)text; }
+
     // How far a long loop has come (0 to 100), reported now and then while the
     // last status text stands. Hosts that show no progress ignore it.
     virtual void ReportProgress(int percent) { (void)percent; }

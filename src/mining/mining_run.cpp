@@ -254,6 +254,10 @@ bool RunMining(MiningHost& host)
     if (host.StopRequested())
         return false;
 
+    for (const std::string& line :
+         MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
+        host.Warn(line);
+
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)

@@ -152,6 +152,43 @@ int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTa
 
 } // namespace
 
+std::vector<std::string> ReadVariableNames(const std::string& path, int columns)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<char[]> text;
+    if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
+        return names;
+    // Entry k is line k, as the readers take it.
+    const char* p = SkipByteOrderMark(text.get());
+    for (int column = 0; column < columns && *p != '\0'; ++column) {
+        SkipBlanks(p);
+        const char* start = p;
+        SkipToken(p);
+        std::string_view name(start, static_cast<std::size_t>(p - start));
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
+            name = name.substr(0, colon);
+        names.emplace_back(name);
+        NextLine(p);
+    }
+    return names;
+}
+
+std::vector<std::string> MovedVariableLines(std::span<const std::string> dataNames,
+                                            std::span<const std::string> varNames)
+{
+    std::vector<std::string> lines;
+    const std::size_t count = std::min(dataNames.size(), varNames.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (varNames[k] == dataNames[k])
+            continue;
+        const std::string number = std::to_string(k + 1);
+        lines.push_back("line " + number + " of the variable file names \"" + varNames[k] +
+                        "\" where column " + number + " of the data is \"" + dataNames[k] +
+                        "\"; variables are matched by position");
+    }
+    return lines;
+}
+
 int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns)
 {
     return ReadEntries(roles, text, table, columns, false);

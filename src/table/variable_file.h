@@ -46,6 +46,16 @@ int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTab
 int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 int ReadFTVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 
+// The names of the first `columns` entry lines (the first word of each,
+// without its colon); empty when the file cannot be read.
+std::vector<std::string> ReadVariableNames(const std::string& path, int columns);
+
+// One line for each entry whose name is not the data column's at its
+// position. Entries are matched to columns by position, so a moved line gives
+// another column its role and context; a run goes on, with these as warnings.
+std::vector<std::string> MovedVariableLines(std::span<const std::string> dataNames,
+                                            std::span<const std::string> varNames);
+
 // Writes one entry per column to `stream`, role 1 except role 2 for the last
 // column. False when the arrays hold fewer than `columns` entries or the
 // stream fails.

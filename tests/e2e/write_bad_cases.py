@@ -313,9 +313,13 @@ good_vars = [
     ('vars-reordered', var_lines('t: 2: [0.000, 100.000]', 'z: 0: [0.000, 100.000]',
                                  'y: 1: [0.000, 100.000]', 'x: 1: [0.000, 100.000]'), [2, 0, 1, 1]),
 ]
+# ... and a line that names another column is warned of on standard error.
+moved_warning = {'vars-reordered': 'lingmine: warning: line 1 of the variable file names "t" '
+                                   'where column 1 of the data is "x"; variables are matched by '
+                                   'position\n'}
 for name, content, roles in good_vars:
     case(name, ['small.dat', 'v.var', '--quiet'], 0, report(SMALL_NAMES, SMALL_ROWS, roles, C100),
-         setup=write_file('v.var', content))
+         setup=write_file('v.var', content), stderr=moved_warning.get(name))
 
 # Paths that are no variable file: the default file cannot be written there,
 # and reading gives the check's line (a named pipe must not hang the run).
