@@ -48,6 +48,20 @@ void TWindowHost::PlaceAssociations(std::unique_ptr<CRuleBase> associations)
     channel_->Post(TRunOp(std::move(associations)));
 }
 
+void TWindowHost::PlaceAssociationCounts(std::vector<AssociationCounts> counts)
+{
+    TRunOp op(TRunOp::Counts);
+    op.counts = std::move(counts);
+    channel_->Post(std::move(op));
+}
+
+void TWindowHost::PlaceCellMeasures(std::vector<CellMeasures> cells)
+{
+    TRunOp op(TRunOp::Cells);
+    op.cells = std::move(cells);
+    channel_->Post(std::move(op));
+}
+
 bool TWindowHost::StopRequested()
 {
     if (hook_)

@@ -17,7 +17,19 @@ class TRunController;
 
 // One change a run makes to the window, carried out on the window's thread.
 struct TRunOp {
-    enum Kind { Clear, Line, Status, Progress, Free, Place, Comment, Problem, Finished };
+    enum Kind {
+        Clear,
+        Line,
+        Status,
+        Progress,
+        Free,
+        Place,
+        Counts,
+        Cells,
+        Comment,
+        Problem,
+        Finished
+    };
 
     TRunOp(Kind kind, std::string text = {});
     TRunOp(std::unique_ptr<CRuleBase> associations);
@@ -29,6 +41,8 @@ struct TRunOp {
     std::string text;
     int percent = 0;
     std::unique_ptr<CRuleBase> associations;
+    std::vector<AssociationCounts> counts;
+    std::vector<CellMeasures> cells;
 };
 
 // The queue between one run and the window. The worker appends, the window
@@ -79,6 +93,8 @@ public:
     }
     void FreeAssociations() override { channel_->Post(TRunOp(TRunOp::Free)); }
     void PlaceAssociations(std::unique_ptr<CRuleBase> associations) override;
+    void PlaceAssociationCounts(std::vector<AssociationCounts> counts) override;
+    void PlaceCellMeasures(std::vector<CellMeasures> cells) override;
     void SetAssociationsComment(const std::string& comment) override
     {
         channel_->Post(TRunOp(TRunOp::Comment, comment));

@@ -26,10 +26,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/file_checks.h"
+#include "app/predict_dialog.h"
+#include "app/rule_browser.h"
 #include "app/run_controller.h"
 #include "dialogs/edit_variables.h"
 #include "dialogs/paths.h"
@@ -146,6 +149,14 @@ TFormMain::TFormMain(QWidget* parent)
                               true,
                               {},
                               {}};
+    SaveDialogExport = {TFileDialog::Save,
+                        QStringLiteral("Export rules"),
+                        QStringLiteral("csv"),
+                        QStringLiteral("CSV, JSON or FCL (*.csv *.json *.fcl)|*.csv;*.json;*.fcl"),
+                        false,
+                        true,
+                        {},
+                        {}};
     SaveDialogInfo = {TFileDialog::Save,
                       QStringLiteral("Save info file"),
                       QStringLiteral("inf"),
@@ -181,6 +192,9 @@ TFormMain::TFormMain(QWidget* parent)
     connect(runs_, &TRunController::associationsPlaced, this,
             [this](std::shared_ptr<CRuleBase> associations) {
                 foundAssociations_ = std::move(associations);
+                foundCounts_.clear();
+                foundCells_.clear();
+                ++resultGeneration_;
                 resultParams_ = runParams_;
             });
     connect(runs_, &TRunController::associationsComment, this, [this](const std::string& text) {
@@ -193,6 +207,17 @@ TFormMain::TFormMain(QWidget* parent)
     });
     connect(runs_, &TRunController::runProblem, this,
             [this](const QString& text) { runProblem_ = text; });
+    connect(runs_, &TRunController::associationCounts, this,
+            [this](const std::vector<AssociationCounts>& counts) {
+                foundCounts_ = counts;
+                ++resultGeneration_;
+            });
+    connect(runs_, &TRunController::cellMeasures, this,
+            [this](const std::vector<CellMeasures>& cells) {
+                foundCells_ = cells;
+                ++resultGeneration_;
+            });
+    connect(RuleBrowser, &TRuleBrowser::exportRequested, this, &TFormMain::ExportRulesClick);
     connect(runs_, &TRunController::finished, this, &TFormMain::RunFinished);
 
     FormCreate();
@@ -275,12 +300,17 @@ void TFormMain::BuildLayout()
     lbRunWarning->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbRunWarning->hide();
     center->addWidget(lbRunWarning);
-    MemoOutput = Named(new QPlainTextEdit(pnCenter), "MemoOutput");
+    tabResults = Named(new QTabWidget(pnCenter), "tabResults");
+    tabResults->setDocumentMode(true);
+    MemoOutput = Named(new QPlainTextEdit(tabResults), "MemoOutput");
     MemoOutput->setReadOnly(true);
     MemoOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    center->addWidget(MemoOutput);
+    RuleBrowser = new TRuleBrowser(tabResults);
+    tabResults->addTab(MemoOutput, QStringLiteral("Report"));
+    tabResults->addTab(RuleBrowser, QStringLiteral("Rules"));
+    center->addWidget(tabResults);
     middle->addWidget(pnCenter, 1);
 
     // Right column: method, quantifier or partition type in one place, range,
@@ -454,8 +484,8 @@ void TFormMain::BuildMenus()
     actSaveAssocs = action(mnFile, QStringLiteral("&Save Assocs..."), "actSaveAssocs",
                            QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveInfo = action(mnFile, QStringLiteral("Save &Info..."), "actSaveInfo");
-    actExportRules = action(mnFile, QStringLiteral("E&xport Rules..."), "actExportRules");
-    actExportRules->setEnabled(false);
+    actExportRules = action(mnFile, QStringLiteral("E&xport Rules..."), "actExportRules",
+                            QKeySequence(Qt::CTRL | Qt::Key_E));
     mnFile->addSeparator();
     actQuit =
         action(mnFile, QStringLiteral("&Quit"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -465,8 +495,8 @@ void TFormMain::BuildMenus()
     actStart = action(mnRun, QStringLiteral("&Start"), "actStart", QKeySequence(Qt::Key_F5));
     actStop = action(mnRun, QStringLiteral("S&top"), "actStop", QKeySequence(Qt::Key_Escape));
     mnRun->addSeparator();
-    actPredict = action(mnRun, QStringLiteral("&Predict..."), "actPredict");
-    actPredict->setEnabled(false);
+    actPredict = action(mnRun, QStringLiteral("&Predict..."), "actPredict",
+                        QKeySequence(Qt::CTRL | Qt::Key_P));
 
     mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -478,7 +508,9 @@ void TFormMain::BuildMenus()
     connect(actEditVariables, &QAction::triggered, this, &TFormMain::btEditVariablesClick);
     connect(actSaveAssocs, &QAction::triggered, this, &TFormMain::btSaveAssociationsClick);
     connect(actSaveInfo, &QAction::triggered, this, &TFormMain::btSaveInfoClick);
+    connect(actExportRules, &QAction::triggered, this, &TFormMain::ExportRulesClick);
     connect(actQuit, &QAction::triggered, this, &TFormMain::btExitClick);
+    connect(actPredict, &QAction::triggered, this, &TFormMain::PredictClick);
     connect(actStart, &QAction::triggered, this, &TFormMain::StartFromKeyboard);
     connect(actStop, &QAction::triggered, this, [this] {
         if (Running())
@@ -548,7 +580,7 @@ void TFormMain::SetEditor(TFormEditVariables* editor)
 
 TVariableFiles TFormMain::EditorFiles() const
 {
-    return {dataFilePath, varFilePath, Method()};
+    return {dataFilePath, varFilePath, Method(), cbTypeOfCover->currentIndex()};
 }
 
 void TFormMain::VariablesSaved(const QString& path)
@@ -724,6 +756,7 @@ void TFormMain::UpdateButtons()
     actSaveInfo->setEnabled(btSaveInfo->isEnabled());
     actStart->setEnabled(!running && dataExists && varExists);
     actStop->setEnabled(running);
+    actExportRules->setEnabled(foundAssociations_ != nullptr);
 }
 
 void TFormMain::UpdateFileLabels()
@@ -734,7 +767,34 @@ void TFormMain::UpdateFileLabels()
 
 void TFormMain::FreeAssociations()
 {
+    if (foundAssociations_)
+        ++resultGeneration_;
     foundAssociations_.reset();
+    foundCounts_.clear();
+    foundCells_.clear();
+    ShowRulesInBrowser();
+    UpdateButtons();
+}
+
+void TFormMain::ShowRulesInBrowser()
+{
+    // Rebuilt only when the held rules changed: a run that ended at a check
+    // keeps the table as the user left it.
+    if (browsedGeneration_ == resultGeneration_)
+        return;
+    browsedGeneration_ = resultGeneration_;
+    RuleBrowser->SetRules(foundAssociations_ ? BuildExportModel(ExportSource()) : ExportModel());
+}
+
+RuleExportSource TFormMain::ExportSource() const
+{
+    // The result's own run: its files and parameters, whatever is open now.
+    RuleExportSource source;
+    source.params = resultParams_;
+    source.rules = foundAssociations_.get();
+    source.counts = foundCounts_;
+    source.cells = foundCells_;
+    return source;
 }
 
 MiningMethod TFormMain::Method() const
@@ -947,6 +1007,7 @@ void TFormMain::RunFinished()
 {
     SetRunState(TRunState::Idle);
     UpdateButtons();
+    ShowRulesInBrowser();
     HighlightRejectedFields();
     ShowReportSource();
     // Where a person must mend a file, say so where it cannot be missed.
@@ -959,6 +1020,7 @@ void TFormMain::StopRun()
 {
     runs_->Stop();
     SetRunState(TRunState::Idle);
+    ShowRulesInBrowser();
     UpdateButtons();
     emit runFinished();
 }
@@ -1041,6 +1103,55 @@ void TFormMain::btSaveAssociationsClick()
         Chooser().Warn(this,
                        QStringLiteral("The associations were not saved to %1: %2")
                            .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
+    else
+        savedRules_ = SaveDialogAssociations.fileName;
+}
+
+void TFormMain::ExportRulesClick()
+{
+    if (!foundAssociations_)
+        return;
+    const QString runData = PathFromBytes(resultParams_.dataPath);
+    const QString suggested = ReplaceExtension(runData, QStringLiteral("-rules.csv"));
+    SaveDialogExport.initialDir = FolderOf(suggested);
+    SaveDialogExport.fileName = QFileInfo(suggested).fileName();
+    if (!Chooser().Execute(SaveDialogExport, this))
+        return;
+    const QString path = SaveDialogExport.fileName;
+    if (!ExportFormatOf(PathBytes(path))) {
+        Chooser().Warn(this, QStringLiteral("%1 was not written: the name must end in .csv, "
+                                            ".json or .fcl, which chooses the format.")
+                                 .arg(path));
+        return;
+    }
+    if (!ConfirmReplace(path))
+        return;
+    std::string error;
+    if (!ExportRules(ExportSource(), PathBytes(path), error))
+        Chooser().Warn(this, QStringLiteral("The rules were not exported to %1: %2")
+                                 .arg(path, QString::fromStdString(error)));
+}
+
+void TFormMain::PredictClick()
+{
+    // One dialog, kept: it remembers its files between uses. It starts with
+    // the rule base saved last and the open data file.
+    const QString folder =
+        dataFilePath.isEmpty() ? OpenDialogData.initialDir : FolderOf(dataFilePath);
+    if (!predictDialog_) {
+        predictDialog_ = new TPredictDialog(Chooser(), folder, this);
+        if (!savedRules_.isEmpty())
+            predictDialog_->EditRules->setText(savedRules_);
+        predictDialog_->EditData->setText(dataFilePath);
+    } else {
+        if (!savedRules_.isEmpty() && predictDialog_->EditRules->text().isEmpty())
+            predictDialog_->EditRules->setText(savedRules_);
+        if (predictDialog_->EditData->text().isEmpty())
+            predictDialog_->EditData->setText(dataFilePath);
+    }
+    predictDialog_->show();
+    predictDialog_->raise();
+    predictDialog_->activateWindow();
 }
 
 void TFormMain::btSaveInfoClick()

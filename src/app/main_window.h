@@ -9,6 +9,7 @@
 
 #include "dialogs/file_chooser.h"
 #include "mining/mining_host.h"
+#include "mining/rule_export.h"
 
 class CRuleBase;
 class QAction;
@@ -22,8 +23,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class QTabWidget;
 class TFormEditVariables;
+class TRuleBrowser;
 class TRunController;
+class TPredictDialog;
 struct TVariableFiles;
 
 // Whether a run is under way; Start and Stop are one button.
@@ -81,7 +85,10 @@ public:
     // Centre and bottom
     QWidget* pnLeft = nullptr;
     QWidget* pnCenter = nullptr;
+    // The report and the rule browser, on tabs.
+    QTabWidget* tabResults = nullptr;
     QPlainTextEdit* MemoOutput = nullptr;
+    TRuleBrowser* RuleBrowser = nullptr;
     QWidget* pnBottom = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel0 = nullptr;      // the status text
@@ -115,6 +122,7 @@ public:
     TFileDialog OpenDialogVariables;
     TFileDialog SaveDialogAssociations;
     TFileDialog SaveDialogInfo;
+    TFileDialog SaveDialogExport;
 
     // The variable editor opened by Edit Variables (set at start-up); the
     // window applies what it saves.
@@ -138,6 +146,8 @@ public:
     void FreeAssociations();
     MiningMethod Method() const;
     const CRuleBase* FoundAssociations() const { return foundAssociations_.get(); }
+    // What an export of the held rules is made from (also the rule browser's rows).
+    RuleExportSource ExportSource() const;
     // The report lines as bytes, as the run wrote them.
     const std::vector<std::string>& ReportLines() const { return report_; }
     TRunState RunState() const { return runState_; }
@@ -175,6 +185,10 @@ public slots:
     void btStartClick();
     void btSaveAssociationsClick();
     void btSaveInfoClick();
+    // Export Rules: the held rules as CSV, JSON or FCL, by the extension.
+    void ExportRulesClick();
+    // Predict: the dialog that runs a saved rule base on a data file.
+    void PredictClick();
     void btHelpClick();
     void btExitClick();
     void cbMethodChange();
@@ -209,12 +223,22 @@ private:
     void RunFinished();
     void AddOutputLines(const std::vector<std::string>& lines);
     void VariablesSaved(const QString& path);
+    void ShowRulesInBrowser();
 
     TFileChooser* chooser_;
     TFormEditVariables* FormEditVariables = nullptr;
     TRunController* runs_ = nullptr;
     TRunState runState_ = TRunState::Idle;
     std::shared_ptr<CRuleBase> foundAssociations_;
+    std::vector<AssociationCounts> foundCounts_;
+    std::vector<CellMeasures> foundCells_;
+    // The rule base saved last, offered by Predict.
+    QString savedRules_;
+    TPredictDialog* predictDialog_ = nullptr;
+    // Counts placements and releases, so that the browser is rebuilt only
+    // when the held rules changed.
+    int resultGeneration_ = 0;
+    int browsedGeneration_ = 0;
     std::vector<std::string> report_;
     bool busy_ = false;
     // Open Variables stays enabled once a data file was chosen (but not

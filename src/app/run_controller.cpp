@@ -87,6 +87,12 @@ void TRunController::Drain(const std::shared_ptr<TRunChannel>& channel)
         case TRunOp::Place:
             emit associationsPlaced(std::shared_ptr<CRuleBase>(std::move(op.associations)));
             break;
+        case TRunOp::Counts:
+            emit associationCounts(op.counts);
+            break;
+        case TRunOp::Cells:
+            emit cellMeasures(op.cells);
+            break;
         case TRunOp::Comment:
             emit associationsComment(op.text);
             break;

@@ -49,6 +49,10 @@ signals:
     // Ownership passes to the receiver.
     void associationsPlaced(std::shared_ptr<CRuleBase> associations);
     void associationsComment(const std::string& comment);
+    // The true four-fold tables of the associations just placed, one per rule
+    // (Linguistic runs), and the measures of their cells (F-transform runs).
+    void associationCounts(const std::vector<AssociationCounts>& counts);
+    void cellMeasures(const std::vector<CellMeasures>& cells);
     // Why the run could not use its files, for the person who must act.
     void runProblem(const QString& text);
     // The current run came back: finished, ended at a check, or failed.

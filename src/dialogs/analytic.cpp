@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -26,11 +27,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "dialogs/edit_variables.h"
 #include "dialogs/paths.h"
+#include "ftransform/partition.h"
+#include "fuzzy/fuzzy_param_set.h"
+#include "fuzzy/linguistic_settings.h"
 #include "table/variable_file.h"
 
 namespace {
@@ -506,6 +511,90 @@ void TFormAnalytic::DrawHistogram()
     for (QAbstractSeries* s : ChartHistogram->series()) {
         s->attachAxis(xAxis);
         s->attachAxis(yAxis);
+    }
+    DrawLabelShapes(xAxis, histFrom, histTo);
+}
+
+void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
+{
+    // What the labels mean on this data: the membership functions of the
+    // evaluative expressions over the context being edited, or the basic
+    // functions of an F-transform antecedent's partition.
+    shapeNames.clear();
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !(from < to))
+        return;
+    std::vector<std::pair<QString, std::function<double(double)>>> shapes;
+    std::unique_ptr<CLinguisticSettings> settings;
+    std::vector<std::unique_ptr<CFuzzyParamSet>> sets;
+    std::unique_ptr<TFuzzyCovering> covering;
+    if (files_.method == MiningMethod::Linguistic) {
+        settings = std::make_unique<CLinguisticSettings>(lo, hi);
+        const bool symmetric = lo == -hi;
+        const double low = lo, high = hi;
+        for (int kind : {0, 1, 2}) {
+            try {
+                sets.push_back(settings->MakeTermSet(kind, -1));
+            } catch (const std::exception&) {
+                continue;
+            }
+            const CFuzzyParamSet* set = sets.back().get();
+            shapes.emplace_back(QString::fromLatin1(kAtomicTermNames[kind].full),
+                                [set, symmetric, low, high](double x) {
+                                    const double u =
+                                        symmetric ? x / high : (x - low) / (high - low);
+                                    return set->Membership(&u);
+                                });
+        }
+    } else if (role > 1 && role <= kMaxDrawnNodes) {
+        CoveringParams params;
+        params.low = lo;
+        params.high = hi;
+        params.nodes = role;
+        params.kind = files_.coverIndex == 1 ? kCoverTriangular : kCoverQuadratic;
+        covering = std::make_unique<TFuzzyCovering>(params);
+        for (int k = 0; k < role; ++k) {
+            const TFuzzyCovering* c = covering.get();
+            shapes.emplace_back(QStringLiteral("node %1").arg(k + 1),
+                                [c, k](double x) { return c->Membership(k, x); });
+        }
+    }
+    if (shapes.empty())
+        return;
+
+    auto* membership = new QValueAxis;
+    membership->setRange(0, 1.1);
+    membership->setTitleText(QStringLiteral("membership"));
+    membership->setLabelFormat(QStringLiteral("%.1f"));
+    ChartHistogram->addAxis(membership, Qt::AlignRight);
+    const QColor colours[] = {QColor(0, 150, 0), QColor(200, 120, 0), QColor(150, 0, 150)};
+    constexpr int samples = 240;
+    // Only the context has labels: values outside it are not judged.
+    const double first = std::max<double>(from, lo), last = std::min<double>(to, hi);
+    int index = 0;
+    for (const auto& [name, function] : shapes) {
+        auto* line = new QLineSeries;
+        line->setName(name);
+        QPen pen(colours[index % 3]);
+        pen.setWidthF(2);
+        line->setPen(pen);
+        QList<QPointF> points;
+        points.reserve(samples + 1);
+        for (int i = 0; i <= samples; ++i) {
+            const double x = first + (last - first) * i / samples;
+            points.append(QPointF(x, function(x)));
+        }
+        line->replace(points);
+        ChartHistogram->addSeries(line);
+        line->attachAxis(xAxis);
+        line->attachAxis(membership);
+        // One legend entry for a partition's nodes.
+        if (files_.method != MiningMethod::Linguistic && index > 0)
+            for (QLegendMarker* marker : ChartHistogram->legend()->markers(line))
+                marker->setVisible(false);
+        else if (files_.method != MiningMethod::Linguistic)
+            line->setName(QStringLiteral("partition nodes"));
+        shapeNames.append(name);
+        ++index;
     }
 }
 

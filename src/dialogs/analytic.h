@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dialogs/edit_variables.h"
 #include "table/data_file.h"
 
+class QAbstractAxis;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -81,6 +83,10 @@ public:
     std::vector<THistogramPoint> histogramPoints;
     // Records of the last drawing that lay outside the histogram's range.
     int recordsOutside = 0;
+    // The label shapes drawn over the last histogram ("small", "node 1", ...).
+    QStringList shapeNames;
+    // A partition of more nodes is not drawn: its curves would be a blur.
+    static constexpr int kMaxDrawnNodes = 60;
     // The texts of the context's ends as the line (or the variable file) has them.
     QString loText, hiText;
     // The text of the line being edited, and the line OK wrote.
@@ -122,6 +128,7 @@ private:
     // Takes the Low and High fields; refuses what is no number or a Low
     // above High at the fields and disables OK. False when a field is no number.
     bool CheckContext();
+    void DrawLabelShapes(QAbstractAxis* xAxis, float from, float to);
 
     TVariableFiles files_;
 };

@@ -18,6 +18,7 @@ struct TVariableFiles {
     QString dataPath;
     QString varPath;
     MiningMethod method = MiningMethod::Linguistic;
+    int coverIndex = 0; // the partition type: 0 quadratic, 1 triangular
 };
 
 // The variable editor: the variable file as plain text, saved back as a whole.

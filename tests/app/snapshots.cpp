@@ -1,16 +1,21 @@
 // Takes the pictures of the user manual: the main window after a run on the
-// cars example, the variable editor and the context dialog.
+// cars example, its rule browser and scatter, the variable editor and the
+// context dialog with the shapes of the labels.
 //   app_snapshots OUTPUT_DIR   (run under a display, e.g. xvfb-run)
 #include <QApplication>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -19,6 +24,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/rule_browser.h"
 #include "dialogs/analytic.h"
 #include "dialogs/edit_variables.h"
 
@@ -28,10 +34,19 @@ bool Save(QWidget& widget, const QString& path)
 {
     widget.show();
     widget.raise();
+    widget.activateWindow();
     if (!QTest::qWaitForWindowExposed(&widget))
         return false;
-    QTest::qWait(300);
-    const bool saved = widget.grab().save(path);
+    QTest::qWait(600);
+    // The screen as the window manager shows it, frame and title included;
+    // the widget alone where the platform cannot grab the screen.
+    QPixmap shot;
+    if (QScreen* screen = widget.screen())
+        shot = screen->grabWindow(0, widget.frameGeometry().x(), widget.frameGeometry().y(),
+                                  widget.frameGeometry().width(), widget.frameGeometry().height());
+    if (shot.isNull())
+        shot = widget.grab();
+    const bool saved = shot.save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
 }
@@ -70,6 +85,22 @@ int main(int argc, char* argv[])
     if (!finished.wait(60000))
         return 1;
     bool ok = Save(main, out + "/main-window.png");
+
+    // The rule browser sorted by lift with the strongest rule chosen, and
+    // its scatter alone.
+    TRuleBrowser& browser = *main.RuleBrowser;
+    main.tabResults->setCurrentWidget(&browser);
+    main.resize(1280, 680);
+    browser.tvRules->sortByColumn(browser.Model().ColumnOf(QStringLiteral("lift")),
+                                  Qt::DescendingOrder);
+    browser.SelectRule(browser.Filter().mapToSource(browser.Filter().index(0, 0)).row());
+    ok = Save(main, out + "/rule-browser.png") && ok;
+    const bool scatter = browser.ChartRulesView->grab().save(out + "/rule-scatter.png");
+    std::printf("%s %s\n", scatter ? "wrote" : "could not write",
+                qPrintable(out + "/rule-scatter.png"));
+    ok = scatter && ok;
+    main.tabResults->setCurrentIndex(0);
+    main.resize(1009, 575);
 
     editor.SetFiles(main.EditorFiles());
     editor.LoadVariables();

@@ -1,0 +1,369 @@
+// The found rules in the window after real runs on the cars example: the
+// browser's rows in full words with their true four-fold tables or cell
+// measures, sorting, both filters, selection from the table and from the
+// scatter, a large result; Export Rules and Predict from the menu; the label
+// shapes of the context dialog.
+
+#include <QAction>
+#include <QChart>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "app/predict_dialog.h"
+#include "app/rule_browser.h"
+#include "fuzzy/rule_base.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kCarsRecords = 392;
+
+// Every row of the view in order for a column, as numbers (SortRole).
+bool SortedBy(const QAbstractItemModel& view, int column, Qt::SortOrder order)
+{
+    for (int r = 1; r < view.rowCount(); ++r) {
+        const QVariant before = view.index(r - 1, column).data(TRuleTableModel::SortRole);
+        const QVariant after = view.index(r, column).data(TRuleTableModel::SortRole);
+        const bool inOrder = order == Qt::AscendingOrder ? before.toDouble() <= after.toDouble()
+                                                         : before.toDouble() >= after.toDouble();
+        if (!inOrder)
+            return false;
+    }
+    return true;
+}
+
+// The cells of a CSV line (no quoted line ends in the exports' fields).
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            field += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.append(field);
+    return fields;
+}
+
+} // namespace
+
+class RuleBrowserTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/lm-rules-XXXXXX")};
+    std::unique_ptr<TestWindows> t_;
+
+    TRuleBrowser& Browser() { return *t_->main.RuleBrowser; }
+
+private slots:
+    void initTestCase()
+    {
+        t_ = std::make_unique<TestWindows>();
+        t_->OpenData(CopyExample(dir_, "cars.dat"));
+        t_->OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t_->Run());
+        QVERIFY(t_->main.FoundAssociations());
+    }
+
+    // One row per rule in the run's order: the rule base's cells in words,
+    // the report's numbers, true counts that add up to the records, and the
+    // measures computed from them.
+    void rowsAreTheRules()
+    {
+        const CRuleBase& rules = *t_->main.FoundAssociations();
+        TRuleTableModel& model = Browser().Model();
+        QCOMPARE(model.rowCount(), rules.GetRuleCount());
+        QCOMPARE(model.VariableColumns(), rules.GetAntecedentCount() + rules.GetSuccedentCount());
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(),
+                 QString::fromStdString(rules.GetVariableName(0)));
+        QStringList heads;
+        for (int c = model.FirstMeasureColumn(); c < model.columnCount(); ++c)
+            heads.append(model.headerData(c, Qt::Horizontal).toString());
+        QCOMPARE(heads, QStringList({"a", "b", "c", "d", "support", "confidence", "lift"}));
+        int previous = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int number = model.index(row, 0).data().toInt();
+            QVERIFY(number > previous);
+            previous = number;
+            for (int v = 0; v < rules.GetAntecedentCount(); ++v)
+                QCOMPARE(model.Cell(row, v).isEmpty(), rules.GetAntecedentText(v, row).empty());
+            const double a = model.Value(row, "a"), b = model.Value(row, "b");
+            const double c = model.Value(row, "c"), d = model.Value(row, "d");
+            QCOMPARE(a + b + c + d, double(kCarsRecords));
+            QVERIFY(a > 0);
+            QCOMPARE(model.Value(row, "confidence"), a / (a + b));
+            QCOMPARE(model.Value(row, "lift"), a * kCarsRecords / ((a + b) * (a + c)));
+        }
+        // Expressions in full words.
+        bool hedged = false;
+        for (int row = 0; row < model.rowCount() && !hedged; ++row)
+            for (int v = 0; v < model.VariableColumns(); ++v)
+                hedged = hedged || model.Cell(row, v).startsWith(QStringLiteral("very ")) ||
+                         model.Cell(row, v).startsWith(QStringLiteral("roughly "));
+        QVERIFY(hedged);
+    }
+
+    void sortingAndFilters()
+    {
+        TRuleBrowser& b = Browser();
+        TRuleFilter& view = b.Filter();
+        for (const int column : {0, b.Model().ColumnOf("lift"), b.Model().ColumnOf("a")}) {
+            b.tvRules->sortByColumn(column, Qt::DescendingOrder);
+            QVERIFY(SortedBy(view, column, Qt::DescendingOrder));
+            b.tvRules->sortByColumn(column, Qt::AscendingOrder);
+            QVERIFY(SortedBy(view, column, Qt::AscendingOrder));
+        }
+        // Text columns sort by their words.
+        const int first = b.Model().FirstVariableColumn();
+        b.tvRules->sortByColumn(first, Qt::AscendingOrder);
+        for (int r = 1; r < view.rowCount(); ++r)
+            QVERIFY(view.index(r - 1, first).data().toString() <=
+                    view.index(r, first).data().toString());
+
+        // The succedent filter keeps one succedent; the filter box a phrase.
+        QVERIFY(b.cbSuccedentFilter->count() >= 2);
+        b.cbSuccedentFilter->setCurrentIndex(1);
+        const QString succedent = b.cbSuccedentFilter->currentText();
+        QVERIFY(succedent.startsWith(QStringLiteral("mpg is ")));
+        QVERIFY(view.rowCount() > 0);
+        for (int r = 0; r < view.rowCount(); ++r)
+            QCOMPARE(b.Model().Succedent(view.mapToSource(view.index(r, 0)).row()), succedent);
+        b.cbSuccedentFilter->setCurrentIndex(0);
+        b.edRuleFilter->setText(QStringLiteral("DISPLACEMENT is very"));
+        QVERIFY(view.rowCount() > 0);
+        const int displacement = first + 1;
+        QCOMPARE(b.Model().headerData(displacement, Qt::Horizontal).toString(),
+                 QStringLiteral("displacement"));
+        QVERIFY(view.rowCount() < b.Model().rowCount());
+        for (int r = 0; r < view.rowCount(); ++r)
+            QVERIFY(
+                view.index(r, displacement).data().toString().startsWith(QStringLiteral("very")));
+        b.edRuleFilter->setText(QStringLiteral("no such words"));
+        QCOMPARE(view.rowCount(), 0);
+        b.edRuleFilter->clear();
+        QCOMPARE(view.rowCount(), b.Model().rowCount());
+        b.tvRules->sortByColumn(0, Qt::AscendingOrder);
+    }
+
+    // Selecting a rule shows its four-fold table; a click in the scatter
+    // selects the rule drawn there.
+    void selection()
+    {
+        TRuleBrowser& b = Browser();
+        TRuleTableModel& model = b.Model();
+        const int row = model.rowCount() / 2;
+        QSignalSpy selected(&b, &TRuleBrowser::ruleSelected);
+        b.SelectRule(row);
+        QCOMPARE(b.SelectedRule(), row);
+        QCOMPARE(selected.size(), 1);
+        const QString text = b.lbFourFold->text();
+        for (const char* count : {"a", "b", "c", "d"})
+            QVERIFY2(text.contains(QStringLiteral(">%1<").arg(model.Value(row, count))),
+                     qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral(">%1<").arg(kCarsRecords)));
+
+        int drawn = 0;
+        QScatterSeries* some = nullptr;
+        for (QAbstractSeries* s : b.ChartRules->series()) {
+            auto* series = static_cast<QScatterSeries*>(s);
+            drawn += int(series->count());
+            if (series->count() > 0)
+                some = series;
+        }
+        QCOMPARE(drawn, model.rowCount());
+        QVERIFY(some);
+        const QPointF point = some->at(some->count() - 1);
+        emit some->clicked(point);
+        const int picked = b.SelectedRule();
+        QCOMPARE(model.Value(picked, "support"), point.x());
+        QCOMPARE(model.Value(picked, "confidence"), point.y());
+    }
+
+    // Export Rules writes the file its extension names, from the menu and
+    // from the browser, with the counts the browser shows.
+    void exportRules()
+    {
+        TFormMain& main = t_->main;
+        QVERIFY(main.actExportRules->isEnabled());
+        const QString csv = dir_.filePath(QStringLiteral("rules.csv"));
+        t_->chooser.answers.push_back(csv);
+        main.actExportRules->trigger();
+        QCOMPARE(t_->chooser.asked.back().defaultExt, QStringLiteral("csv"));
+        QStringList lines =
+            QString::fromUtf8(ReadFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        TRuleTableModel& model = Browser().Model();
+        QCOMPARE(lines.size(), model.rowCount() + 1);
+        const QStringList head = CsvFields(lines[0]);
+        const qsizetype a = head.indexOf(QStringLiteral("a"));
+        QVERIFY(a > 0);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QStringList fields = CsvFields(lines[row + 1]);
+            QCOMPARE(fields.size(), head.size());
+            QCOMPARE(fields[0].toInt(), model.index(row, 0).data().toInt());
+            QCOMPARE(fields[a].toDouble(), model.Value(row, "a"));
+            QCOMPARE(fields[a + 3].toDouble(), model.Value(row, "d"));
+        }
+
+        const QString json = dir_.filePath(QStringLiteral("rules.json"));
+        t_->chooser.answers.push_back(json);
+        QTest::mouseClick(Browser().btExportRules, Qt::LeftButton);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(ReadFile(json), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY(document.isObject());
+
+        // A name of no known format is refused with a message, nothing written.
+        const QString other = dir_.filePath(QStringLiteral("rules.txt"));
+        t_->chooser.answers.push_back(other);
+        const qsizetype warned = t_->chooser.warnings.size();
+        main.actExportRules->trigger();
+        QCOMPARE(t_->chooser.warnings.size(), warned + 1);
+        QVERIFY(!QFile::exists(other));
+    }
+
+    // Predict opens the dialog with the rule base just saved and the data
+    // file, and shows the evaluation.
+    void predictFromTheMenu()
+    {
+        TFormMain& main = t_->main;
+        const QString rules = dir_.filePath(QStringLiteral("cars-assoc.rb"));
+        t_->chooser.answers.push_back(rules);
+        main.btSaveAssociations->click();
+        QVERIFY(QFile::exists(rules));
+        QVERIFY(main.actPredict->isEnabled());
+        main.actPredict->trigger();
+        auto* dialog = main.findChild<TPredictDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->EditRules->text(), rules);
+        QCOMPARE(dialog->EditData->text(), main.dataFilePath);
+        QTest::mouseClick(dialog->btPredict, Qt::LeftButton);
+        const QString memo = dialog->MemoEvaluation->toPlainText();
+        QVERIFY2(memo.contains(QStringLiteral("Records: %1").arg(kCarsRecords)) &&
+                     memo.contains(QStringLiteral("MAE")),
+                 qPrintable(memo));
+        dialog->close();
+    }
+
+    // An F-transform run fills the same table with its cell measures.
+    void fTransformCells()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
+        QCOMPARE(t.main.Method(), MiningMethod::FTransform);
+        QVERIFY(t.Run());
+        QVERIFY(t.main.FoundAssociations());
+        TRuleTableModel& model = t.main.RuleBrowser->Model();
+        QVERIFY(model.FTransform());
+        QCOMPARE(model.rowCount(), t.main.FoundAssociations()->GetRuleCount());
+        QVERIFY(model.rowCount() > 0);
+        QVERIFY(model.ColumnOf("r'") > 0 && model.ColumnOf("gamma3'") > 0);
+        QVERIFY(model.ColumnOf("weight centre") > 0);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QVERIFY(model.Value(row, "r'") > 0);
+            QVERIFY(model.Value(row, "gamma'") > 0);
+        }
+        t.main.RuleBrowser->SelectRule(0);
+        QVERIFY(t.main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("gamma3'")));
+        int drawn = 0;
+        for (QAbstractSeries* s : t.main.RuleBrowser->ChartRules->series())
+            drawn += int(static_cast<QScatterSeries*>(s)->count());
+        QCOMPARE(drawn, model.rowCount());
+    }
+
+    // 100,000 rules: filled, sorted by every column, filtered.
+    void hundredThousandRules()
+    {
+        ExportModel rules;
+        for (const char* name : {"x", "y", "z"})
+            rules.variables.push_back({name, false, 0.0, 1.0});
+        rules.variables.push_back({"w", true, 0.0, 1.0});
+        const char* const words[] = {"small", "very small", "medium", "roughly big", "big"};
+        QRandomGenerator random(7);
+        constexpr int kRules = 100000;
+        for (int i = 0; i < kRules; ++i) {
+            ExportRule rule;
+            rule.number = i + 1;
+            for (int v = 0; v < 3; ++v)
+                if (random.bounded(3) > 0)
+                    rule.antecedent.push_back({v, "", words[random.bounded(5)]});
+            rule.succedent.push_back({3, "", words[random.bounded(5)]});
+            AssociationCounts n;
+            n.a = 1 + int(random.bounded(50));
+            n.b = int(random.bounded(50));
+            n.c = int(random.bounded(50));
+            n.d = int(random.bounded(500));
+            rule.counts = n;
+            rules.rules.push_back(std::move(rule));
+        }
+        TRuleBrowser browser;
+        browser.SetRules(std::move(rules));
+        QCOMPARE(browser.Model().rowCount(), kRules);
+        int drawn = 0;
+        for (QAbstractSeries* s : browser.ChartRules->series())
+            drawn += int(static_cast<QScatterSeries*>(s)->count());
+        QCOMPARE(drawn, TRuleBrowser::kMaxPlotted);
+        TRuleFilter& view = browser.Filter();
+        for (int column = 0; column < browser.Model().columnCount(); ++column) {
+            browser.tvRules->sortByColumn(column, Qt::DescendingOrder);
+            QVERIFY2(SortedBy(view, column, Qt::DescendingOrder),
+                     qPrintable(QString::number(column)));
+        }
+        browser.edRuleFilter->setText(QStringLiteral("y is very small"));
+        QVERIFY(view.rowCount() > 0 && view.rowCount() < kRules);
+        for (int r = 0; r < view.rowCount(); ++r)
+            QCOMPARE(view.index(r, 2).data().toString(), QStringLiteral("very small"));
+    }
+
+    // A new data file releases the rules and empties the browser.
+    void releasedWithTheResult()
+    {
+        t_->OpenData(dir_.filePath(QStringLiteral("cars.dat")));
+        QCOMPARE(Browser().Model().rowCount(), 0);
+        QVERIFY(!t_->main.actExportRules->isEnabled());
+        for (QAbstractSeries* s : Browser().ChartRules->series())
+            QCOMPARE(static_cast<QScatterSeries*>(s)->count(), 0);
+    }
+
+    // The context dialog draws what the labels mean: the three atomic
+    // expressions over the context, or the nodes of an F-transform partition.
+    void labelShapes()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        t.LoadEditor();
+        QVERIFY(t.PrepareContext(3));
+        QCOMPARE(t.analytic.shapeNames, QStringList({"small", "medium", "big"}));
+
+        t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
+        t.LoadEditor();
+        QVERIFY(t.PrepareContext(0));
+        QCOMPARE(t.analytic.shapeNames.size(), 5);
+    }
+};
+
+QTEST_MAIN(RuleBrowserTest)
+#include "rule_browser_test.moc"
