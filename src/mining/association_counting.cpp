@@ -224,48 +224,70 @@ struct KeyedRecord {
 };
 
 // The tables from records sorted on their combined keys (record order kept
-// among equal keys): runs of one antecedent hold runs of one rule.
+// among equal keys): runs of one antecedent hold runs of one rule, and each
+// rule's run begins at its first record. Two walks over the runs: the first
+// marks the first records, whose ranks place each table in record order; the
+// second fills the tables in their places (no second copy of them).
 template <class KeyAt, class RecordAt>
 bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& sucTotal,
                       KeyAt keyAt, RecordAt recordAt, std::vector<FourFoldTable>& tables,
                       MiningHost* host)
 {
-    std::vector<FourFoldTable> byRecord;
-    std::vector<int> tableAt(static_cast<std::size_t>(count), -1);
     StopPoll poll(host, count);
-    long long nextPoll = kPollEvery;
-    for (int i = 0; i < count;) {
-        if (i >= nextPoll) {
-            nextPoll = i + kPollEvery;
-            if (poll.Now())
-                return false;
+    // Calls visit(first, end, antFirst, antEnd, key) for every run of one rule.
+    auto walk = [&](auto visit) {
+        long long nextPoll = kPollEvery;
+        for (int i = 0; i < count;) {
+            if (i >= nextPoll) {
+                nextPoll = i + kPollEvery;
+                if (poll.Now())
+                    return false;
+            }
+            const std::uint64_t antKey = keyAt(i) / sucSpan;
+            int antEnd = i + 1;
+            while (antEnd < count && keyAt(antEnd) / sucSpan == antKey)
+                ++antEnd;
+            for (int j = i; j < antEnd;) {
+                const std::uint64_t key = keyAt(j);
+                int end = j + 1;
+                while (end < antEnd && keyAt(end) == key)
+                    ++end;
+                visit(j, end, i, antEnd, key);
+                j = end;
+            }
+            i = antEnd;
         }
-        const std::uint64_t antKey = keyAt(i) / sucSpan;
-        int antEnd = i + 1;
-        while (antEnd < count && keyAt(antEnd) / sucSpan == antKey)
-            ++antEnd;
-        for (int j = i; j < antEnd;) {
-            const std::uint64_t key = keyAt(j);
-            int end = j + 1;
-            while (end < antEnd && keyAt(end) == key)
-                ++end;
-            FourFoldTable t{recordAt(j), end - j, 0, 0, 0};
-            t.b = (antEnd - i) - t.a;
-            t.c = sucTotal[static_cast<std::size_t>(key % sucSpan)] - t.a;
-            t.d = count - t.a - t.b - t.c;
-            tableAt[static_cast<std::size_t>(t.representative)] = static_cast<int>(byRecord.size());
-            byRecord.push_back(t);
-            j = end;
-        }
-        i = antEnd;
+        return true;
+    };
+
+    // rank[r]: the place of record r's table when r is a first record.
+    std::vector<int> rank(static_cast<std::size_t>(count), -1);
+    if (!walk([&](int j, int, int, int, std::uint64_t) {
+            rank[static_cast<std::size_t>(recordAt(j))] = 0;
+        }))
+        return false;
+    int tablesCount = 0;
+    for (int& r : rank)
+        if (r == 0)
+            r = tablesCount++;
+    tables.assign(static_cast<std::size_t>(tablesCount), FourFoldTable{});
+    return walk([&](int j, int end, int antFirst, int antEnd, std::uint64_t key) {
+        FourFoldTable t{recordAt(j), end - j, 0, 0, 0};
+        t.b = (antEnd - antFirst) - t.a;
+        t.c = sucTotal[static_cast<std::size_t>(key % sucSpan)] - t.a;
+        t.d = count - t.a - t.b - t.c;
+        tables[static_cast<std::size_t>(rank[static_cast<std::size_t>(t.representative)])] = t;
+    });
+}
+
+// Frees the keys once the sort entries hold them: the counting's peak memory
+// is the run's.
+void ReleaseKeys(PartKeys& ant, PartKeys& suc)
+{
+    for (PartKeys* keys : {&ant, &suc}) {
+        std::vector<std::uint64_t>().swap(keys->key);
+        std::vector<char>().swap(keys->valid);
     }
-    tables.reserve(byRecord.size());
-    for (int r = 0; r < count; ++r) {
-        const int at = tableAt[static_cast<std::size_t>(r)];
-        if (at >= 0)
-            tables.push_back(byRecord[static_cast<std::size_t>(at)]);
-    }
-    return true;
 }
 
 // Counting by sorting the records on (antecedent, succedent) keys: equal rules
@@ -273,7 +295,7 @@ bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& 
 // each run of a rule starts at its first occurrence. Needs keys for every
 // part, a combined key within 64 bits and a modest succedent range; false
 // when these do not hold (nothing done).
-bool CountBySorting(const PartKeys& ant, const PartKeys& suc, std::vector<FourFoldTable>& tables,
+bool CountBySorting(PartKeys& ant, PartKeys& suc, std::vector<FourFoldTable>& tables,
                     MiningHost* host, bool& stopped)
 {
     const int count = static_cast<int>(ant.key.size());
@@ -297,8 +319,10 @@ bool CountBySorting(const PartKeys& ant, const PartKeys& suc, std::vector<FourFo
         std::vector<std::uint64_t> entries(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i] = ((ant.key[i] * sucSpan + suc.key[i]) << recordBits) | i;
+        ReleaseKeys(ant, suc);
         std::vector<std::uint64_t> scratch;
         RadixSort(entries, scratch, recordBits, bits, [](std::uint64_t e) { return e; });
+        std::vector<std::uint64_t>().swap(scratch);
         if (host != nullptr && host->StopRequested()) {
             stopped = true;
             return true;
@@ -318,8 +342,10 @@ bool CountBySorting(const PartKeys& ant, const PartKeys& suc, std::vector<FourFo
         const std::size_t i = static_cast<std::size_t>(r);
         entries[i] = KeyedRecord{ant.key[i] * sucSpan + suc.key[i], r};
     }
+    ReleaseKeys(ant, suc);
     std::vector<KeyedRecord> scratch;
     RadixSort(entries, scratch, 0, bits, [](const KeyedRecord& e) { return e.key; });
+    std::vector<KeyedRecord>().swap(scratch);
     if (host != nullptr && host->StopRequested()) {
         stopped = true;
         return true;
@@ -515,7 +541,7 @@ std::vector<std::vector<int>> Combinations(int count, int length)
 }
 
 bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<ConditionSet>& sets,
-               MiningHost* host, bool general)
+               MiningHost* host, bool general, const TableFilter& keep)
 {
     sets.clear();
     const SetInput in = PrepareSets(rules);
@@ -535,27 +561,33 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
                 candidate = it != supported.end() && it->second;
             }
             if (candidate)
-                level.push_back(ConditionSet{std::move(set), {}});
+                level.push_back(ConditionSet{std::move(set), {}, 0});
         }
         if (level.empty())
             break;
+        std::vector<char> reaches(level.size(), 0);
         const bool done = ParallelFor(
             static_cast<int>(level.size()),
             [&](int i, const HaltCheck&) {
                 ConditionSet& s = level[static_cast<std::size_t>(i)];
                 if (general || !CountSetDense(in, s.antecedents, s.tables))
                     s.tables = CountSetGeneral(in, s.antecedents);
+                s.hypotheses = static_cast<int>(s.tables.size());
+                reaches[static_cast<std::size_t>(i)] =
+                    std::any_of(s.tables.begin(), s.tables.end(),
+                                [&](const FourFoldTable& t) { return t.a + t.b >= minSupport; });
+                if (keep) {
+                    std::erase_if(s.tables, [&](const FourFoldTable& t) { return !keep(t); });
+                    s.tables.shrink_to_fit();
+                }
             },
             [&] { return poll.Now(); });
         if (!done)
             return false;
         supported.clear();
-        for (ConditionSet& s : level) {
-            const bool reaches =
-                std::any_of(s.tables.begin(), s.tables.end(),
-                            [&](const FourFoldTable& t) { return t.a + t.b >= minSupport; });
-            supported.emplace(s.antecedents, reaches);
-            sets.push_back(std::move(s));
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            supported.emplace(level[i].antecedents, reaches[i] != 0);
+            sets.push_back(std::move(level[i]));
         }
     }
     return true;
@@ -564,13 +596,13 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
 } // namespace
 
 bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
-                        std::vector<ConditionSet>& sets, MiningHost* host)
+                        std::vector<ConditionSet>& sets, MiningHost* host, const TableFilter& keep)
 {
-    return CountSets(rules, maxLength, minSupport, sets, host, false);
+    return CountSets(rules, maxLength, minSupport, sets, host, false, keep);
 }
 
 bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,
                                std::vector<ConditionSet>& sets)
 {
-    return CountSets(rules, maxLength, minSupport, sets, nullptr, true);
+    return CountSets(rules, maxLength, minSupport, sets, nullptr, true, {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mining/mining_host.h"
@@ -33,8 +34,12 @@ void PartClasses(CRuleBase& rules, std::vector<int>& antClass, std::vector<int>&
 // The hypotheses of one set of antecedents (its positions, ascending).
 struct ConditionSet {
     std::vector<int> antecedents;
-    std::vector<FourFoldTable> tables; // in order of first occurrence
+    std::vector<FourFoldTable> tables; // in order of first occurrence (the kept ones)
+    int hypotheses = 0;                // tables counted, kept or not
 };
+
+// Which counted tables a caller keeps; an empty one keeps all.
+using TableFilter = std::function<bool(const FourFoldTable&)>;
 
 // Conditions over 1 to maxLength antecedents: for every set S of antecedents
 // in order of length, then in lexicographic order of positions, the tables of
@@ -43,9 +48,13 @@ struct ConditionSet {
 // counted and has a condition that holds in at least minSupport records (no
 // combination of a set without one can reach the support). The tables are
 // those of the rule comparison over S. Sets are counted in parallel; the
-// result does not depend on the number of threads. False when stopped.
+// result does not depend on the number of threads. Only the tables that
+// `keep` accepts are held, as each set is counted (the others would cost
+// memory in proportion to all hypotheses); `keep` runs on several threads at
+// once. False when stopped.
 bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
-                        std::vector<ConditionSet>& sets, MiningHost* host = nullptr);
+                        std::vector<ConditionSet>& sets, MiningHost* host = nullptr,
+                        const TableFilter& keep = {});
 
 // For tests: the same counting with every set through the general path.
 bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,

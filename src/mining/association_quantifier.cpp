@@ -247,8 +247,13 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     const int l = projected.GetRuleCount();
     host.SetStatusText("computing ...Stage 0");
     std::vector<ConditionSet> sets;
-    if (!CountConditionSets(projected, maxLength, MinimalSupport(quantifier.r, N, l), sets,
-                            &host) ||
+    // Only the accepted tables are held: all of them would cost memory in
+    // proportion to the hypotheses of every set.
+    const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
+        return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
+    };
+    if (!CountConditionSets(projected, maxLength, MinimalSupport(quantifier.r, N, l), sets, &host,
+                            accepted) ||
         !ShowCountingStages(host))
         return -1;
 
@@ -265,13 +270,13 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     StopPoll poll(&host, total);
     long long done = 0;
     for (const ConditionSet& s : sets) {
+        tested += s.hypotheses;
         std::vector<char> inSet(static_cast<std::size_t>(antecedents), 0);
         for (int v : s.antecedents)
             inSet[static_cast<std::size_t>(v)] = 1;
         for (const FourFoldTable& t : s.tables) {
             if (poll.At(done++))
                 return -1;
-            ++tested;
             if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
                 continue;
             std::string text;

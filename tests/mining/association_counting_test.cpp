@@ -167,6 +167,21 @@ TEST(CountConditionSets, MatchesTheDefinitionWithAnyNumberOfThreads)
             ASSERT_TRUE(CountConditionSets(*base, s.maxLength, s.minSupport, fast));
             EXPECT_TRUE(SameSets(fast, literal))
                 << s.antecedents << " " << s.texts << " threads " << threads;
+            // A filter holds only what it accepts, in the same order, and the
+            // pruning and the count of hypotheses stay those of all tables.
+            const TableFilter even = [](const FourFoldTable& t) { return t.a % 2 == 0; };
+            std::vector<ConditionSet> kept;
+            ASSERT_TRUE(CountConditionSets(*base, s.maxLength, s.minSupport, kept, nullptr, even));
+            ASSERT_EQ(kept.size(), fast.size());
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                std::vector<FourFoldTable> expected = fast[i].tables;
+                std::erase_if(expected, [&](const FourFoldTable& t) { return !even(t); });
+                EXPECT_EQ(kept[i].antecedents, fast[i].antecedents);
+                EXPECT_EQ(kept[i].hypotheses, static_cast<int>(fast[i].tables.size()));
+                ASSERT_EQ(kept[i].tables.size(), expected.size());
+                for (std::size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_EQ(kept[i].tables[k].representative, expected[k].representative);
+            }
         }
         ::unsetenv("LINGMINE_THREADS");
     }
