@@ -20,23 +20,8 @@ cmake --build "$build" -j 2 --target lingmine gen_data parse_only >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best wall time, its processor time and the peak resident size in kB
-best_of() {
-  local best="" cpu="" peak=0 t u s m
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-      cat "$work/err" >&2
-      return 1
-    }
-    read -r t u s m <"$work/time"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then
-      best=$t
-      cpu=$(awk "BEGIN{printf \"%.2f\", $u + $s}")
-    fi
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $cpu $peak"
-}
+# shellcheck source=bench/best_of.sh
+source bench/best_of.sh
 
 parse_time() { # best parse-only seconds of a file
   local best=""

@@ -21,24 +21,8 @@ cmake --build "$build" -j 2 --target lingmine gen_data read_data_bench >/dev/nul
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best wall time in seconds, the processor time (user + system) of that run
-# and the peak resident size in kB of a command
-best_of() {
-  local best="" cpu="" peak=0 t u s m
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-      cat "$work/err" >&2
-      return 1
-    }
-    read -r t u s m <"$work/time"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then
-      best=$t
-      cpu=$(awk "BEGIN{printf \"%.2f\", $u + $s}")
-    fi
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $cpu $peak"
-}
+# shellcheck source=bench/best_of.sh
+source bench/best_of.sh
 
 read_time() {
   LINGMINE_READ_BENCH_DATA=$1 "$build/bench/read_data_bench" \
