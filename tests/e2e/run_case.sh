@@ -13,7 +13,8 @@
 #   check     (optional) shell lines run in the work folder afterwards; the
 #             case fails when they fail
 # How lingmine runs:
-#   requires  (optional) "root": skipped (status 77) unless run as root
+#   requires  (optional) "root": skipped (status 77) unless run as root;
+#             "unsanitized": skipped in a sanitizer build
 #   limits    (optional) shell lines run in lingmine's shell just before it
 #             starts (ulimit -f 1, exec < small.dat)
 #   stdout-to (optional) where the report goes instead of being compared:
@@ -30,6 +31,11 @@ work=$4
 
 if [ -f "$case_dir/requires" ] && [ "$(cat "$case_dir/requires")" = root ] && [ "$(id -u)" != 0 ]; then
   echo "skipped: needs root"
+  exit 77
+fi
+if [ -f "$case_dir/requires" ] && [ "$(cat "$case_dir/requires")" = unsanitized ] &&
+  ldd "$lingmine" 2>/dev/null | grep -q 'lib[alt]san'; then
+  echo "skipped: needs a build without sanitizers"
   exit 77
 fi
 

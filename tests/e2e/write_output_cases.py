@@ -121,6 +121,14 @@ case('info-file-too-large', ['small.dat', '--info', 'report.inf', '--quiet'], 1,
      stderr='lingmine: cannot save the report to report.inf: File too large',
      expect={'report.inf': 'old\r\n'}, check=NO_TEMPORARIES)
 
+# Too little memory for the table: a clear message and status 1, never
+# "Error opening file with data." nor an abort. Address space limits and the
+# sanitizers' shadow memory do not mix, so a sanitizer build skips it.
+case('data-beyond-memory', ['big.dat', 'small.var', '--quiet'], 1, 'Initializing ...\n',
+     setup="{ echo 'x y z t'; yes '1 2 3 4' | head -n 3000000; } > big.dat\n",
+     limits='ulimit -v 60000\n', stderr='lingmine: not enough memory for the run',
+     absent=['big.rb', 'big2.rb'], requires='unsanitized\n')
+
 # SIGTERM, SIGHUP and SIGINT stop a run as the first Ctrl-C does. The run
 # waits for the lock on its data file that the setup holds, so the signal
 # arrives before the rule bases are written; at most the first is.
