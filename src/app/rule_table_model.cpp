@@ -174,8 +174,10 @@ QVariant TRuleTableModel::data(const QModelIndex& index, int role) const
     const bool text = column >= FirstVariableColumn() && column < FirstMeasureColumn();
     if (role == Qt::TextAlignmentRole)
         return text ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-    if (column == 0 && (role == Qt::DisplayRole || role == SortRole))
-        return rules_.rules[std::size_t(row)].number;
+    if (column == 0)
+        return role == Qt::DisplayRole || role == SortRole
+                   ? QVariant(rules_.rules[std::size_t(row)].number)
+                   : QVariant();
     if (text) {
         if (role == Qt::DisplayRole)
             return Cell(row, column - FirstVariableColumn());

@@ -494,6 +494,8 @@ void TFormAnalytic::DrawHistogram()
     }
 
     auto* area = new QAreaSeries(upper);
+    // The area does not own its line; removing the area deletes both.
+    upper->setParent(area);
     area->setName(QStringLiteral("records"));
     area->setColor(QColor(0, 0, 255, 50));
     area->setBorderColor(QColor(0, 0, 128));
