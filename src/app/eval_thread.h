@@ -28,6 +28,7 @@ struct TRunOp {
         Cells,
         Comment,
         Problem,
+        Warning,
         Finished
     };
 
@@ -100,6 +101,7 @@ public:
         channel_->Post(TRunOp(TRunOp::Comment, comment));
     }
     bool StopRequested() override;
+    void Warn(const std::string& text) override { channel_->Post(TRunOp(TRunOp::Warning, text)); }
     void ReportProgress(int percent) override;
 
     void Post(TRunOp op) { channel_->Post(std::move(op)); }

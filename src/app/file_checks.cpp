@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -121,47 +120,4 @@ std::string DescribeDataFileFault(const std::string& path)
             return "line " + std::to_string(i + 1) + ": " + RecordFault(lines[i], shape.columns);
     }
     return "the table cannot be read";
-}
-
-std::vector<std::string> VariableNameMismatches(const std::string& dataPath,
-                                                const std::string& varPath)
-{
-    std::vector<std::string> mismatches;
-    // Only the head of the data file up to its names line is read.
-    std::ifstream data(dataPath, std::ios::binary);
-    std::vector<std::string_view> names;
-    std::string head;
-    char chunk[65536];
-    while (names.empty() && data && head.size() < (std::size_t(1) << 24)) {
-        data.read(chunk, sizeof chunk);
-        head.append(chunk, std::size_t(data.gcount()));
-        const std::vector<std::string_view> lines = SplitLines(head);
-        // The last line may be cut: take a names line only when a line end
-        // follows it or the file has ended.
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (Skipped(lines[i]))
-                continue;
-            if (i + 1 < lines.size() || !data)
-                names = Tokens(lines[i]);
-            break;
-        }
-    }
-    if (names.empty())
-        return mismatches;
-    std::ifstream vars(varPath, std::ios::binary);
-    std::string varText((std::istreambuf_iterator<char>(vars)), std::istreambuf_iterator<char>());
-    const std::vector<std::string_view> lines = SplitLines(varText);
-    for (std::size_t k = 0; k < names.size() && k < lines.size(); ++k) {
-        const std::vector<std::string_view> tokens = Tokens(lines[k]);
-        if (tokens.empty())
-            continue;
-        std::string_view name = tokens[0];
-        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
-            name = name.substr(0, colon);
-        if (name != names[k])
-            mismatches.push_back("line " + std::to_string(k + 1) + " names " + Quoted(name) +
-                                 " where column " + std::to_string(k + 1) + " of the data is " +
-                                 Quoted(names[k]));
-    }
-    return mismatches;
 }

@@ -207,6 +207,11 @@ TFormMain::TFormMain(QWidget* parent)
     });
     connect(runs_, &TRunController::runProblem, this,
             [this](const QString& text) { runProblem_ = text; });
+    // Such as variable lines that name other columns than the data's at
+    // their positions (the run goes on by position).
+    connect(runs_, &TRunController::runWarning, this, [this](const QString& text) {
+        runWarnings_.append(text.left(1).toUpper() + text.mid(1) + '.');
+    });
     connect(runs_, &TRunController::associationCounts, this,
             [this](const std::vector<AssociationCounts>& counts) {
                 foundCounts_ = counts;
@@ -970,12 +975,6 @@ void TFormMain::btStartClick()
     runParams_ = CollectParams();
     runProblem_.clear();
     runWarnings_.clear();
-    // Variable lines count by position: say so when their names are not the
-    // data's columns (the run goes on as before).
-    for (const std::string& mismatch :
-         VariableNameMismatches(runParams_.dataPath, runParams_.varPath))
-        runWarnings_.append(QStringLiteral("The variable file does not match the data: ") +
-                            QString::fromStdString(mismatch) + '.');
     for (QLineEdit* field : {edRParam, edGammaParam, edAlphaParam, edGammaFTParam}) {
         field->setStyleSheet(QString());
         field->setProperty("rejected", false);

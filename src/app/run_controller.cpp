@@ -99,6 +99,9 @@ void TRunController::Drain(const std::shared_ptr<TRunChannel>& channel)
         case TRunOp::Problem:
             emit runProblem(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
             break;
+        case TRunOp::Warning:
+            emit runWarning(QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
+            break;
         case TRunOp::Finished:
             channel_.reset();
             emit finished();

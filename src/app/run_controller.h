@@ -55,6 +55,8 @@ signals:
     void cellMeasures(const std::vector<CellMeasures>& cells);
     // Why the run could not use its files, for the person who must act.
     void runProblem(const QString& text);
+    // What the user should know about the run's inputs; no report line.
+    void runWarning(const QString& text);
     // The current run came back: finished, ended at a check, or failed.
     void finished();
     // A worker thread has ended and was deleted.

@@ -82,7 +82,8 @@ private slots:
         QVERIFY(t->Run());
         QVERIFY(!t->main.lbRunWarning->isHidden());
         QVERIFY2(t->main.lbRunWarning->text().contains(
-                     "line 1 names \"displacement\" where column 1 of the data is \"cylinders\""),
+                     "Line 1 of the variable file names \"displacement\" where column 1 of the "
+                     "data is \"cylinders\""),
                  qPrintable(t->main.lbRunWarning->text()));
         QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
         QVERIFY(std::none_of(t->main.ReportLines().begin(), t->main.ReportLines().end(),
@@ -91,6 +92,13 @@ private slots:
         t->OpenVariables(CopyExample(dir_, "cars.var"));
         QVERIFY(t->Run());
         QVERIFY(t->main.lbRunWarning->isHidden());
+
+        // The names of a CSV table are its cells, not the line as a whole.
+        t->OpenData(CopyExample(dir_, "cars.csv"));
+        t->OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t->Run());
+        QVERIFY(t->main.FoundAssociations());
+        QVERIFY2(t->main.lbRunWarning->isHidden(), qPrintable(t->main.lbRunWarning->text()));
     }
 
     // Low and High refuse what is no number, and a Low above High, at the
