@@ -190,21 +190,21 @@ void TRuleBrowser::ShowSelected()
     const QString cell = QStringLiteral("<td align=right>%1</td>");
     if (rules.fTransform) {
         const CellMeasures measures = rule.cell.value_or(CellMeasures());
-        QString centres;
+        QStringList centres;
         std::size_t k = 0;
         for (const ExportVariable& variable : rules.variables)
             if (!variable.succedent && k < measures.centres.size())
-                centres +=
-                    QStringLiteral("<tr><td>%1 centre</td>%2</tr>")
-                        .arg(Html(variable.name), cell.arg(measures.centres[k++], 0, 'g', 6));
+                centres.append(QStringLiteral("%1 %2")
+                                   .arg(Html(variable.name))
+                                   .arg(measures.centres[k++], 0, 'g', 6));
         lbFourFold->setText(
             head +
             QStringLiteral("<table cellspacing=0 cellpadding=3 border=1>"
-                           "<tr><td>r'</td>%1</tr><tr><td>gamma'</td>%2</tr>"
-                           "<tr><td>gamma2'</td>%3</tr><tr><td>gamma3'</td>%4</tr>%5</table>%6")
+                           "<tr><td>r'</td><td>gamma'</td><td>gamma2'</td><td>gamma3'</td></tr>"
+                           "<tr>%1%2%3%4</tr></table>Node centres: %5<br>%6")
                 .arg(cell.arg(measures.support, 0, 'f', 4), cell.arg(measures.gamma1, 0, 'f', 4),
                      cell.arg(measures.gamma2, 0, 'f', 4), cell.arg(measures.gamma3, 0, 'f', 4),
-                     centres,
+                     centres.join(QStringLiteral(", ")),
                      measures.marked ? QStringLiteral("A ratio had a zero denominator, or "
                                                       "gamma' was capped.")
                                      : QString()));

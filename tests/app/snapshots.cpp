@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
     // A short, steady folder, so that the labels show whole paths.
     const QString work = QStringLiteral("/tmp/lingmine");
     QDir().mkpath(work);
-    for (const char* name : {"cars.dat", "cars.var"}) {
+    for (const char* name : {"cars.dat", "cars.var", "cars-ft.var"}) {
         QFile::remove(work + '/' + name);
         QFile::copy(QStringLiteral(LINGMINE_SOURCE_DIR "/examples/") + name, work + '/' + name);
     }
@@ -116,5 +116,25 @@ int main(int argc, char* argv[])
     analytic.EditHi->setText(QStringLiteral("4500"));
     analytic.resize(900, 560);
     ok = Save(analytic, out + "/context-dialog.png") && ok;
+    analytic.hide();
+    editor.hide();
+
+    // The F-transform method: the cells in the rule browser, and the nodes
+    // of a partition over the histogram.
+    main.OpenFiles(work + "/cars.dat", work + "/cars-ft.var");
+    main.btStart->click();
+    if (!finished.wait(60000))
+        return 1;
+    main.tabResults->setCurrentWidget(&browser);
+    main.resize(1280, 680);
+    browser.SelectRule(0);
+    ok = Save(main, out + "/rule-browser-ft.png") && ok;
+    editor.SetFiles(main.EditorFiles());
+    editor.LoadVariables();
+    if (!analytic.PrepareContext(2, main.EditorFiles(), editor.MemoLine(2)))
+        return 1;
+    analytic.CPrecHisto->setValue(30);
+    analytic.resize(900, 560);
+    ok = Save(analytic, out + "/context-partition.png") && ok;
     return ok ? 0 : 1;
 }
