@@ -420,6 +420,7 @@ void TFormAnalytic::DrawHistogram()
     ClearSeries();
     histogramPoints.clear();
     recordsOutside = 0;
+    recordsMissing = 0;
     const int n = intervals;
     std::fill(binCounts.begin(), binCounts.begin() + n + 1, 0);
     if (lineIndex < 0 || lineIndex >= dataShape.columns)
@@ -438,6 +439,10 @@ void TFormAnalytic::DrawHistogram()
     const float width = histTo - histFrom;
     for (int record = 0; record < dataShape.records; ++record) {
         const float x = dataTable.rows[record][std::size_t(lineIndex)];
+        if (std::isnan(x)) {
+            ++recordsMissing;
+            continue;
+        }
         const float position = (x - histFrom) / width * n;
         if (!(position >= 0.0f && position < float(n + 1))) {
             ++recordsOutside;

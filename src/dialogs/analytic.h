@@ -81,8 +81,10 @@ public:
     QString variableName;
     // The points of the last drawing, in order.
     std::vector<THistogramPoint> histogramPoints;
-    // Records of the last drawing that lay outside the histogram's range.
+    // Records of the last drawing that lay outside the histogram's range, and
+    // those without a value (gaps of a CSV table), which are in no bin.
     int recordsOutside = 0;
+    int recordsMissing = 0;
     // The label shapes drawn over the last histogram ("small", "node 1", ...).
     QStringList shapeNames;
     // A partition of more nodes is not drawn: its curves would be a blur.

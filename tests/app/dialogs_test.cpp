@@ -24,10 +24,12 @@ private:
     QTemporaryDir dir_;
 
     // Windows with the small table chosen and the editor loaded.
-    std::unique_ptr<TestWindows> Open(const QByteArray& vars = kVars)
+    std::unique_ptr<TestWindows> Open(const QByteArray& vars = kVars,
+                                      const QString& dataName = QStringLiteral("t.dat"),
+                                      const QByteArray& dataText = kData)
     {
         auto t = std::make_unique<TestWindows>();
-        const QString data = WriteFile(dir_.filePath(QStringLiteral("t.dat")), kData);
+        const QString data = WriteFile(dir_.filePath(dataName), dataText);
         const QString var = WriteFile(dir_.filePath(QStringLiteral("t.var")), vars);
         t->OpenData(data);
         t->OpenVariables(var);
@@ -245,6 +247,21 @@ private slots:
         auto c = Open("x: 1: [3.000, 3.000]\ny: 2: [5.000, 9.500]\n");
         QVERIFY(c->PrepareContext(0));
         QCOMPARE(c->analytic.recordsOutside, 10);
+    }
+
+    // A gap of a CSV table is no value: neither binned nor outside.
+    void histogramMissingValues()
+    {
+        auto t = Open("x: 1: [0.000, 10.000]\ny: 2: [0.000, 10.000]\n", QStringLiteral("g.csv"),
+                      "x,y\n1,2\n,3\n5,NA\n9,9\n");
+        TFormAnalytic& a = t->analytic;
+        QVERIFY(t->PrepareContext(0));
+        QCOMPARE(a.recordsMissing, 1);
+        QCOMPARE(a.recordsOutside, 0);
+        int binned = 0;
+        for (const THistogramPoint& p : a.histogramPoints)
+            binned += p.count;
+        QCOMPARE(binned, 3);
     }
 
     void numberFormat_data()

@@ -297,7 +297,7 @@ private slots:
         int binned = 0;
         for (int b = 0; b <= a.intervals; ++b)
             binned += a.binCounts[std::size_t(b)];
-        QCOMPARE(binned + a.recordsOutside, a.dataShape.records);
+        QCOMPARE(binned + a.recordsOutside + a.recordsMissing, a.dataShape.records);
     }
 
     // Start, Stop, Start again and close the window during a run, many times
