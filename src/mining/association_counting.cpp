@@ -13,8 +13,8 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
 #include "mining/key_tables.h"
-#include "mining/parallel.h"
 #include "mining/stop_poll.h"
+#include "table/parallel.h"
 
 namespace {
 

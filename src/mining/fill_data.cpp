@@ -2,14 +2,16 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "mining/key_tables.h"
-#include "mining/parallel.h"
 #include "mining/stop_poll.h"
 #include "table/data_file.h"
+#include "table/parallel.h"
 
 namespace {
 
@@ -31,20 +33,53 @@ struct ColumnTerms {
     std::vector<std::uint16_t> termOf;
 };
 
+// The sort's two arrays, taken by one column at a time and handed on to the
+// next: fresh arrays per column would each be faulted in page by page.
+struct SortBuffers {
+    std::vector<Entry> order;
+    std::vector<Entry> scratch;
+};
+
+class SortBufferPool {
+public:
+    std::unique_ptr<SortBuffers> Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return std::make_unique<SortBuffers>();
+        std::unique_ptr<SortBuffers> buffers = std::move(free_.back());
+        free_.pop_back();
+        return buffers;
+    }
+    void Give(std::unique_ptr<SortBuffers> buffers)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(buffers));
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        free_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<SortBuffers>> free_;
+};
+
 // Each distinct value is described once: the column's values are sorted
 // (radix sort on their bits, record order kept among equal values), and every
 // run of equal values gets one description. A column has only a few distinct
 // expressions; a small number per record says which. False when halted.
 bool DescribeColumn(const DataTable& table, int column, int records, CLinguisticSettings& settings,
-                    int rangeCode, ColumnTerms& out, const HaltCheck& halted)
+                    int rangeCode, ColumnTerms& out, SortBuffers& buffers, const HaltCheck& halted)
 {
-    std::vector<Entry> order(static_cast<std::size_t>(records));
-    std::vector<Entry> scratch;
+    std::vector<Entry>& order = buffers.order;
+    order.resize(static_cast<std::size_t>(records));
     for (int k = 0; k < records; ++k)
         order[static_cast<std::size_t>(k)] =
             Entry{std::bit_cast<std::uint32_t>(table.rows[k][static_cast<std::size_t>(column)]), k};
-    RadixSort(order, scratch, 0, 32, [](const Entry& e) { return e.bits; });
-    scratch = {};
+    RadixSort(order, buffers.scratch, 0, 32, [](const Entry& e) { return e.bits; });
     out.termOf.resize(static_cast<std::size_t>(records));
     long long nextPoll = kPollEvery;
     for (int k = 0; k < records;) {
@@ -95,16 +130,20 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     // writes its own terms (describing reads the settings only).
     std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
     StopPoll poll(host, columns);
+    SortBufferPool pool;
     const bool complete = ParallelFor(
         columns,
         [&](int column, const HaltCheck& halted) {
             const VariableIndex variable = variables[static_cast<std::size_t>(column)];
             auto* settings =
                 static_cast<CLinguisticSettings*>(base.GetVariable(variable)->settings);
+            std::unique_ptr<SortBuffers> buffers = pool.Take();
             DescribeColumn(table, column, records, *settings, rangeCode,
-                           described[static_cast<std::size_t>(column)], halted);
+                           described[static_cast<std::size_t>(column)], *buffers, halted);
+            pool.Give(std::move(buffers));
         },
         [&] { return poll.Now(); });
+    pool.Clear(); // the sorting is over: its arrays go before the indices come
     if (!complete)
         return false;
 
@@ -120,7 +159,15 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         CIntArray& column_indices = base.GetVariable(variable)->valueIndices;
         const int first = column_indices.GetSize();
         ColumnTerms& terms = described[static_cast<std::size_t>(column)];
-        column_indices.SetSize(first + records);
+        if (first == 0 && records > 0) {
+            // Every slot is written below: a fresh array is left unset rather
+            // than zeroed first (a large table's indices are touched once).
+            column_indices.data =
+                std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(records));
+            column_indices.size = column_indices.capacity = records;
+        } else {
+            column_indices.SetSize(first + records);
+        }
         std::vector<int> valueIndexOf(terms.terms.size(), -1);
         char text[kAbbreviatedBufferSize];
         for (int k = 0; k < records; ++k) {

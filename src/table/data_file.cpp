@@ -13,6 +13,7 @@
 #include <fast_float/fast_float.h>
 
 #include "table/csv_reader.h"
+#include "table/parallel.h"
 #include "table/whole_file.h"
 
 namespace {
@@ -228,6 +229,14 @@ void DataRows::Allocate(int records, int columns)
     values_.assign(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_), 0.0f);
 }
 
+void DataRows::AllocateForOverwrite(int records, int columns)
+{
+    records_ = records < 0 ? 0 : records;
+    columns_ = columns < 0 ? 0 : columns;
+    decltype(values_)().swap(values_); // no copy of the old values on growth
+    values_.resize(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_));
+}
+
 void DataRows::KeepColumns(std::span<const int> kept)
 {
     // Rows only shrink, so every value moves to a place at or before its own.
@@ -259,7 +268,7 @@ void DataRows::KeepRecords(const std::vector<bool>& keep)
 
 void DataRows::Clear()
 {
-    std::vector<float>().swap(values_);
+    decltype(values_)().swap(values_);
     records_ = 0;
     columns_ = 0;
 }
@@ -269,7 +278,61 @@ const char* SkipByteOrderMark(const char* text)
     return std::strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
 }
 
-int ScanDataFile(const char* text, DataShape& shape)
+namespace {
+
+// Records in [p, last) (last nullptr: up to the text's NUL): every field one
+// whole token that is a number; the rest of the line is ignored. Counts them
+// into `records`; false at the first malformed one (or too many).
+bool ScanRecords(const char* p, const char* last, int columns, int& records)
+{
+    records = 0;
+    while (p != last && *p != '\0') {
+        if (IsSkippedLine(p)) {
+            NextLine(p);
+            continue;
+        }
+        SkipBlanks(p);
+        for (int column = 0; column < columns; ++column) {
+            float value;
+            const char* end = ParseDecimal<false, false>(p, nullptr, value);
+            if (end == nullptr || IsTokenChar(*end))
+                return false;
+            p = end;
+            SkipBlanks(p);
+        }
+        if (records == INT_MAX)
+            return false;
+        ++records;
+        NextLine(p);
+    }
+    return true;
+}
+
+// Fills `count` rows from `first` on with the records starting at p, which
+// the scan accepted; moves p past them. False only for a text that does not
+// hold them.
+bool ReadRecords(const char*& p, DataRows& rows, int first, int count, int columns)
+{
+    for (int record = first; record < first + count; ++record) {
+        while (*p != '\0' && IsSkippedLine(p))
+            NextLine(p);
+        SkipBlanks(p);
+        const std::span<float> row = rows[record];
+        for (int column = 0; column < columns; ++column) {
+            const char* end = ParseDecimal<false, true>(p, nullptr, row[column]);
+            if (end == nullptr || IsTokenChar(*end))
+                return false;
+            p = end;
+            SkipBlanks(p);
+        }
+        NextLine(p);
+    }
+    return true;
+}
+
+// The names line and what leads up to the first record line: the shape with
+// zero records, and where the records start.
+int ScanDataHead(const char* text, DataShape& shape, const char** recordsStart)
 {
     const char* p = SkipByteOrderMark(text);
     int line = 0;
@@ -313,37 +376,43 @@ int ScanDataFile(const char* text, DataShape& shape)
         NextLine(p);
         ++line;
     }
-    const int firstRecordLine = line;
-
-    // Records: every field one whole token that is a number; the rest of the
-    // line is ignored.
-    int records = 0;
-    while (*p != '\0') {
-        if (IsSkippedLine(p)) {
-            NextLine(p);
-            continue;
-        }
-        SkipBlanks(p);
-        for (int column = 0; column < columns; ++column) {
-            float value;
-            const char* end = ParseDecimal<false, false>(p, nullptr, value);
-            if (end == nullptr || IsTokenChar(*end)) {
-                FillShape(shape, columns, records, namesLine, firstRecordLine);
-                return kDataBadRecord;
-            }
-            p = end;
-            SkipBlanks(p);
-        }
-        if (records == INT_MAX) {
-            FillShape(shape, columns, records, namesLine, firstRecordLine);
-            return kDataBadRecord;
-        }
-        ++records;
-        NextLine(p);
-    }
-
-    FillShape(shape, columns, records, namesLine, firstRecordLine);
+    FillShape(shape, columns, 0, namesLine, line);
+    if (recordsStart != nullptr)
+        *recordsStart = p;
     return kDataOk;
+}
+
+// Moves p from the start of the text to the start of line `index`.
+void SkipLines(const char*& p, int index)
+{
+    for (int line = 0; line < index && *p != '\0'; ++line)
+        NextLine(p);
+}
+
+// Reads `columns` names from the names line at p; moves p past them.
+bool ReadNames(const char*& p, std::vector<std::string>& names, int columns)
+{
+    SkipBlanks(p);
+    for (int column = 0; column < columns; ++column) {
+        const char* start = p;
+        SkipToken(p);
+        if (p == start)
+            return false;
+        names[static_cast<std::size_t>(column)].assign(start, p);
+        SkipBlanks(p);
+    }
+    return true;
+}
+
+} // namespace
+
+int ScanDataFile(const char* text, DataShape& shape)
+{
+    const char* p = nullptr;
+    if (const int result = ScanDataHead(text, shape, &p); result != kDataOk)
+        return result;
+    const bool whole = ScanRecords(p, nullptr, shape.columns, shape.records);
+    return whole ? kDataOk : kDataBadRecord;
 }
 
 void AllocDataTable(DataTable& table, const DataShape& shape)
@@ -366,36 +435,14 @@ int ReadDataTable(const char* text, DataTable& table, int columns, int records, 
         return kDataBadRecord;
 
     const char* p = SkipByteOrderMark(text);
-    for (int line = 0; line < namesLineIndex && *p != '\0'; ++line)
-        NextLine(p);
-    SkipBlanks(p);
-    for (int column = 0; column < columns; ++column) {
-        const char* start = p;
-        SkipToken(p);
-        if (p == start)
-            return kDataBadRecord;
-        table.names[column].assign(start, p);
-        SkipBlanks(p);
-    }
+    SkipLines(p, namesLineIndex);
+    if (!ReadNames(p, table.names, columns))
+        return kDataBadRecord;
 
     for (int line = namesLineIndex; line < firstRecordLineIndex && *p != '\0'; ++line)
         NextLine(p);
 
-    for (int record = 0; record < records; ++record) {
-        while (*p != '\0' && IsSkippedLine(p))
-            NextLine(p);
-        SkipBlanks(p);
-        const std::span<float> row = table.rows[record];
-        for (int column = 0; column < columns; ++column) {
-            const char* end = ParseDecimal<false, true>(p, nullptr, row[column]);
-            if (end == nullptr || IsTokenChar(*end))
-                return kDataBadRecord;
-            p = end;
-            SkipBlanks(p);
-        }
-        NextLine(p);
-    }
-    return kDataOk;
+    return ReadRecords(p, table.rows, 0, records, columns) ? kDataOk : kDataBadRecord;
 }
 
 void ComputeColumnRanges(DataTable& table, const DataShape& shape)
@@ -481,6 +528,101 @@ DataLoad ReadDataText(std::unique_ptr<char[]>& text, const std::string& path,
     return DataLoad::NoMemory;
 }
 
+// Record texts of fewer bytes are read on one thread. Larger ones are cut
+// into pieces of at least this size, a few per thread, so that a thread held
+// up by a busy core delays the read by a small share only.
+constexpr std::size_t kMinPieceBytes = std::size_t{64} << 10;
+
+struct RecordPiece {
+    const char* first = nullptr;
+    const char* last = nullptr;
+    int firstRecord = 0; // index of its first record in the table
+    int records = 0;
+    bool whole = true; // all its records are well formed
+};
+
+// Cuts the records part [first, last) into pieces of about equal size, each
+// of whole lines: a cut goes only right after a whole run of line end
+// characters, where a line starts however its CR and LF pair up.
+std::vector<RecordPiece> CutAtLineStarts(const char* first, const char* last)
+{
+    const auto bytes = static_cast<std::size_t>(last - first);
+    const auto threads = static_cast<std::size_t>(WorkerThreads());
+    const std::size_t wanted = threads <= 1 ? 1 : std::min(threads * 4, bytes / kMinPieceBytes);
+    std::vector<RecordPiece> pieces;
+    const char* start = first;
+    for (std::size_t i = 1; i < wanted; ++i) {
+        // At least kMinPieceBytes past `first`: cut[-1] is inside the text.
+        const char* cut = std::max(start, first + bytes / wanted * i);
+        while (cut < last && !(IsLineEnd(cut[-1]) && !IsLineEnd(*cut)))
+            ++cut;
+        if (cut >= last)
+            break;
+        if (cut > start) {
+            pieces.push_back(RecordPiece{start, cut});
+            start = cut;
+        }
+    }
+    pieces.push_back(RecordPiece{start, last});
+    return pieces;
+}
+
+// Scans and reads a data text of `length` bytes into `table`, the pieces of
+// its records on several threads. Every piece is scanned before the table
+// is allocated, so that a malformed record costs no table; the shape is that
+// of a scan on one thread, also for a refused text.
+DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
+                      const DataLoadOptions& options)
+{
+    const char* recordsStart = nullptr;
+    if (ScanDataHead(text, shape, &recordsStart) != kDataOk)
+        return DataLoad::BadData;
+    std::vector<RecordPiece> pieces = CutAtLineStarts(recordsStart, text + length);
+    const int columns = shape.columns;
+    ParallelFor(static_cast<int>(pieces.size()), [&](int i, const HaltCheck&) {
+        RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
+        piece.whole = ScanRecords(piece.first, piece.last, columns, piece.records);
+    });
+    // The first malformed record ends the scan, as on one thread.
+    long long records = 0;
+    bool whole = true;
+    for (RecordPiece& piece : pieces) {
+        piece.firstRecord = static_cast<int>(std::min<long long>(records, INT_MAX));
+        records += piece.records;
+        if (!piece.whole) {
+            whole = false;
+            break;
+        }
+    }
+    shape.records = static_cast<int>(std::min<long long>(records, INT_MAX));
+    if (!whole || records > INT_MAX || (options.requireRecords && shape.records == 0))
+        return DataLoad::BadData;
+    if (options.acceptShape && !options.acceptShape(shape))
+        return DataLoad::Refused;
+
+    // The read writes every value: the rows need no zeros first.
+    AllocDataTable(table, DataShape{columns, 0, 0, 0});
+    table.rows.AllocateForOverwrite(shape.records, columns);
+    const char* p = SkipByteOrderMark(text);
+    SkipLines(p, shape.namesLineIndex);
+    bool read = ReadNames(p, table.names, columns);
+    std::vector<char> pieceRead(pieces.size(), 1);
+    ParallelFor(static_cast<int>(pieces.size()), [&](int i, const HaltCheck&) {
+        const RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
+        const char* q = piece.first;
+        pieceRead[static_cast<std::size_t>(i)] =
+            ReadRecords(q, table.rows, piece.firstRecord, piece.records, columns);
+    });
+    // The scan accepted this very text: the read cannot fail.
+    for (char pieceWasRead : pieceRead)
+        read = read && pieceWasRead != 0;
+    if (!read) {
+        FreeDataTable(table, shape);
+        return DataLoad::BadData;
+    }
+    return DataLoad::Ok;
+}
+
 DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)
 {
@@ -528,17 +670,12 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
         return LoadCsvTable(path, table, shape, options);
     try {
         std::unique_ptr<char[]> text;
-        if (const DataLoad failed = ReadDataText(text, path); failed != DataLoad::Ok)
+        std::size_t length = 0;
+        if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
             return failed;
-        if (ScanDataFile(text.get(), shape) != kDataOk ||
-            (options.requireRecords && shape.records == 0))
-            return DataLoad::BadData;
-        if (options.acceptShape && !options.acceptShape(shape))
-            return DataLoad::Refused;
-        AllocDataTable(table, shape);
-        // The scan accepted this very text: the read cannot fail.
-        ReadDataTable(text.get(), table, shape.columns, shape.records, shape.namesLineIndex,
-                      shape.firstRecordLineIndex);
+        if (const DataLoad loaded = LoadDataText(text.get(), length, table, shape, options);
+            loaded != DataLoad::Ok)
+            return loaded;
         text.reset(); // the table holds everything from here on
         ComputeColumnRanges(table, shape);
     } catch (const std::bad_alloc&) {

@@ -15,15 +15,18 @@
 //
 // Usual calling order: LoadDataTable, which reads the file (ReadWholeFile),
 // scans it (ScanDataFile) and, when the scan accepted it, fills a table
-// (AllocDataTable, ReadDataTable, ComputeColumnRanges). Callers report an
-// unreadable file as "Error opening file with data." and a refused text as
-// "Error reading data".
+// (AllocDataTable, ReadDataTable, ComputeColumnRanges); it scans and reads a
+// large file's records in pieces cut at line starts, on several threads.
+// Callers report an unreadable file as "Error opening file with data." and a
+// refused text as "Error reading data".
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Longest column name, in bytes; a names line with a longer name is refused.
@@ -64,6 +67,9 @@ public:
 
     // Makes room for records x columns values, all 0.
     void Allocate(int records, int columns);
+    // Makes room for records x columns values left unset, for a caller that
+    // writes every one: a large table is then touched once, not twice.
+    void AllocateForOverwrite(int records, int columns);
     void Clear();
     // Keeps only the given columns (ascending indices), in place.
     void KeepColumns(std::span<const int> kept);
@@ -74,7 +80,20 @@ public:
     const float* data() const { return values_.data(); }
 
 private:
-    std::vector<float> values_;
+    // Leaves new elements unset (resize); assign still sets them.
+    template <class T> struct UnsetAllocator : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = UnsetAllocator<U>;
+        };
+        UnsetAllocator() = default;
+        template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<float, UnsetAllocator<float>> values_;
     int records_ = 0;
     int columns_ = 0;
 };

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,67 @@ TEST_F(ReadWholeFileTest, LoadDataTableReadsScansAndFillsOrSaysWhy)
               DataLoad::Unreadable);
     EXPECT_EQ(LoadDataTable(folder_.string(), table, shape), DataLoad::Unreadable);
     EXPECT_TRUE(table.names.empty());
+}
+
+// Large texts are scanned and read in pieces on several threads: whatever
+// the number of threads, the table, the shape and the verdict are those of
+// the scan and read on one thread, also with cuts among mixed and doubled
+// line ends, comments and blank lines, and with a bad record in any piece.
+TEST_F(ReadWholeFileTest, LoadDataTableIsTheSameOnAnyNumberOfThreads)
+{
+    std::mt19937 rng(7);
+    const char* lineEnds[] = {"\n", "\r\n", "\r", "\n\r"};
+    const char* values[] = {"1", "-2.5", "+.75", "3e2", "1E-3", "0.1", "123456789012", "-0"};
+    std::string text = "# comment\n\nx y z\n\n";
+    while (text.size() < 600000) {
+        const unsigned kind = rng() % 16;
+        if (kind == 0)
+            text += "# a comment 1 2 3";
+        else if (kind == 1)
+            text += (rng() % 2) ? "" : " \t ";
+        else
+            for (int c = 0; c < 3 + (kind == 2); ++c)
+                text += std::string(c == 0 && kind == 3 ? "\t"
+                                    : c == 0            ? ""
+                                                        : " ") +
+                        values[rng() % 8];
+        text += lineEnds[rng() % 4];
+    }
+    // A bad record in a piece near the end, and one in an early piece.
+    std::string bad = text;
+    bad.insert(bad.find('\n', bad.size() * 9 / 10) + 1, "1 2 z\n");
+    std::string early = text;
+    early.insert(early.find('\n', early.size() / 10) + 1, "1 ? 3\n");
+
+    for (const std::string* sample : {&text, &bad, &early}) {
+        const auto path = (folder_ / "big.dat").string();
+        std::ofstream(path, std::ios::binary) << *sample;
+        DataShape alone;
+        const int scanned = ScanDataFile(sample->c_str(), alone);
+        EXPECT_EQ(scanned, sample == &text ? kDataOk : kDataBadRecord);
+        const Parsed expected = Parse(*sample);
+        for (const char* threads : {"1", "2", "5"}) {
+            ::setenv("LINGMINE_THREADS", threads, 1);
+            DataTable table;
+            DataShape shape;
+            const DataLoad loaded = LoadDataTable(path, table, shape);
+            ASSERT_EQ(loaded, scanned == kDataOk ? DataLoad::Ok : DataLoad::BadData) << threads;
+            EXPECT_EQ(shape.columns, alone.columns);
+            EXPECT_EQ(shape.records, alone.records) << threads;
+            EXPECT_EQ(shape.namesLineIndex, alone.namesLineIndex);
+            EXPECT_EQ(shape.firstRecordLineIndex, alone.firstRecordLineIndex);
+            if (loaded != DataLoad::Ok)
+                continue;
+            EXPECT_EQ(table.names, expected.names);
+            ASSERT_EQ(table.rows.size(), static_cast<int>(expected.rows.size()));
+            for (int r = 0; r < table.rows.size(); ++r)
+                ASSERT_EQ(
+                    std::memcmp(table.rows[r].data(), expected.rows[r].data(), sizeof(float) * 3),
+                    0)
+                    << "record " << r << " threads " << threads;
+        }
+    }
+    ::unsetenv("LINGMINE_THREADS");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "mining/parallel.h"
+#include "table/parallel.h"
 
 #include <algorithm>
 #include <atomic>
