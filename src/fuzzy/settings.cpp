@@ -8,6 +8,23 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+// Checks every node of a tree against the context: an operand of a compound
+// is no less a set of the context than a whole text, and the set reader
+// refuses the same operands. (A compound node's own check looks no further.)
+void CheckEveryNode(const ELingExpr& node)
+{
+    node.Check();
+    if (node.kind == EBinaryExpr::Kind) {
+        const auto& compound = static_cast<const EBinaryExpr&>(node);
+        CheckEveryNode(*compound.left);
+        CheckEveryNode(*compound.right);
+    }
+}
+
+} // namespace
+
 CSettings::CSettings(double low, double high) : context(low, high, 1), parser(CreateFEParser(this))
 {
 }
@@ -32,7 +49,7 @@ std::unique_ptr<ESyntax> CSettings::CheckSyntax(const std::string& text)
     parser->nodes.Clear();
     std::unique_ptr<ELingExpr> tree(root);
     try {
-        tree->Check();
+        CheckEveryNode(*tree);
     } catch (ESyntax& error) {
         return std::make_unique<ESyntax>(std::move(error));
     }

@@ -9,6 +9,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/syntax_error.h"
 
+#include <cctype>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,13 +49,18 @@ inline ReaderVerdicts ReadWithBoth(CLinguisticSettings& settings, const std::str
 }
 
 // The text with every tab and other control character made a space, and a
-// space before each sign that follows a word.
+// space before each sign that follows a word (not the sign of a number's
+// exponent, as in "1e+5").
 inline std::string SpacedForSetReader(const std::string& text)
 {
     std::string out;
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
-        if ((c == '+' || c == '-') && !out.empty() && out.back() != ' ' && out.back() != '(')
+        const bool exponent = out.size() >= 2 && (out.back() == 'e' || out.back() == 'E') &&
+                              (std::isdigit(static_cast<unsigned char>(out[out.size() - 2])) ||
+                               out[out.size() - 2] == '.');
+        if ((c == '+' || c == '-') && !out.empty() && out.back() != ' ' && out.back() != '(' &&
+            !exponent)
             out += ' ';
         out += code >= 1 && code < 32 ? ' ' : c;
     }

@@ -200,3 +200,21 @@ TEST_F(ReaderAgreementTest, TheScannerKeepsTheNegation)
 }
 
 } // namespace
+
+// An operand of a compound is checked against the context as a whole text
+// is: the grammar took "about -8 or big" on [0, 10], which the set reader
+// refuses.
+TEST_F(ReaderAgreementTest, OperandsAreCheckedAgainstTheContext)
+{
+    for (const char* text :
+         {"about -8 or big", "about-8 or  +big", "sm and about 12", "( me or about 11 ) and bi"}) {
+        SCOPED_TRACE(text);
+        const ReaderVerdicts v = ReadWithBoth(ordinary, text);
+        EXPECT_FALSE(v.grammarAccepts);
+        EXPECT_FALSE(v.setReaderAccepts);
+        const std::unique_ptr<ESyntax> error = ordinary.CheckSyntax(text);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->message, "fuzzy number out of context");
+    }
+    EXPECT_TRUE(ReadWithBoth(ordinary, "about 8 or big").grammarAccepts);
+}
