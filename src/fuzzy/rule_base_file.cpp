@@ -5,7 +5,9 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -138,6 +140,107 @@ void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int positi
     out.Put("\n\n");
 }
 
+// Text formatted ahead of writing; its memory serves block after block.
+struct TextBlock {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+};
+
+// The rule lines: a data rule base has millions, so they are formatted in
+// blocks, several blocks at a time (each into its own buffer, kept from round
+// to round), and written in order.
+class RuleLines {
+public:
+    explicit RuleLines(const CRuleBase& base) : base_(base)
+    {
+        // Every pool value as a cell: a blank and the quoted text.
+        std::size_t widest = 0;
+        for (int i = 0; i < base.values.GetSize(); i++) {
+            std::string cell = " \"";
+            if (base.values[i] != nullptr)
+                cell += base.values[i]->text;
+            cell += '"';
+            widest = std::max(widest, cell.size());
+            cells_.push_back(std::move(cell));
+        }
+        for (int i = 0; i < base.GetAntecedentCount(); i++)
+            antecedents_.push_back(base.antecedents[i]->valueIndices.begin());
+        for (int i = 0; i < base.GetSuccedentCount(); i++)
+            succedents_.push_back(base.succedents[i]->valueIndices.begin());
+        // '#', the cells, " |" and the line end.
+        lineBound_ = 4 + widest * (antecedents_.size() + succedents_.size());
+    }
+
+    // Formats rules [first, last) into out, replacing what it held.
+    void Format(int first, int last, TextBlock& out) const
+    {
+        const std::size_t bound = static_cast<std::size_t>(last - first) * lineBound_;
+        if (out.capacity < bound) {
+            out.bytes = std::make_unique_for_overwrite<char[]>(bound);
+            out.capacity = bound;
+        }
+        char* p = out.bytes.get();
+        for (int r = first; r < last; r++) {
+            // A producer that forgot ResetRuleState leaves later rules enabled.
+            if (static_cast<std::size_t>(r) < base_.enabled.size() &&
+                base_.enabled[static_cast<std::size_t>(r)] == 0)
+                *p++ = '#';
+            for (const int* column : antecedents_)
+                p = Put(p, column[r]);
+            *p++ = ' ';
+            *p++ = '|';
+            for (const int* column : succedents_)
+                p = Put(p, column[r]);
+            *p++ = '\n';
+        }
+        out.size = static_cast<std::size_t>(p - out.bytes.get());
+    }
+
+private:
+    char* Put(char* p, int value) const
+    {
+        const std::string& cell = cells_[static_cast<std::size_t>(value)];
+        std::memcpy(p, cell.data(), cell.size());
+        return p + cell.size();
+    }
+
+    const CRuleBase& base_;
+    std::vector<std::string> cells_;
+    std::vector<const int*> antecedents_;
+    std::vector<const int*> succedents_;
+    std::size_t lineBound_ = 0;
+};
+
+bool WriteRules(const CRuleBase& base, std::FILE* stream, const BlockRunner& runBlocks)
+{
+    constexpr int kRulesPerBlock = 1 << 14;
+    constexpr int kBlocksPerRound = 8;
+    const RuleLines lines(base);
+    const int ruleCount = base.GetRuleCount();
+    std::vector<TextBlock> buffers(kBlocksPerRound);
+    for (int round = 0; round < ruleCount; round += kRulesPerBlock * kBlocksPerRound) {
+        const int blocks =
+            std::min(kBlocksPerRound, (ruleCount - round + kRulesPerBlock - 1) / kRulesPerBlock);
+        const auto format = [&](int b) {
+            const int first = round + b * kRulesPerBlock;
+            lines.Format(first, std::min(ruleCount, first + kRulesPerBlock),
+                         buffers[static_cast<std::size_t>(b)]);
+        };
+        if (runBlocks && blocks > 1)
+            runBlocks(blocks, format);
+        else
+            for (int b = 0; b < blocks; b++)
+                format(b);
+        for (int b = 0; b < blocks; b++) {
+            const TextBlock& text = buffers[static_cast<std::size_t>(b)];
+            if (std::fwrite(text.bytes.get(), 1, text.size, stream) != text.size)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void WriteVariableBlock(const CRuleBase& base, std::FILE* stream, int side, int position)
@@ -147,7 +250,7 @@ void WriteVariableBlock(const CRuleBase& base, std::FILE* stream, int side, int 
     WriteBlock(base, out, side, position, base.FindSettingsHolder(base.GetSettings(v), v));
 }
 
-bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
+bool WriteRuleBase(const CRuleBase& base, std::FILE* stream, const BlockRunner& runBlocks)
 {
     // The header names the methods by the first table entry standing for
     // each; a base without such an entry has no header to write.
@@ -200,34 +303,10 @@ bool WriteRuleBase(const CRuleBase& base, std::FILE* stream)
         WriteBlock(base, out, 1, i, holderOf(~i));
 
     out.Put("RULES\n");
-    std::vector<std::string_view> texts(static_cast<std::size_t>(base.values.GetSize()));
-    for (int i = 0; i < base.values.GetSize(); i++)
-        if (base.values[i] != nullptr)
-            texts[static_cast<std::size_t>(i)] = base.values[i]->text;
-    std::vector<const int*> antecedentColumns;
-    std::vector<const int*> succedentColumns;
-    for (int i = 0; i < n; i++)
-        antecedentColumns.push_back(base.antecedents[i]->valueIndices.begin());
-    for (int i = 0; i < m; i++)
-        succedentColumns.push_back(base.succedents[i]->valueIndices.begin());
-    for (int r = 0; r < ruleCount; r++) {
-        // A producer that forgot ResetRuleState leaves later rules enabled.
-        if (static_cast<std::size_t>(r) < base.enabled.size() &&
-            base.enabled[static_cast<std::size_t>(r)] == 0)
-            out.Put('#');
-        for (const int* column : antecedentColumns) {
-            out.Put(" \"");
-            out.Put(texts[static_cast<std::size_t>(column[r])]);
-            out.Put('"');
-        }
-        out.Put(" |");
-        for (const int* column : succedentColumns) {
-            out.Put(" \"");
-            out.Put(texts[static_cast<std::size_t>(column[r])]);
-            out.Put('"');
-        }
-        out.Put('\n');
-    }
+    if (!out.Flush())
+        return false;
+    if (!WriteRules(base, stream, runBlocks))
+        return false;
     out.Put("END_RULES\n");
     return out.Flush() && std::ferror(stream) == 0;
 }

@@ -49,7 +49,7 @@ void SaveBesideData(const CRuleBase& base, const std::string& path, const Mining
     if (!IsOwnRegularFile(params.dataPath) || SameFile(path, params.dataPath) ||
         SameFile(path, params.varPath))
         return;
-    SaveRuleBase(base, path);
+    RefreshRuleBase(base, path);
 }
 
 void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
@@ -64,6 +64,21 @@ void AddVariableLines(MiningHost& host, const DataTable& table, const std::vecto
                    static_cast<double>(table.minimum[c]), static_cast<double>(table.high[c]),
                    static_cast<double>(table.maximum[c])));
     }
+}
+
+// Whether projecting `base` with these roles (one per variable, antecedents
+// first: 1 antecedent, 2 succedent) keeps every variable on its side and in
+// its place.
+bool KeepsEveryVariable(const CRuleBase& base, const std::vector<int>& projectionRoles)
+{
+    const int antecedents = base.GetAntecedentCount();
+    const int variables = antecedents + base.GetSuccedentCount();
+    if (static_cast<int>(projectionRoles.size()) != variables)
+        return false;
+    for (int q = 0; q < variables; ++q)
+        if (projectionRoles[static_cast<std::size_t>(q)] != (q < antecedents ? 1 : 2))
+            return false;
+    return true;
 }
 
 // Whether the run's memory can be held: a float per value in the table, an
@@ -145,9 +160,16 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     SaveBesideData(*data, ChangeFileExt(params.dataPath, ".rb"), params);
     if (host.StopRequested())
         return -1;
-    const std::vector<int> projectionRoles = ProjectionRoles(roles);
-    std::unique_ptr<CRuleBase> projected = data->Project({}, projectionRoles);
-    data.reset();
+    // Keeping every variable in its place projects the base onto a copy of
+    // itself: the records' base is then the projected one, as it stands.
+    std::unique_ptr<CRuleBase> projected;
+    if (const std::vector<int> projectionRoles = ProjectionRoles(roles);
+        KeepsEveryVariable(*data, projectionRoles)) {
+        projected = std::move(data);
+    } else {
+        projected = data->Project({}, projectionRoles);
+        data.reset();
+    }
     SaveBesideData(*projected, ChangeFileExt(params.dataPath, "2.rb"), params);
     dataLock.Release();
     if (host.StopRequested())

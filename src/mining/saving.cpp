@@ -4,6 +4,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
+#include "table/parallel.h"
 #include "table/safe_file_writer.h"
 
 namespace {
@@ -15,15 +16,33 @@ std::string Reason(const std::error_code& error)
     return error == std::errc::invalid_argument ? "the file cannot be written" : error.message();
 }
 
+std::error_code WriteRuleBaseFile(const CRuleBase& base, const std::string& path,
+                                  const SafeWriteOptions& options)
+{
+    // The rules are formatted on every core: a data rule base runs to
+    // hundreds of megabytes.
+    const BlockRunner runBlocks = [](int count, const std::function<void(int)>& body) {
+        ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
+    };
+    return WriteFileSafely(
+        path, [&](std::FILE* stream) { return WriteRuleBase(base, stream, runBlocks); }, options);
+}
+
 } // namespace
 
 bool SaveRuleBase(const CRuleBase& base, const std::string& path, std::error_code* error)
 {
-    const std::error_code result =
-        WriteFileSafely(path, [&base](std::FILE* stream) { return WriteRuleBase(base, stream); });
+    const std::error_code result = WriteRuleBaseFile(base, path, {});
     if (error != nullptr)
         *error = result;
     return !result;
+}
+
+bool RefreshRuleBase(const CRuleBase& base, const std::string& path)
+{
+    SafeWriteOptions options;
+    options.keepIdentical = true;
+    return !WriteRuleBaseFile(base, path, options);
 }
 
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error)

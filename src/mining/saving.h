@@ -12,6 +12,11 @@ class CRuleBase;
 // outside the tables); `error`, when given, says why.
 bool SaveRuleBase(const CRuleBase& base, const std::string& path, std::error_code* error = nullptr);
 
+// SaveRuleBase for the rule bases a run derives from its data: a file that
+// already holds exactly this text is left as it is, untouched (runs on the
+// same data with other parameters derive the same files).
+bool RefreshRuleBase(const CRuleBase& base, const std::string& path);
+
 // Writes the report as an info file: every line ended by CR LF, streamed line
 // by line, atomically.
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error);

@@ -1,5 +1,6 @@
 #include "table/safe_file_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -125,9 +126,28 @@ std::error_code WriteAll(int fd, const char* bytes, std::size_t size)
     return {};
 }
 
-// A stream over a descriptor that keeps the reason of its first failure.
+// Where the bytes of a write go.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual std::error_code Write(const char* bytes, std::size_t size) = 0;
+};
+
+class DescriptorOutput : public Output {
+public:
+    explicit DescriptorOutput(int fd) : fd_(fd) {}
+    std::error_code Write(const char* bytes, std::size_t size) override
+    {
+        return WriteAll(fd_, bytes, size);
+    }
+
+private:
+    int fd_;
+};
+
+// A stream over an output that keeps the reason of its first failure.
 struct Sink {
-    int fd;
+    Output& output;
     std::error_code error;
 };
 
@@ -135,13 +155,13 @@ ssize_t SinkWrite(void* cookie, const char* bytes, std::size_t size)
 {
     auto* sink = static_cast<Sink*>(cookie);
     if (!sink->error)
-        sink->error = WriteAll(sink->fd, bytes, size);
+        sink->error = sink->output.Write(bytes, size);
     return sink->error ? 0 : static_cast<ssize_t>(size);
 }
 
-std::error_code WriteStream(int fd, const StreamWriter& write)
+std::error_code WriteStream(Output& output, const StreamWriter& write)
 {
-    Sink sink{fd, {}};
+    Sink sink{output, {}};
     cookie_io_functions_t functions{};
     functions.write = SinkWrite;
     std::FILE* stream = ::fopencookie(&sink, "w", functions);
@@ -275,11 +295,122 @@ template <typename Write> std::error_code WriteDirectly(const std::string& path,
         ::close(fd);
         return Errno(code);
     }
-    std::error_code error = write(fd);
+    DescriptorOutput output(fd);
+    std::error_code error = write(output);
     if (::close(fd) != 0 && !error && errno != EINTR)
         error = Errno(errno);
     return error;
 }
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+std::error_code ReadAt(int fd, char* bytes, std::size_t size, off_t offset, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        const ssize_t read = ::pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return Errno(errno);
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return {};
+}
+
+// The temporary file that replaces the target. With an old file to keep
+// when nothing changes, the bytes are first compared with it; the temporary
+// file is begun at the first difference, with the agreeing part copied from
+// the old file.
+class ReplacingOutput : public Output {
+public:
+    ReplacingOutput(const Target& target, TemporaryFile& temporary, bool keepIdentical)
+        : target_(target), temporary_(temporary)
+    {
+        if (keepIdentical && target.replaces)
+            old_ = ::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
+    ReplacingOutput(const ReplacingOutput&) = delete;
+    ReplacingOutput& operator=(const ReplacingOutput&) = delete;
+    ~ReplacingOutput() override
+    {
+        if (old_ >= 0)
+            ::close(old_);
+    }
+
+    std::error_code Begin() { return old_ >= 0 ? std::error_code() : StartTemporary(); }
+
+    std::error_code Write(const char* bytes, std::size_t size) override
+    {
+        while (old_ >= 0 && size > 0) {
+            const std::size_t part = std::min(size, kComparedBytes);
+            std::size_t got = 0;
+            if (ReadAt(old_, compared_.get(), part, same_, got) ||
+                std::memcmp(compared_.get(), bytes, got) != 0 || got < part) {
+                if (std::error_code error = StartTemporary())
+                    return error;
+                break;
+            }
+            same_ += static_cast<off_t>(part);
+            bytes += part;
+            size -= part;
+        }
+        return size > 0 ? WriteAll(temporary_.fd(), bytes, size) : std::error_code();
+    }
+
+    // After the last byte: whether the old file holds exactly what was
+    // written, so that nothing is to be replaced.
+    std::error_code Finish(bool& unchanged)
+    {
+        unchanged = false;
+        if (old_ < 0)
+            return {};
+        char more = 0;
+        std::size_t got = 0;
+        if (!ReadAt(old_, &more, 1, same_, got) && got == 0) {
+            unchanged = true;
+            return {};
+        }
+        return StartTemporary();
+    }
+
+private:
+    static constexpr std::size_t kComparedBytes = std::size_t{256} << 10;
+
+    std::error_code StartTemporary()
+    {
+        if (std::error_code error = temporary_.Create(target_.path))
+            return error;
+        // A replaced file keeps its permissions.
+        if (target_.replaces && ::fchmod(temporary_.fd(), target_.mode) != 0)
+            return Errno(errno);
+        const int old = old_;
+        old_ = -1;
+        std::error_code error;
+        for (off_t copied = 0; copied < same_ && !error;) {
+            const std::size_t part =
+                std::min(kComparedBytes, static_cast<std::size_t>(same_ - copied));
+            std::size_t got = 0;
+            error = ReadAt(old, compared_.get(), part, copied, got);
+            if (!error && got < part)
+                error = Errno(EIO); // the old file shrank while it was compared
+            if (!error)
+                error = WriteAll(temporary_.fd(), compared_.get(), part);
+            copied += static_cast<off_t>(part);
+        }
+        if (old >= 0)
+            ::close(old);
+        return error;
+    }
+
+    const Target& target_;
+    TemporaryFile& temporary_;
+    int old_ = -1;
+    off_t same_ = 0; // bytes so far that agree with the old file
+    std::unique_ptr<char[]> compared_ = std::make_unique_for_overwrite<char[]>(kComparedBytes);
+};
 
 template <typename Write>
 std::error_code WriteReplacing(const std::string& path, Write&& write,
@@ -292,13 +423,16 @@ std::error_code WriteReplacing(const std::string& path, Write&& write,
         return WriteDirectly(target.path, write);
 
     TemporaryFile temporary;
-    if (std::error_code error = temporary.Create(target.path))
+    ReplacingOutput output(target, temporary, options.keepIdentical);
+    if (std::error_code error = output.Begin())
         return error;
-    // A replaced file keeps its permissions.
-    if (target.replaces && ::fchmod(temporary.fd(), target.mode) != 0)
-        return Errno(errno);
-    if (std::error_code error = write(temporary.fd()))
+    if (std::error_code error = write(output))
         return error;
+    bool unchanged = false;
+    if (std::error_code error = output.Finish(unchanged))
+        return error;
+    if (unchanged)
+        return {};
     if (::fsync(temporary.fd()) != 0)
         return Errno(errno);
     if (std::error_code error = temporary.Close())
@@ -323,14 +457,15 @@ std::error_code WriteFileSafely(const std::string& path, std::string_view bytes,
                                 const SafeWriteOptions& options)
 {
     return WriteReplacing(
-        path, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, options);
+        path, [bytes](Output& output) { return output.Write(bytes.data(), bytes.size()); },
+        options);
 }
 
 std::error_code WriteFileSafely(const std::string& path, const StreamWriter& write,
                                 const SafeWriteOptions& options)
 {
     return WriteReplacing(
-        path, [&write](int fd) { return WriteStream(fd, write); }, options);
+        path, [&write](Output& output) { return WriteStream(output, write); }, options);
 }
 
 void RemoveTemporaryFiles() noexcept

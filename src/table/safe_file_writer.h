@@ -26,6 +26,11 @@ struct SafeWriteOptions {
     // Called after the temporary file is complete and synced, just before the
     // rename (tests stop the process there).
     std::function<void()> beforeRename;
+    // A regular file that already holds exactly these bytes is left as it is
+    // (its times and its inode too): the bytes are compared with it while
+    // they come, and a temporary file is begun only at the first difference.
+    // For files a run derives again and again from the same input.
+    bool keepIdentical = false;
 };
 
 // Writes `bytes` to the file at `path`. Returns no error on success, otherwise

@@ -110,6 +110,42 @@ TEST_F(RuleBaseFile, DisabledRulesAndQuotedTextsAreWrittenAsTheyAre)
         << text;
 }
 
+// The rules are formatted in blocks; however a runner orders the blocks, the
+// text is that of one rule after the other.
+TEST_F(RuleBaseFile, RulesFormattedInBlocksInAnyOrderGiveTheSameText)
+{
+    const char* const words[] = {"sm", "me", "bi", "ve sm", "ex bi"};
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 70000; ++r)
+        rows.push_back({words[r % 5], words[(r / 5) % 5], words[(r / 25) % 5]});
+    auto base = MakeRuleBase({"a", "b", "y"}, 2, rows);
+    base->enabled[16383] = 0; // the last rule of a block
+    base->enabled[16384] = 0; // the first of the next
+    std::string expected;
+    for (int r = 0; r < 70000; ++r)
+        expected += std::string(base->enabled[static_cast<std::size_t>(r)] != 0 ? "" : "#") +
+                    " \"" + rows[r][0] + "\" \"" + rows[r][1] + "\" | \"" + rows[r][2] + "\"\n";
+
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&data, &size);
+    ASSERT_NE(stream, nullptr);
+    int calls = 0;
+    const BlockRunner backwards = [&calls](int count, const std::function<void(int)>& body) {
+        ++calls;
+        for (int b = count - 1; b >= 0; --b)
+            body(b);
+    };
+    EXPECT_TRUE(WriteRuleBase(*base, stream, backwards));
+    std::fclose(stream);
+    const std::string text(data, size);
+    std::free(data);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(text, Written(*base));
+    const auto rules = text.find("RULES\n") + 6;
+    EXPECT_EQ(text.substr(rules), expected + "END_RULES\n");
+}
+
 TEST_F(RuleBaseFile, SharedSettingsAreWrittenOnceAndAliased)
 {
     // An antecedent sharing its settings with a succedent refers to the

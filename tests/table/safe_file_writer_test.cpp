@@ -206,3 +206,57 @@ TEST_F(SafeFileWriterTest, RemoveTemporaryFilesClearsWritesInProgress)
 }
 
 } // namespace
+
+// An old file that holds the very bytes stays as it is; any other is replaced
+// with exactly the new bytes, also where they differ beyond the first compared
+// piece (the agreeing part is copied from the old file).
+TEST_F(SafeFileWriterTest, KeepIdenticalLeavesOnlyAnEqualFileAsItIs)
+{
+    const std::string big(600000, 'b');
+    struct Case {
+        const char* name;
+        std::string old;
+        std::string now;
+    };
+    const Case cases[] = {
+        {"same", "a\nb\n", "a\nb\n"},           {"both empty", "", ""},
+        {"same and large", big, big},           {"differs early", "a\nb\n", "a\nc\n"},
+        {"differs late", big + "x", big + "y"}, {"longer", big, big + "tail"},
+        {"shorter", big + "tail", big},         {"now empty", "old", ""},
+    };
+    SafeWriteOptions keep;
+    keep.keepIdentical = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("derived.rb");
+        Put(path, c.old);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        // Written as a stream in several pieces, as the rule bases are.
+        ASSERT_FALSE(WriteFileSafely(
+            path,
+            [&c](std::FILE* stream) {
+                const std::size_t half = c.now.size() / 2;
+                return std::fwrite(c.now.data(), 1, half, stream) == half &&
+                       std::fputs(c.now.c_str() + half, stream) >= 0;
+            },
+            keep));
+        EXPECT_EQ(Read(path), c.now);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.old == c.now);
+        EXPECT_EQ(after.st_mode & 0777, 0640u);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"derived.rb"});
+    }
+
+    // Nothing to write needs no writable folder; a change still does.
+    const std::string path = Path("derived.rb");
+    Put(path, "same\n");
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    if (::access(folder_.c_str(), W_OK) != 0) { // not when running as root
+        EXPECT_FALSE(WriteFileSafely(path, "same\n", keep));
+        EXPECT_EQ(WriteFileSafely(path, "other\n", keep), std::errc::permission_denied);
+        EXPECT_EQ(Read(path), "same\n");
+    }
+}
