@@ -6,6 +6,7 @@
 #include "fuzzy/settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -154,22 +155,32 @@ class RuleLines {
 public:
     explicit RuleLines(const CRuleBase& base) : base_(base)
     {
-        // Every pool value as a cell: a blank and the quoted text.
+        // Every pool value as a cell, a blank and the quoted text, one after
+        // the other in one string.
         std::size_t widest = 0;
         for (int i = 0; i < base.values.GetSize(); i++) {
-            std::string cell = " \"";
+            const std::size_t start = cells_.size();
+            cells_ += " \"";
             if (base.values[i] != nullptr)
-                cell += base.values[i]->text;
-            cell += '"';
-            widest = std::max(widest, cell.size());
-            cells_.push_back(std::move(cell));
+                cells_ += base.values[i]->text;
+            cells_ += '"';
+            starts_.push_back(start);
+            lengths_.push_back(static_cast<std::uint32_t>(cells_.size() - start));
+            widest = std::max(widest, cells_.size() - start);
         }
+        // Short cells (the usual expressions) are copied kShortCopy bytes at
+        // a time, what follows them included: a copy of a constant size takes
+        // a few instructions, a call per cell would dominate the formatting.
+        // The padding keeps the last cell's copy inside the string.
+        shortCells_ = widest <= kShortCopy;
+        cells_.append(kShortCopy, ' ');
         for (int i = 0; i < base.GetAntecedentCount(); i++)
             antecedents_.push_back(base.antecedents[i]->valueIndices.begin());
         for (int i = 0; i < base.GetSuccedentCount(); i++)
             succedents_.push_back(base.succedents[i]->valueIndices.begin());
-        // '#', the cells, " |" and the line end.
-        lineBound_ = 4 + widest * (antecedents_.size() + succedents_.size());
+        // '#', the cells (with room for a whole copy of the last one), " |"
+        // and the line end.
+        lineBound_ = 4 + std::max(widest, kShortCopy) * (antecedents_.size() + succedents_.size());
     }
 
     // Formats rules [first, last) into out, replacing what it held.
@@ -198,15 +209,24 @@ public:
     }
 
 private:
+    static constexpr std::size_t kShortCopy = 32;
+
     char* Put(char* p, int value) const
     {
-        const std::string& cell = cells_[static_cast<std::size_t>(value)];
-        std::memcpy(p, cell.data(), cell.size());
-        return p + cell.size();
+        const auto i = static_cast<std::size_t>(value);
+        const char* cell = cells_.data() + starts_[i];
+        if (shortCells_)
+            std::memcpy(p, cell, kShortCopy);
+        else
+            std::memcpy(p, cell, lengths_[i]);
+        return p + lengths_[i];
     }
 
     const CRuleBase& base_;
-    std::vector<std::string> cells_;
+    std::string cells_;
+    std::vector<std::size_t> starts_;
+    std::vector<std::uint32_t> lengths_;
+    bool shortCells_ = false;
     std::vector<const int*> antecedents_;
     std::vector<const int*> succedents_;
     std::size_t lineBound_ = 0;

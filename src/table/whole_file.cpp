@@ -1,10 +1,15 @@
 #include "table/whole_file.h"
 
+#include "table/parallel.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +18,47 @@ EFileRead::EFileRead(std::string message_, std::string path)
     : message(std::move(message_)), text(std::move(path))
 {
 }
+
+namespace {
+
+// Files from this size on are read in pieces on several threads: copying
+// them and touching the fresh buffer take most of a read.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+// Reads `size` bytes of fd from its start into `bytes` and looks for a NUL
+// among them. False when the file gave fewer bytes (`got` is then of no use);
+// true with got == size otherwise. Read errors answer false as well, and the
+// caller's own read finds them.
+bool ReadInPieces(int fd, char* bytes, std::size_t size, std::size_t& got, bool& holdsNul)
+{
+    const std::size_t pieces = std::max<std::size_t>(1, size / kPieceBytes);
+    const std::size_t per = size / pieces;
+    std::vector<char> complete(pieces, 0);
+    std::vector<char> nul(pieces, 0);
+    ParallelFor(static_cast<int>(pieces), [&](int i, const HaltCheck&) {
+        const std::size_t first = per * static_cast<std::size_t>(i);
+        const std::size_t last = static_cast<std::size_t>(i) + 1 == pieces ? size : first + per;
+        std::size_t done = first;
+        while (done < last) {
+            const ssize_t read =
+                ::pread(fd, bytes + done, last - done, static_cast<off_t>(done));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                return;
+            done += static_cast<std::size_t>(read);
+        }
+        complete[static_cast<std::size_t>(i)] = 1;
+        nul[static_cast<std::size_t>(i)] = std::memchr(bytes + first, '\0', last - first) != nullptr;
+    });
+    if (std::find(complete.begin(), complete.end(), 0) != complete.end())
+        return false;
+    got = size;
+    holdsNul = std::find(nul.begin(), nul.end(), 1) != nul.end();
+    return true;
+}
+
+} // namespace
 
 std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path)
 {
@@ -43,14 +89,20 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
 
     const auto size = static_cast<std::size_t>(length);
     auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
-    const std::size_t got = std::fread(bytes.get(), 1, size, file.get());
-    if (got != size && std::ferror(file.get()))
-        throw EFileRead("cannot read file by read", path);
-    // A file that shrank since the seek gives what it still holds.
+    bool holdsNul = false;
+    std::size_t got = 0;
+    if (!ReadInPieces(fd, bytes.get(), size, got, holdsNul)) {
+        // Pieces came short: the file shrank while it was read. Read again
+        // in one go, which gives what it still holds.
+        got = std::fread(bytes.get(), 1, size, file.get());
+        if (got != size && std::ferror(file.get()))
+            throw EFileRead("cannot read file by read", path);
+        // The readers stop at the first NUL: a file holding one would be
+        // read only in part, silently. No text file holds one.
+        holdsNul = std::memchr(bytes.get(), '\0', got) != nullptr;
+    }
     bytes[got] = '\0';
-    // The readers stop at the first NUL: a file holding one would be read
-    // only in part, silently. No text file holds one.
-    if (std::memchr(bytes.get(), '\0', got) != nullptr)
+    if (holdsNul)
         throw EFileRead("cannot read file: holds a NUL byte", path);
     buffer = std::move(bytes);
     return got;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -350,6 +351,30 @@ TEST_F(ReadWholeFileTest, ReadsEveryByteWithoutTranslationAndAddsANul)
     std::ofstream(empty, std::ios::binary).flush();
     ASSERT_EQ(ReadWholeFile(buffer, empty), 0u);
     EXPECT_EQ(buffer[0], '\0');
+}
+
+// A large file is read in pieces: every byte lands in its place, and a NUL
+// in the last piece is found as in the first.
+TEST_F(ReadWholeFileTest, ALargeFileIsReadWholeAndChecked)
+{
+    std::string bytes((std::size_t{9} << 20) + 12345, ' ');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('!' + (i * 7919) % 90);
+    const auto path = (folder_ / "large.dat").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::unique_ptr<char[]> buffer;
+    ASSERT_EQ(ReadWholeFile(buffer, path), bytes.size());
+    EXPECT_EQ(std::string_view(buffer.get(), bytes.size()), bytes);
+    EXPECT_EQ(buffer[bytes.size()], '\0');
+
+    bytes[bytes.size() - 2] = '\0';
+    std::ofstream(path, std::ios::binary) << bytes;
+    try {
+        ReadWholeFile(buffer, path);
+        FAIL() << "no exception";
+    } catch (const EFileRead& e) {
+        EXPECT_EQ(e.message, "cannot read file: holds a NUL byte");
+    }
 }
 
 TEST_F(ReadWholeFileTest, FailuresRaiseEFileReadWithThePath)
