@@ -44,12 +44,16 @@ bool SameFile(const std::string& a, const std::string& b)
 // would replace the user's file with the rule base. Such a file is left as it
 // is, like a rule base that cannot be written; neither is reported. Data that
 // is no regular file of its own (standard input) has no place beside it.
-void SaveBesideData(const CRuleBase& base, const std::string& path, const MiningParams& params)
+bool MayWriteBesideData(const std::string& path, const MiningParams& params)
 {
-    if (!IsOwnRegularFile(params.dataPath) || SameFile(path, params.dataPath) ||
-        SameFile(path, params.varPath))
-        return;
-    RefreshRuleBase(base, path);
+    return IsOwnRegularFile(params.dataPath) && !SameFile(path, params.dataPath) &&
+           !SameFile(path, params.varPath);
+}
+
+// True when the file holds the base's text now.
+bool SaveBesideData(const CRuleBase& base, const std::string& path, const MiningParams& params)
+{
+    return MayWriteBesideData(path, params) && RefreshRuleBase(base, path);
 }
 
 void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
@@ -157,20 +161,28 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     // Failures to write these two files are not reported. Two runs on the same
     // data take turns, so that both files come from one run.
     FileLock dataLock(params.dataPath);
-    SaveBesideData(*data, ChangeFileExt(params.dataPath, ".rb"), params);
+    const std::string dataBasePath = ChangeFileExt(params.dataPath, ".rb");
+    const bool dataBaseSaved = SaveBesideData(*data, dataBasePath, params);
     if (host.StopRequested())
         return -1;
     // Keeping every variable in its place projects the base onto a copy of
-    // itself: the records' base is then the projected one, as it stands.
+    // itself: the records' base is then the projected one, as it stands, and
+    // its file is the one just written.
     std::unique_ptr<CRuleBase> projected;
+    bool sameText = false;
     if (const std::vector<int> projectionRoles = ProjectionRoles(roles);
         KeepsEveryVariable(*data, projectionRoles)) {
         projected = std::move(data);
+        sameText = dataBaseSaved;
     } else {
         projected = data->Project({}, projectionRoles);
         data.reset();
     }
-    SaveBesideData(*projected, ChangeFileExt(params.dataPath, "2.rb"), params);
+    const std::string projectedPath = ChangeFileExt(params.dataPath, "2.rb");
+    if (!sameText)
+        SaveBesideData(*projected, projectedPath, params);
+    else if (MayWriteBesideData(projectedPath, params))
+        RefreshCopy(dataBasePath, projectedPath);
     dataLock.Release();
     if (host.StopRequested())
         return -1;

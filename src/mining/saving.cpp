@@ -1,6 +1,7 @@
 #include "mining/saving.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
@@ -43,6 +44,29 @@ bool RefreshRuleBase(const CRuleBase& base, const std::string& path)
     SafeWriteOptions options;
     options.keepIdentical = true;
     return !WriteRuleBaseFile(base, path, options);
+}
+
+bool RefreshCopy(const std::string& from, const std::string& path)
+{
+    SafeWriteOptions options;
+    options.keepIdentical = true;
+    return !WriteFileSafely(
+        path,
+        [&from](std::FILE* stream) {
+            std::unique_ptr<std::FILE, decltype(&std::fclose)> source(
+                std::fopen(from.c_str(), "rb"), &std::fclose);
+            if (!source)
+                return false;
+            std::vector<char> buffer(std::size_t{1} << 20);
+            for (;;) {
+                const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
+                if (got > 0 && std::fwrite(buffer.data(), 1, got, stream) != got)
+                    return false;
+                if (got < buffer.size())
+                    return std::ferror(source.get()) == 0;
+            }
+        },
+        options);
 }
 
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error)

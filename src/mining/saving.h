@@ -17,6 +17,11 @@ bool SaveRuleBase(const CRuleBase& base, const std::string& path, std::error_cod
 // same data with other parameters derive the same files).
 bool RefreshRuleBase(const CRuleBase& base, const std::string& path);
 
+// Makes the file at `path` a copy of the file at `from` in the way of
+// RefreshRuleBase: an equal file is left untouched. False when nothing was
+// written.
+bool RefreshCopy(const std::string& from, const std::string& path);
+
 // Writes the report as an info file: every line ended by CR LF, streamed line
 // by line, atomically.
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error);

@@ -40,8 +40,7 @@ bool ReadInPieces(int fd, char* bytes, std::size_t size, std::size_t& got, bool&
         const std::size_t last = static_cast<std::size_t>(i) + 1 == pieces ? size : first + per;
         std::size_t done = first;
         while (done < last) {
-            const ssize_t read =
-                ::pread(fd, bytes + done, last - done, static_cast<off_t>(done));
+            const ssize_t read = ::pread(fd, bytes + done, last - done, static_cast<off_t>(done));
             if (read < 0 && errno == EINTR)
                 continue;
             if (read <= 0)
@@ -49,7 +48,8 @@ bool ReadInPieces(int fd, char* bytes, std::size_t size, std::size_t& got, bool&
             done += static_cast<std::size_t>(read);
         }
         complete[static_cast<std::size_t>(i)] = 1;
-        nul[static_cast<std::size_t>(i)] = std::memchr(bytes + first, '\0', last - first) != nullptr;
+        nul[static_cast<std::size_t>(i)] =
+            std::memchr(bytes + first, '\0', last - first) != nullptr;
     });
     if (std::find(complete.begin(), complete.end(), 0) != complete.end())
         return false;
