@@ -29,6 +29,11 @@ int CValue::AddRef()
     return ++refCount;
 }
 
+int CValue::AddRefs(int count)
+{
+    return refCount += count;
+}
+
 int CValue::Release()
 {
     return --refCount;
@@ -236,7 +241,7 @@ std::size_t CRuleBase::ValueKeyHash::operator()(const ValueKey& key) const
     return h;
 }
 
-int CRuleBase::AddValue(std::string_view text, VariableIndex variable)
+int CRuleBase::AddValue(std::string_view text, VariableIndex variable, int references)
 {
     // The index holds exactly the live values, one per (text, settings,
     // discretisation), so a lookup finds what a scan of the pool would.
@@ -256,7 +261,7 @@ int CRuleBase::AddValue(std::string_view text, VariableIndex variable)
         CValue* added = value.release();
         valueIndex.emplace(ValueKey{added->text, owner->settings, owner->discretization}, index);
     }
-    values[index]->AddRef();
+    values[index]->AddRefs(references);
     return index;
 }
 

@@ -60,6 +60,8 @@ public:
     virtual void Build(CRuleBase& base) = 0;
     virtual int AddRef();  // returns the new count
     virtual int Release(); // returns the new count
+    // Takes count references at once, as count calls of AddRef would.
+    virtual int AddRefs(int count); // returns the new count
 
     std::string text;
     VariableIndex variable;
@@ -144,11 +146,12 @@ public:
 
     // Changes.
 
-    // Pool index of the value for text read by variable, with one reference
-    // taken. Values are shared between variables with the same settings
-    // object and discretisation. To append a rule, add the result to the
-    // variable's valueIndices for every variable, then call ResetRuleState.
-    int AddValue(std::string_view text, VariableIndex variable);
+    // Pool index of the value for text read by variable, with `references`
+    // references taken (one per cell that is to hold it). Values are shared
+    // between variables with the same settings object and discretisation. To
+    // append a rule, add the result to the variable's valueIndices for every
+    // variable, then call ResetRuleState.
+    int AddValue(std::string_view text, VariableIndex variable, int references = 1);
     // Removes the variable and its column; its settings go with it unless
     // another variable still uses them.
     void RemoveVariable(VariableIndex variable);

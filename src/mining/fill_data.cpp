@@ -1,24 +1,21 @@
 #include "mining/fill_data.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
-#include "mining/key_tables.h"
 #include "mining/stop_poll.h"
 #include "table/data_file.h"
 #include "table/parallel.h"
 
 namespace {
-
-struct Entry {
-    std::uint32_t bits; // the value's bit pattern: equal values, equal bits
-    int record;
-};
 
 bool SameTerm(const CLingTerm& a, const CLingTerm& b)
 {
@@ -26,90 +23,201 @@ bool SameTerm(const CLingTerm& a, const CLingTerm& b)
            (a.atomic != kAtomicUserTerm || a.userTerm == b.userTerm);
 }
 
-// The expressions of one column: the distinct ones in order of first
-// description, and per record which of them.
-struct ColumnTerms {
-    std::vector<CLingTerm> terms;
-    std::vector<std::uint16_t> termOf;
-};
-
-// The sort's two arrays, taken by one column at a time and handed on to the
-// next: fresh arrays per column would each be faulted in page by page.
-struct SortBuffers {
-    std::vector<Entry> order;
-    std::vector<Entry> scratch;
-};
-
-class SortBufferPool {
+// The column's number of each distinct value seen so far, keyed by the
+// value's bit pattern (equal values, equal bits). Open addressing with linear
+// probing; one table serves a thread column after column, so its slots are
+// touched once per run rather than once per column.
+class TermLookup {
 public:
-    std::unique_ptr<SortBuffers> Take()
+    // Forgets every value; the slots stay allocated.
+    void Clear()
+    {
+        if (slots_.empty())
+            Allocate(kInitialSlots);
+        else
+            std::memset(slots_.data(), 0xff, slots_.size() * sizeof(Slot));
+        count_ = 0;
+    }
+
+    // The number stored for bits, or -1 for bits not seen yet.
+    int Find(std::uint32_t bits) const
+    {
+        for (std::size_t i = Home(bits);; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.term < 0)
+                return -1;
+            if (slot.bits == bits)
+                return slot.term;
+        }
+    }
+
+    // Asks the cache for the slot where Find(bits) starts.
+    void Prefetch(std::uint32_t bits) const { __builtin_prefetch(&slots_[Home(bits)]); }
+
+    // Stores term for bits, which Find did not know.
+    void Insert(std::uint32_t bits, int term)
+    {
+        if (4 * (count_ + 1) > 3 * slots_.size())
+            Grow();
+        Place(bits, term);
+        ++count_;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t bits;
+        int term; // -1 while the slot is free
+    };
+    static constexpr std::size_t kInitialSlots = 4096;
+
+    std::size_t Home(std::uint32_t bits) const
+    {
+        return static_cast<std::size_t>((bits * 0x9e3779b97f4a7c15ULL) >> shift_);
+    }
+
+    void Allocate(std::size_t slots)
+    {
+        // All bits set: term -1 in every slot.
+        slots_.assign(slots, Slot{0xffffffffu, -1});
+        mask_ = slots - 1;
+        shift_ = 64 - std::countr_zero(slots);
+    }
+
+    void Place(std::uint32_t bits, int term)
+    {
+        std::size_t i = Home(bits);
+        while (slots_[i].term >= 0)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{bits, term};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        Allocate(old.size() * 2);
+        for (const Slot& slot : old)
+            if (slot.term >= 0)
+                Place(slot.bits, slot.term);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+    std::size_t count_ = 0;
+};
+
+// Lookup tables handed from one column to the next on whichever thread
+// describes it.
+class LookupPool {
+public:
+    std::unique_ptr<TermLookup> Take()
     {
         std::lock_guard lock(mutex_);
         if (free_.empty())
-            return std::make_unique<SortBuffers>();
-        std::unique_ptr<SortBuffers> buffers = std::move(free_.back());
+            return std::make_unique<TermLookup>();
+        std::unique_ptr<TermLookup> lookup = std::move(free_.back());
         free_.pop_back();
-        return buffers;
+        return lookup;
     }
-    void Give(std::unique_ptr<SortBuffers> buffers)
+    void Give(std::unique_ptr<TermLookup> lookup)
     {
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(buffers));
-    }
-    void Clear()
-    {
-        std::lock_guard lock(mutex_);
-        free_.clear();
+        free_.push_back(std::move(lookup));
     }
 
 private:
     std::mutex mutex_;
-    std::vector<std::unique_ptr<SortBuffers>> free_;
+    std::vector<std::unique_ptr<TermLookup>> free_;
 };
 
-// Each distinct value is described once: the column's values are sorted
-// (radix sort on their bits, record order kept among equal values), and every
-// run of equal values gets one description. A column has only a few distinct
-// expressions; a small number per record says which. False when halted.
+// The distinct expressions of one column in order of the first record that
+// has each, and how many records have each.
+struct ColumnTerms {
+    std::vector<CLingTerm> terms;
+    std::vector<int> cells;
+};
+
+// Writes to out[k] the column's number of record k's expression, numbering
+// the expressions in order of their first record. Each distinct value is
+// described once, at its first record. False when halted.
 bool DescribeColumn(const DataTable& table, int column, int records, CLinguisticSettings& settings,
-                    int rangeCode, ColumnTerms& out, SortBuffers& buffers, const HaltCheck& halted)
+                    int rangeCode, int* out, ColumnTerms& terms, TermLookup& lookup,
+                    const HaltCheck& halted)
 {
-    std::vector<Entry>& order = buffers.order;
-    order.resize(static_cast<std::size_t>(records));
-    for (int k = 0; k < records; ++k)
-        order[static_cast<std::size_t>(k)] =
-            Entry{std::bit_cast<std::uint32_t>(table.rows[k][static_cast<std::size_t>(column)]), k};
-    RadixSort(order, buffers.scratch, 0, 32, [](const Entry& e) { return e.bits; });
-    out.termOf.resize(static_cast<std::size_t>(records));
+    lookup.Clear();
+    const std::size_t stride = static_cast<std::size_t>(table.rows.columns());
+    const float* value = records > 0 ? table.rows[0].data() + column : nullptr;
+    // Neighbouring records often repeat a value: the last one skips the lookup.
+    std::uint32_t lastBits = 0;
+    int lastTerm = -1;
+    // The slots of the values a few records ahead are fetched while this one
+    // is looked up: a large column's table is far bigger than the cache.
+    constexpr int kAhead = 16;
     long long nextPoll = kPollEvery;
-    for (int k = 0; k < records;) {
+    for (int k = 0; k < records; ++k, value += stride) {
         if (k >= nextPoll) {
             nextPoll = k + kPollEvery;
             if (halted())
                 return false;
         }
-        const std::uint32_t bits = order[static_cast<std::size_t>(k)].bits;
-        CLingTerm term; // a fresh default record: it stays when nothing fits
-        const float value = std::bit_cast<float>(bits);
-        if (value != value) {
-            // A missing value of a CSV table (in a column the run ignores):
-            // the vocabulary's "undef", never a made-up description.
-            term.atomic = kAtomicUndef;
-            term.hedge = kHedgeNone;
-        } else {
-            settings.DescribeValue(value, term, rangeCode);
+        if (k + kAhead < records)
+            lookup.Prefetch(std::bit_cast<std::uint32_t>(value[kAhead * stride]));
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(*value);
+        int t = bits == lastBits ? lastTerm : lookup.Find(bits);
+        if (t < 0) {
+            CLingTerm term; // a fresh default record: it stays when nothing fits
+            if (*value != *value) {
+                // A missing value of a CSV table (in a column the run
+                // ignores): the vocabulary's "undef", never a made-up
+                // description.
+                term.atomic = kAtomicUndef;
+                term.hedge = kHedgeNone;
+            } else {
+                settings.DescribeValue(*value, term, rangeCode);
+            }
+            // Values with different bits (0 and -0, say) may read alike.
+            std::size_t found = 0;
+            while (found < terms.terms.size() && !SameTerm(terms.terms[found], term))
+                ++found;
+            if (found == terms.terms.size()) {
+                terms.terms.push_back(term);
+                terms.cells.push_back(0);
+            }
+            t = static_cast<int>(found);
+            lookup.Insert(bits, t);
         }
-        std::size_t t = 0;
-        while (t < out.terms.size() && !SameTerm(out.terms[t], term))
-            ++t;
-        if (t == out.terms.size())
-            out.terms.push_back(term);
-        for (; k < records && order[static_cast<std::size_t>(k)].bits == bits; ++k)
-            out.termOf[static_cast<std::size_t>(order[static_cast<std::size_t>(k)].record)] =
-                static_cast<std::uint16_t>(t);
+        lastBits = bits;
+        lastTerm = t;
+        out[k] = t;
+        ++terms.cells[static_cast<std::size_t>(t)];
     }
     return true;
 }
+
+// Takes a column's index array back to the length it had before the fill
+// (a fresh one is freed), while any column is unfinished: a base left with
+// whole columns only can still be released.
+class UnfinishedColumns {
+public:
+    UnfinishedColumns(std::vector<CIntArray*> indices, std::vector<int> lengths)
+        : indices_(std::move(indices)), lengths_(std::move(lengths))
+    {
+    }
+    UnfinishedColumns(const UnfinishedColumns&) = delete;
+    UnfinishedColumns& operator=(const UnfinishedColumns&) = delete;
+    ~UnfinishedColumns()
+    {
+        for (std::size_t c = finished_; c < indices_.size(); ++c)
+            indices_[c]->SetSize(lengths_[c]);
+    }
+    // Columns 0 .. count - 1 are done.
+    void Finished(std::size_t count) { finished_ = count; }
+
+private:
+    std::vector<CIntArray*> indices_;
+    std::vector<int> lengths_;
+    std::size_t finished_ = 0;
+};
 
 } // namespace
 
@@ -119,70 +227,82 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     const int records = shape.records;
     const int columns = shape.columns;
     std::vector<VariableIndex> variables;
+    std::vector<CIntArray*> indices;
+    std::vector<int> firsts;
     int antecedent = 0;
     int succedent = 0;
-    for (int column = 0; column < columns; ++column)
-        variables.push_back(defaultRoles[static_cast<std::size_t>(column)] == 0
-                                ? antecedent++
-                                : SuccedentIndex(succedent++));
+    for (int column = 0; column < columns; ++column) {
+        const VariableIndex variable = defaultRoles[static_cast<std::size_t>(column)] == 0
+                                           ? antecedent++
+                                           : SuccedentIndex(succedent++);
+        variables.push_back(variable);
+        indices.push_back(&base.GetVariable(variable)->valueIndices);
+        firsts.push_back(indices.back()->GetSize());
+    }
+    UnfinishedColumns unfinished(indices, firsts);
 
     // The columns are described in parallel: each reads its own settings and
-    // writes its own terms (describing reads the settings only).
+    // writes its own terms and its own variable's indices (describing reads
+    // the settings only). The indices hold the column's own expression
+    // numbers until the pool numbers are known.
     std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
     StopPoll poll(host, columns);
-    SortBufferPool pool;
+    LookupPool pool;
     const bool complete = ParallelFor(
         columns,
         [&](int column, const HaltCheck& halted) {
             const VariableIndex variable = variables[static_cast<std::size_t>(column)];
-            auto* settings =
-                static_cast<CLinguisticSettings*>(base.GetVariable(variable)->settings);
-            std::unique_ptr<SortBuffers> buffers = pool.Take();
+            auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(variable));
+            CIntArray& column_indices = *indices[static_cast<std::size_t>(column)];
+            const int first = firsts[static_cast<std::size_t>(column)];
+            if (first == 0 && records > 0) {
+                // Every slot is written below: a fresh array is left unset
+                // rather than zeroed first (a large table's indices are
+                // touched once).
+                column_indices.data =
+                    std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(records));
+                column_indices.size = column_indices.capacity = records;
+            } else {
+                column_indices.SetSize(first + records);
+            }
+            std::unique_ptr<TermLookup> lookup = pool.Take();
             DescribeColumn(table, column, records, *settings, rangeCode,
-                           described[static_cast<std::size_t>(column)], *buffers, halted);
-            pool.Give(std::move(buffers));
+                           column_indices.data.get() + first,
+                           described[static_cast<std::size_t>(column)], *lookup, halted);
+            pool.Give(std::move(lookup));
         },
         [&] { return poll.Now(); });
-    pool.Clear(); // the sorting is over: its arrays go before the indices come
     if (!complete)
         return false;
 
     // Values join the pool in column order, and within a column in record
-    // order, as AddValue for every cell in turn would add them: the first cell
-    // of an expression adds its text, later cells take another reference to
-    // the same value. No stop inside a column, so that a stopped fill leaves
-    // whole columns only, which the base can release.
+    // order, as AddValue for every cell in turn would add them: the first
+    // cell of an expression adds its text, later cells take further
+    // references to the same value. No stop inside a column, so that a
+    // stopped fill leaves whole columns only, which the base can release.
+    std::vector<int> poolIndex;
     for (int column = 0; column < columns; ++column) {
         if (host != nullptr && host->StopRequested())
             return false;
         const VariableIndex variable = variables[static_cast<std::size_t>(column)];
-        CIntArray& column_indices = base.GetVariable(variable)->valueIndices;
-        const int first = column_indices.GetSize();
         ColumnTerms& terms = described[static_cast<std::size_t>(column)];
-        if (first == 0 && records > 0) {
-            // Every slot is written below: a fresh array is left unset rather
-            // than zeroed first (a large table's indices are touched once).
-            column_indices.data =
-                std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(records));
-            column_indices.size = column_indices.capacity = records;
-        } else {
-            column_indices.SetSize(first + records);
-        }
-        std::vector<int> valueIndexOf(terms.terms.size(), -1);
+        poolIndex.clear();
+        bool same = true; // the pool numbers are the column's own
         char text[kAbbreviatedBufferSize];
-        for (int k = 0; k < records; ++k) {
-            const std::uint16_t t = terms.termOf[static_cast<std::size_t>(k)];
-            int index = valueIndexOf[t];
-            if (index < 0) {
-                terms.terms[t].PrintAbbreviated(text);
-                index = base.AddValue(text, variable);
-                valueIndexOf[t] = index;
-            } else {
-                base.values[index]->AddRef();
-            }
-            column_indices[first + k] = index;
+        for (std::size_t t = 0; t < terms.terms.size(); ++t) {
+            terms.terms[t].PrintAbbreviated(text);
+            const int index = base.AddValue(text, variable, terms.cells[t]);
+            same = same && index == static_cast<int>(t);
+            poolIndex.push_back(index);
+        }
+        if (!same) {
+            int* cell = indices[static_cast<std::size_t>(column)]->data.get() +
+                        firsts[static_cast<std::size_t>(column)];
+            for (int k = 0; k < records; ++k)
+                cell[k] = poolIndex[static_cast<std::size_t>(cell[k])];
         }
         terms = ColumnTerms{};
+        unfinished.Finished(static_cast<std::size_t>(column) + 1);
     }
     base.ResetRuleState();
     return true;

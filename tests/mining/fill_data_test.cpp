@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
+#include "recording_host.h"
 #include "table/data_file.h"
 
 namespace {
@@ -40,6 +43,46 @@ DataTable MakeTable(int records, const std::vector<CInterval>& contexts, std::mt
     }
     ComputeColumnRanges(table, shape);
     return table;
+}
+
+VariableIndex VariableOf(int column, int columns)
+{
+    return column < columns - 1 ? column : SuccedentIndex(0);
+}
+
+// Adds the table's records to base one cell at a time, a missing value as
+// "undef", every other value described by its variable's settings.
+void FillCellByCell(CRuleBase& base, const DataTable& table, int records, int range)
+{
+    const int columns = table.rows.columns();
+    for (int c = 0; c < columns; ++c) {
+        const VariableIndex v = VariableOf(c, columns);
+        auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(v));
+        for (int r = 0; r < records; ++r) {
+            const float value = table.rows[r][static_cast<std::size_t>(c)];
+            CLingTerm term;
+            if (std::isnan(value)) {
+                term.atomic = kAtomicUndef;
+                term.hedge = kHedgeNone;
+            } else {
+                settings->DescribeValue(value, term, range);
+            }
+            std::string text;
+            term.PrintAbbreviated(text);
+            base.GetVariable(v)->valueIndices.Add(base.AddValue(text, v));
+        }
+    }
+    base.ResetRuleState();
+}
+
+// How many cells of base's complete columns hold each pool value.
+std::vector<int> CellsPerValue(const CRuleBase& base)
+{
+    std::vector<int> cells(static_cast<std::size_t>(base.values.GetSize()), 0);
+    for (VariableIndex v = -base.GetSuccedentCount(); v < base.GetAntecedentCount(); ++v)
+        for (int index : base.GetVariable(v)->valueIndices)
+            ++cells[static_cast<std::size_t>(index)];
+    return cells;
 }
 
 } // namespace
@@ -86,4 +129,100 @@ TEST(FillDataRuleBase, EqualsDescribingAndAddingEveryCellInTurn)
             EXPECT_EQ(fast.values[p]->refCount, literal.values[p]->refCount);
         }
     }
+}
+
+// Missing values, both zeros, a column of one expression only, and a second
+// fill appended to the same base (its values are found in the pool, so the
+// column's own numbers do not line up with the pool's).
+TEST(FillDataRuleBase, SpecialValuesAndAppendingMatchCellByCell)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> columnValues = {
+        {nan, 5.0f, 5.0f, 95.0f, nan, 5.0f, 50.0f, 95.0f, -nan, 50.0f},
+        {-0.0f, 0.0f, 0.5f, -0.0f, 0.0f, -0.5f, 0.5f, 1.0f, -1.0f, 0.0f},
+        {2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 2.5f},
+        {7.0f, 3.0f, 7.0f, 0.0f, 10.0f, 3.0f, 3.0f, 7.0f, 0.0f, 10.0f},
+    };
+    const std::vector<CInterval> contexts = {{0.0, 100.0}, {-1.0, 1.0}, {2.0, 3.0}, {0.0, 10.0}};
+    const int columns = static_cast<int>(contexts.size());
+    const int records = static_cast<int>(columnValues[0].size());
+    DataTable table;
+    const DataShape shape{columns, records, 0, 1};
+    AllocDataTable(table, shape);
+    for (int c = 0; c < columns; ++c) {
+        table.names[static_cast<std::size_t>(c)] = std::string(1, static_cast<char>('a' + c));
+        for (int r = 0; r < records; ++r)
+            table.rows[r][static_cast<std::size_t>(c)] =
+                columnValues[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+    }
+    table.defaultRoles.back() = 1;
+    const CUniverse universe(contexts);
+
+    for (int range : {0, 2}) {
+        CRuleBase fast(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        CRuleBase literal(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        for (int fill = 0; fill < 2; ++fill) {
+            ASSERT_TRUE(FillDataRuleBase(fast, table, shape, table.defaultRoles, range));
+            FillCellByCell(literal, table, records, range);
+        }
+        ASSERT_EQ(fast.GetRuleCount(), 2 * records);
+        for (int c = 0; c < columns; ++c) {
+            const CIntArray& got = fast.GetVariable(VariableOf(c, columns))->valueIndices;
+            const CIntArray& want = literal.GetVariable(VariableOf(c, columns))->valueIndices;
+            for (int r = 0; r < 2 * records; ++r)
+                ASSERT_EQ(got[r], want[r]) << "range " << range << " column " << c << " rule " << r;
+        }
+        ASSERT_EQ(fast.values.GetSize(), literal.values.GetSize());
+        for (int p = 0; p < fast.values.GetSize(); ++p) {
+            EXPECT_EQ(fast.values[p]->text, literal.values[p]->text) << "value " << p;
+            EXPECT_EQ(fast.values[p]->refCount, literal.values[p]->refCount) << "value " << p;
+        }
+
+        EXPECT_EQ(fast.GetCellText(0, 0), "undef");
+        EXPECT_EQ(fast.GetCellText(0, 8), "undef");
+        EXPECT_EQ(fast.GetCellText(1, 0), fast.GetCellText(1, 1)); // -0 and 0
+        const int constant = fast.GetVariable(2)->valueIndices[0];
+        for (int r = 0; r < 2 * records; ++r)
+            ASSERT_EQ(fast.GetVariable(2)->valueIndices[r], constant);
+        EXPECT_EQ(fast.values[constant]->refCount, 2 * records);
+    }
+}
+
+// A fill stopped at any of its polls leaves only whole columns, each value
+// referenced once per cell that holds it, and a base that can be taken
+// apart variable by variable.
+TEST(FillDataRuleBase, StoppedFillLeavesWholeColumns)
+{
+    const std::vector<CInterval> contexts = {{0.0, 100.0}, {-10.0, 10.0}, {2.0, 3.0}, {0.0, 1.0}};
+    const int columns = static_cast<int>(contexts.size());
+    const int records = 20000;
+    std::mt19937 rng(7);
+    DataTable table = MakeTable(records, contexts, rng);
+    const DataShape shape{columns, records, 0, 1};
+    const CUniverse universe(contexts);
+    bool sawPartial = false;
+    bool completed = false;
+    for (int stopAt = 0; !completed; ++stopAt) {
+        ASSERT_LT(stopAt, 10000);
+        RecordingHost host;
+        host.stopAfterPolls = stopAt;
+        CRuleBase base(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        completed = FillDataRuleBase(base, table, shape, table.defaultRoles, 2, &host);
+        int whole = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int size = base.GetVariable(VariableOf(c, columns))->valueIndices.GetSize();
+            ASSERT_TRUE(size == 0 || size == records) << "stop " << stopAt << " column " << c;
+            whole += size == records;
+        }
+        EXPECT_EQ(whole == columns, completed) << "stop " << stopAt;
+        sawPartial = sawPartial || (whole > 0 && whole < columns);
+        const std::vector<int> cells = CellsPerValue(base);
+        for (int p = 0; p < base.values.GetSize(); ++p)
+            ASSERT_EQ(base.values[p]->refCount, cells[static_cast<std::size_t>(p)])
+                << "stop " << stopAt << " value " << p;
+        while (base.GetAntecedentCount() > 0)
+            base.RemoveVariable(0);
+        base.RemoveVariable(SuccedentIndex(0));
+    }
+    EXPECT_TRUE(sawPartial);
 }
