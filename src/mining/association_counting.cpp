@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -77,45 +78,60 @@ int CellDigits(CRuleBase& rules, VariableIndex variable, const std::vector<int>&
     return std::max(used, 1);
 }
 
-// Packs each part's cell digits into one number (one digit per variable).
-// False when the digits do not fit 64 bits.
-bool PackParts(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
+// Packs the cell digits of `part` into one number a record (one digit per
+// variable). False when the digits do not fit 64 bits.
+bool PackPart(CRuleBase& rules, const std::vector<VariableIndex>& part,
+              const std::vector<int>& valueClass, int classes, PartKeys& keys)
 {
     const int count = rules.GetRuleCount();
-    std::vector<int> valueClass;
-    const int classes = ValueClasses(rules, valueClass);
-
-    auto pack = [&](const std::vector<VariableIndex>& part, PartKeys& keys) {
-        keys.key.assign(static_cast<std::size_t>(count), 0);
-        keys.valid.assign(static_cast<std::size_t>(count), 1);
-        unsigned __int128 span = 1;
-        std::vector<int> digits;
-        for (const VariableIndex v : part) {
-            const auto radix =
-                static_cast<std::uint64_t>(CellDigits(rules, v, valueClass, classes, digits));
-            span *= radix;
-            if (span > std::numeric_limits<std::uint64_t>::max())
-                return false;
-            for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
-                if (digits[r] < 0) {
-                    keys.valid[r] = 0;
-                    keys.allValid = false;
-                    continue;
-                }
-                keys.key[r] = keys.key[r] * radix + static_cast<std::uint64_t>(digits[r]);
+    keys.key.assign(static_cast<std::size_t>(count), 0);
+    keys.valid.assign(static_cast<std::size_t>(count), 1);
+    keys.allValid = true;
+    unsigned __int128 span = 1;
+    std::vector<int> digits;
+    for (const VariableIndex v : part) {
+        const auto radix =
+            static_cast<std::uint64_t>(CellDigits(rules, v, valueClass, classes, digits));
+        span *= radix;
+        if (span > std::numeric_limits<std::uint64_t>::max())
+            return false;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(count); ++r) {
+            if (digits[r] < 0) {
+                keys.valid[r] = 0;
+                keys.allValid = false;
+                continue;
             }
+            keys.key[r] = keys.key[r] * radix + static_cast<std::uint64_t>(digits[r]);
         }
-        keys.span = static_cast<std::uint64_t>(span);
-        return true;
-    };
+    }
+    keys.span = static_cast<std::uint64_t>(span);
+    return true;
+}
 
+std::vector<VariableIndex> Antecedents(CRuleBase& rules)
+{
     std::vector<VariableIndex> antecedents;
-    std::vector<VariableIndex> succedents;
     for (int i = 0; i < rules.GetAntecedentCount(); ++i)
         antecedents.push_back(i);
+    return antecedents;
+}
+
+std::vector<VariableIndex> Succedents(CRuleBase& rules)
+{
+    std::vector<VariableIndex> succedents;
     for (int i = 0; i < rules.GetSuccedentCount(); ++i)
         succedents.push_back(SuccedentIndex(i));
-    return pack(antecedents, ant) && pack(succedents, suc);
+    return succedents;
+}
+
+// Packs each part's cell digits into one number. False when the digits do
+// not fit 64 bits.
+bool PackParts(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
+{
+    std::vector<int> valueClass;
+    const int classes = ValueClasses(rules, valueClass);
+    return PackPart(rules, Antecedents(rules), valueClass, classes, ant) &&
+           PackPart(rules, Succedents(rules), valueClass, classes, suc);
 }
 
 // The same keys from the base's own classification of the parts.
@@ -147,9 +163,24 @@ void KeysFromClasses(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 // returns how many there are.
 int NumberParts(const PartKeys& keys, std::vector<int>& classes)
 {
+    const std::size_t n = keys.key.size();
+    classes.assign(n, -1);
+    if (keys.span <= 2 * static_cast<std::uint64_t>(n) + 4096) {
+        // Few possible keys: a flat array numbers them.
+        std::vector<int> numberOf(static_cast<std::size_t>(keys.span), -1);
+        int next = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (!keys.valid[r])
+                continue;
+            int& number = numberOf[static_cast<std::size_t>(keys.key[r])];
+            if (number < 0)
+                number = next++;
+            classes[r] = number;
+        }
+        return next;
+    }
     KeyNumbering numbering(64);
-    classes.assign(keys.key.size(), -1);
-    for (std::size_t r = 0; r < keys.key.size(); ++r) {
+    for (std::size_t r = 0; r < n; ++r) {
         bool added = false;
         if (keys.valid[r])
             classes[r] = numbering.Number(keys.key[r], added);
@@ -385,136 +416,405 @@ bool CountFourFoldTables(CRuleBase& rules, std::vector<FourFoldTable>& tables, M
 
 namespace {
 
-// What the counting of condition sets works on.
-struct SetInput {
-    int records = 0;
-    std::vector<std::vector<int>> digits; // per antecedent, per record; -1: no term
-    std::vector<int> radix;               // per antecedent
-    std::vector<char> complete;           // per antecedent: every cell a term
-    PartKeys succedent;                   // per record the succedent part's class
-    int succedentClasses = 0;
+// One variable's cells as digits: its classes numbered densely in order of
+// first use. A byte a cell while every cell is a term and the radix is at
+// most 256 (the usual case: a variable takes a few labels), otherwise an int
+// a cell with -1 for a text that is no term.
+struct DigitColumn {
+    int radix = 1; // digits used, at least 1
+    bool narrow = true;
+    bool complete = true; // every cell a term
+    std::vector<std::uint8_t> bytes;
+    std::vector<int> ints;
+
+    int At(std::size_t r) const { return narrow ? bytes[r] : ints[r]; }
 };
 
-SetInput PrepareSets(CRuleBase& rules)
+// Calls f with the column's digits, as bytes or as ints.
+template <class F> void WithDigits(const DigitColumn& column, F f)
 {
-    SetInput in;
-    in.records = rules.GetRuleCount();
+    if (column.narrow)
+        f(column.bytes.data());
+    else
+        f(column.ints.data());
+}
+
+// The column of `count` cells whose classes, below `classes`, classOf tells
+// (-1: no term).
+template <class ClassOf>
+void FillColumn(std::size_t count, int classes, ClassOf classOf, DigitColumn& column)
+{
+    std::vector<int> digitOf(static_cast<std::size_t>(classes), -1);
+    int used = 0;
+    column.bytes.resize(count);
+    std::size_t r = 0;
+    for (; r < count; ++r) {
+        const int c = classOf(r);
+        if (c < 0)
+            break;
+        int digit = digitOf[static_cast<std::size_t>(c)];
+        if (digit < 0) {
+            if (used > 255)
+                break;
+            digit = digitOf[static_cast<std::size_t>(c)] = used++;
+        }
+        column.bytes[r] = static_cast<std::uint8_t>(digit);
+    }
+    if (r < count) {
+        // A cell without a term or a class beyond a byte: ints from here on.
+        column.narrow = false;
+        column.ints.resize(count);
+        std::copy(column.bytes.begin(), column.bytes.begin() + static_cast<std::ptrdiff_t>(r),
+                  column.ints.begin());
+        std::vector<std::uint8_t>().swap(column.bytes);
+        for (; r < count; ++r) {
+            const int c = classOf(r);
+            int digit = -1;
+            if (c >= 0) {
+                digit = digitOf[static_cast<std::size_t>(c)];
+                if (digit < 0)
+                    digit = digitOf[static_cast<std::size_t>(c)] = used++;
+            } else {
+                column.complete = false;
+            }
+            column.ints[r] = digit;
+        }
+    }
+    column.radix = std::max(used, 1);
+}
+
+// What the counting of condition sets works on.
+struct SetInput {
+    std::size_t records = 0;
+    std::vector<DigitColumn> antecedents;
+    DigitColumn succedent; // the class of each record's succedent part
+
+    // The succedent classes as part keys, for the general path; made once,
+    // on first use.
+    const PartKeys& SuccedentKeys() const
+    {
+        std::call_once(keysMade_, [this] {
+            keys_.key.resize(records);
+            keys_.valid.resize(records);
+            keys_.span = static_cast<std::uint64_t>(succedent.radix);
+            keys_.allValid = succedent.complete;
+            for (std::size_t r = 0; r < records; ++r) {
+                const int digit = succedent.At(r);
+                keys_.key[r] = static_cast<std::uint64_t>(std::max(digit, 0));
+                keys_.valid[r] = digit >= 0;
+            }
+        });
+        return keys_;
+    }
+
+private:
+    mutable std::once_flag keysMade_;
+    mutable PartKeys keys_;
+};
+
+void PrepareSets(CRuleBase& rules, SetInput& in)
+{
+    const std::size_t count = static_cast<std::size_t>(rules.GetRuleCount());
+    in.records = count;
     std::vector<int> valueClass;
     const int classes = ValueClasses(rules, valueClass);
-    const int antecedents = rules.GetAntecedentCount();
-    in.digits.resize(static_cast<std::size_t>(antecedents));
-    for (int v = 0; v < antecedents; ++v) {
-        std::vector<int>& digits = in.digits[static_cast<std::size_t>(v)];
-        in.radix.push_back(CellDigits(rules, v, valueClass, classes, digits));
-        in.complete.push_back(std::find(digits.begin(), digits.end(), -1) == digits.end());
+    in.antecedents.resize(static_cast<std::size_t>(rules.GetAntecedentCount()));
+    for (int v = 0; v < rules.GetAntecedentCount(); ++v) {
+        const int* cells = rules.GetVariable(v)->valueIndices.begin();
+        FillColumn(
+            count, classes,
+            [&](std::size_t r) { return valueClass[static_cast<std::size_t>(cells[r])]; },
+            in.antecedents[static_cast<std::size_t>(v)]);
     }
+    // The succedent part's classes, as the rule comparison has them.
     std::vector<int> sucClass;
-    std::vector<int> antClass; // unused: the sets build their own conditions
-    PartClasses(rules, antClass, sucClass);
-    in.succedent.key.resize(sucClass.size());
-    in.succedent.valid.resize(sucClass.size());
-    for (std::size_t r = 0; r < sucClass.size(); ++r) {
-        in.succedent.valid[r] = sucClass[r] >= 0;
-        in.succedent.allValid = in.succedent.allValid && sucClass[r] >= 0;
-        in.succedent.key[r] = static_cast<std::uint64_t>(std::max(sucClass[r], 0));
-        in.succedentClasses = std::max(in.succedentClasses, sucClass[r] + 1);
+    PartKeys keys;
+    if (PackPart(rules, Succedents(rules), valueClass, classes, keys)) {
+        NumberParts(keys, sucClass);
+    } else {
+        std::vector<int> antClass;
+        PartClasses(rules, antClass, sucClass);
     }
-    return in;
+    int sucClasses = 0;
+    for (const int c : sucClass)
+        sucClasses = std::max(sucClasses, c + 1);
+    FillColumn(
+        count, sucClasses, [&](std::size_t r) { return sucClass[r]; }, in.succedent);
 }
 
 // Any set: the conditions numbered through a chain of numberings (no width
 // limit), cells without a term leave the condition without a key.
 std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector<int>& set)
 {
-    const std::size_t n = static_cast<std::size_t>(in.records);
+    const std::size_t n = in.records;
     PartKeys condition;
     condition.key.assign(n, 0);
     condition.valid.assign(n, 1);
     std::vector<int> id(n, 0);
+    int ids = 1;
     for (std::size_t s = 0; s < set.size(); ++s) {
-        const std::vector<int>& digits = in.digits[static_cast<std::size_t>(set[s])];
+        const DigitColumn& column = in.antecedents[static_cast<std::size_t>(set[s])];
         KeyNumbering numbering(64);
         for (std::size_t r = 0; r < n; ++r) {
-            if (digits[r] < 0)
+            const int digit = column.At(r);
+            if (digit < 0)
                 condition.valid[r] = 0;
             if (!condition.valid[r])
                 continue;
             const std::uint64_t key =
-                s == 0 ? static_cast<std::uint64_t>(digits[r])
+                s == 0 ? static_cast<std::uint64_t>(digit)
                        : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id[r])) << 32) |
-                             static_cast<std::uint32_t>(digits[r]);
+                             static_cast<std::uint32_t>(digit);
             bool added = false;
             id[r] = numbering.Number(key, added);
         }
+        ids = std::max(numbering.Size(), 1);
     }
     for (std::size_t r = 0; r < n; ++r) {
         condition.key[r] = static_cast<std::uint64_t>(id[r]);
         condition.allValid = condition.allValid && condition.valid[r];
     }
+    condition.span = static_cast<std::uint64_t>(ids);
     std::vector<FourFoldTable> tables;
-    CountByNumbering(condition, in.succedent, tables, nullptr);
+    CountByNumbering(condition, in.SuccedentKeys(), tables, nullptr);
     return tables;
 }
 
 // Largest number of combinations counted in a flat array.
 constexpr std::uint64_t kDenseLimit = std::uint64_t{1} << 22;
 
-// The usual set: every cell a term and few combinations. Each combination
-// gets a slot of a flat array; one pass over the records counts them.
-bool CountSetDense(const SetInput& in, const std::vector<int>& set,
-                   std::vector<FourFoldTable>& tables)
+// The number of combinations of the succedent classes with the labels of
+// `members` when the flat counting takes them (every cell a term, few
+// combinations); 0 when it does not.
+std::uint64_t DenseSpan(const SetInput& in, const int* members, std::size_t length)
 {
-    if (!in.succedent.allValid)
-        return false;
-    std::uint64_t span = static_cast<std::uint64_t>(std::max(in.succedentClasses, 1));
-    for (int v : set) {
-        if (!in.complete[static_cast<std::size_t>(v)])
-            return false;
-        span *= static_cast<std::uint64_t>(in.radix[static_cast<std::size_t>(v)]);
-        if (span > kDenseLimit || span > 2 * static_cast<std::uint64_t>(in.records) + 4096)
-            return false;
+    if (!in.succedent.complete)
+        return 0;
+    const std::uint64_t limit =
+        std::min(kDenseLimit, 2 * static_cast<std::uint64_t>(in.records) + 4096);
+    auto span = static_cast<std::uint64_t>(in.succedent.radix);
+    for (std::size_t i = 0; i < length; ++i) {
+        const DigitColumn& column = in.antecedents[static_cast<std::size_t>(members[i])];
+        if (!column.complete)
+            return 0;
+        span *= static_cast<std::uint64_t>(column.radix);
+        if (span > limit)
+            return 0;
     }
-    const std::size_t n = static_cast<std::size_t>(in.records);
-    const std::uint32_t succedents = static_cast<std::uint32_t>(std::max(in.succedentClasses, 1));
-    // key = condition * succedents + succedent, the condition's first
-    // antecedent the most significant digit.
-    std::vector<std::uint32_t> key(n, 0);
-    for (int v : set) {
-        const std::uint32_t radix =
-            static_cast<std::uint32_t>(in.radix[static_cast<std::size_t>(v)]);
-        const int* digits = in.digits[static_cast<std::size_t>(v)].data();
-        for (std::size_t r = 0; r < n; ++r)
-            key[r] = key[r] * radix + static_cast<std::uint32_t>(digits[r]);
-    }
-    for (std::size_t r = 0; r < n; ++r)
-        key[r] = key[r] * succedents + static_cast<std::uint32_t>(in.succedent.key[r]);
+    return span;
+}
 
-    std::vector<int> count(static_cast<std::size_t>(span), 0);
-    std::vector<int> first(static_cast<std::size_t>(span), 0);
-    std::vector<std::uint32_t> seen;
-    for (std::size_t r = 0; r < n; ++r) {
-        if (count[key[r]]++ == 0) {
-            first[key[r]] = static_cast<int>(r);
-            seen.push_back(key[r]);
+// Working room of one thread, kept from set to set: fresh memory costs far
+// more than memory used again, and only the slots a set used are cleared.
+struct Scratch {
+    std::vector<std::uint16_t> prefix16;
+    std::vector<std::uint32_t> prefix32;
+    std::vector<int> count;             // per key; all zero between sets
+    std::vector<std::uint32_t> seenKey; // keys in order of first occurrence
+    std::vector<int> seenFirst;         // the first record of each
+    std::vector<int> conditionTotal;    // per condition; all zero between sets
+    std::vector<int> succedentTotal;    // per succedent class; all zero between sets
+    std::vector<FourFoldTable> tables;  // of the set being counted
+};
+
+// At least n elements, the new ones zero.
+template <class T> T* Room(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+class ScratchPool {
+public:
+    std::unique_ptr<Scratch> Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return std::make_unique<Scratch>();
+        std::unique_ptr<Scratch> s = std::move(free_.back());
+        free_.pop_back();
+        return s;
+    }
+    void Give(std::unique_ptr<Scratch> s)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(s));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Scratch>> free_;
+};
+
+// Records per block while a prefix is built: the block's values stay in the
+// first-level cache from one digit to the next.
+constexpr std::size_t kBlock = 4096;
+
+// For every record the number of its succedent class followed by the digits
+// of `members` (the succedent the most significant digit).
+template <class P>
+void BuildPrefix(const SetInput& in, const std::vector<int>& members, std::size_t length, P* out)
+{
+    for (std::size_t begin = 0; begin < in.records; begin += kBlock) {
+        const std::size_t end = std::min(in.records, begin + kBlock);
+        WithDigits(in.succedent, [&](const auto* digits) {
+            for (std::size_t r = begin; r < end; ++r)
+                out[r] = static_cast<P>(digits[r]);
+        });
+        for (std::size_t i = 0; i < length; ++i) {
+            const DigitColumn& column = in.antecedents[static_cast<std::size_t>(members[i])];
+            const auto radix = static_cast<std::uint32_t>(column.radix);
+            WithDigits(column, [&](const auto* digits) {
+                for (std::size_t r = begin; r < end; ++r)
+                    out[r] = static_cast<P>(static_cast<std::uint32_t>(out[r]) * radix +
+                                            static_cast<std::uint32_t>(digits[r]));
+            });
         }
     }
-    // seen is in order of first occurrence already.
-    std::vector<int> conditionTotal(static_cast<std::size_t>(span / succedents), 0);
-    std::vector<int> succedentTotal(succedents, 0);
-    for (std::uint32_t k : seen) {
-        conditionTotal[k / succedents] += count[k];
-        succedentTotal[k % succedents] += count[k];
+}
+
+// Counts key = prefix * radix + digit for every record, noting the keys in
+// order of first occurrence; returns how many there are.
+template <class P, class D>
+std::size_t CountKeys(const P* prefix, const D* digits, std::uint32_t radix, std::size_t n,
+                      int* count, std::uint32_t* seenKey, int* seenFirst)
+{
+    std::size_t seen = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::uint32_t key =
+            static_cast<std::uint32_t>(prefix[r]) * radix + static_cast<std::uint32_t>(digits[r]);
+        if (count[key]++ == 0) {
+            seenKey[seen] = key;
+            seenFirst[seen] = static_cast<int>(r);
+            ++seen;
+        }
     }
-    tables.clear();
-    tables.reserve(seen.size());
-    for (std::uint32_t k : seen) {
-        FourFoldTable t{first[k], count[k], 0, 0, 0};
-        t.b = conditionTotal[k / succedents] - t.a;
-        t.c = succedentTotal[k % succedents] - t.a;
-        t.d = in.records - t.a - t.b - t.c;
-        tables.push_back(t);
+    return seen;
+}
+
+// The tables of one set, each combination of the set's labels and the
+// succedent classes a slot of a flat array (`span` of them): `prefix` holds
+// each record's succedent class and digits of the set but its last member,
+// whose column is `last`. The tables go to sc.tables in order of first
+// occurrence.
+template <class P>
+void CountSetDense(const SetInput& in, const P* prefix, const DigitColumn& last, std::uint64_t span,
+                   Scratch& sc)
+{
+    const std::size_t n = in.records;
+    int* count = Room(sc.count, static_cast<std::size_t>(span));
+    const std::size_t most = std::min(static_cast<std::size_t>(span), n);
+    std::uint32_t* seenKey = Room(sc.seenKey, most);
+    int* seenFirst = Room(sc.seenFirst, most);
+    std::size_t seen = 0;
+    WithDigits(last, [&](const auto* digits) {
+        seen = CountKeys(prefix, digits, static_cast<std::uint32_t>(last.radix), n, count, seenKey,
+                         seenFirst);
+    });
+
+    // key = succedent * conditions + condition; the succedent class is that
+    // of the key's first record.
+    const auto conditions =
+        static_cast<std::uint32_t>(span / static_cast<std::uint64_t>(in.succedent.radix));
+    int* conditionTotal = Room(sc.conditionTotal, conditions);
+    int* succedentTotal = Room(sc.succedentTotal, static_cast<std::size_t>(in.succedent.radix));
+    for (std::size_t i = 0; i < seen; ++i) {
+        const auto succedent =
+            static_cast<std::uint32_t>(in.succedent.At(static_cast<std::size_t>(seenFirst[i])));
+        const int a = count[seenKey[i]];
+        conditionTotal[seenKey[i] - succedent * conditions] += a;
+        succedentTotal[succedent] += a;
     }
-    return true;
+    sc.tables.resize(seen);
+    const int records = static_cast<int>(n);
+    for (std::size_t i = 0; i < seen; ++i) {
+        const auto succedent =
+            static_cast<std::uint32_t>(in.succedent.At(static_cast<std::size_t>(seenFirst[i])));
+        const std::uint32_t condition = seenKey[i] - succedent * conditions;
+        FourFoldTable& t = sc.tables[i];
+        t.representative = seenFirst[i];
+        t.a = count[seenKey[i]];
+        t.b = conditionTotal[condition] - t.a;
+        t.c = succedentTotal[succedent] - t.a;
+        t.d = records - t.a - t.b - t.c;
+    }
+    for (std::size_t i = 0; i < seen; ++i) {
+        const auto succedent =
+            static_cast<std::uint32_t>(in.succedent.At(static_cast<std::size_t>(seenFirst[i])));
+        count[seenKey[i]] = 0;
+        conditionTotal[seenKey[i] - succedent * conditions] = 0;
+        succedentTotal[succedent] = 0;
+    }
+}
+
+// The sets [first, first + count) of a level, which share all members but
+// the last.
+struct Group {
+    int first = 0;
+    int count = 0;
+};
+
+// Counts a group's sets; the prefix they share is built once.
+void CountGroup(const SetInput& in, std::vector<ConditionSet>& level, std::vector<char>& reaches,
+                Group group, bool general, int minSupport, const TableFilter& keep, Scratch& sc,
+                const HaltCheck& halted)
+{
+    const std::vector<int>& head = level[static_cast<std::size_t>(group.first)].antecedents;
+    const std::size_t prefixLength = head.size() - 1;
+    std::vector<std::uint64_t> spans;
+    bool anyDense = false;
+    for (int i = group.first; i < group.first + group.count; ++i) {
+        const std::vector<int>& set = level[static_cast<std::size_t>(i)].antecedents;
+        spans.push_back(general ? 0 : DenseSpan(in, set.data(), set.size()));
+        anyDense = anyDense || spans.back() != 0;
+    }
+
+    auto countAll = [&](const auto* prefix) {
+        for (int i = 0; i < group.count; ++i) {
+            if (halted())
+                return;
+            ConditionSet& s = level[static_cast<std::size_t>(group.first + i)];
+            const std::vector<FourFoldTable>* all = &sc.tables;
+            std::vector<FourFoldTable> general;
+            if (spans[static_cast<std::size_t>(i)] != 0) {
+                CountSetDense(in, prefix,
+                              in.antecedents[static_cast<std::size_t>(s.antecedents.back())],
+                              spans[static_cast<std::size_t>(i)], sc);
+            } else {
+                general = CountSetGeneral(in, s.antecedents);
+                all = &general;
+            }
+            s.hypotheses = static_cast<int>(all->size());
+            reaches[static_cast<std::size_t>(group.first + i)] =
+                std::any_of(all->begin(), all->end(),
+                            [&](const FourFoldTable& t) { return t.a + t.b >= minSupport; });
+            s.tables.clear();
+            if (keep) {
+                for (const FourFoldTable& t : *all) {
+                    if (keep(t))
+                        s.tables.push_back(t);
+                }
+                s.tables.shrink_to_fit();
+            } else {
+                s.tables.assign(all->begin(), all->end());
+            }
+        }
+    };
+
+    if (!anyDense) {
+        countAll(static_cast<const std::uint8_t*>(nullptr));
+    } else if (prefixLength == 0) {
+        WithDigits(in.succedent, countAll);
+    } else if (DenseSpan(in, head.data(), prefixLength) <= 65536) {
+        std::uint16_t* prefix = Room(sc.prefix16, in.records);
+        BuildPrefix(in, head, prefixLength, prefix);
+        countAll(static_cast<const std::uint16_t*>(prefix));
+    } else {
+        std::uint32_t* prefix = Room(sc.prefix32, in.records);
+        BuildPrefix(in, head, prefixLength, prefix);
+        countAll(static_cast<const std::uint32_t*>(prefix));
+    }
 }
 
 // Every combination of `length` positions below `count`, in lexicographic
@@ -544,11 +844,13 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
                MiningHost* host, bool general, const TableFilter& keep)
 {
     sets.clear();
-    const SetInput in = PrepareSets(rules);
+    SetInput in;
+    PrepareSets(rules, in);
     const int antecedents = rules.GetAntecedentCount();
     StopPoll poll(host, 1);
     if (poll.Now())
         return false;
+    ScratchPool pool;
     std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
     for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
         std::vector<ConditionSet> level;
@@ -565,21 +867,28 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
         }
         if (level.empty())
             break;
+        // Neighbours in lexicographic order that differ only in the last
+        // member share the rest; the biggest groups go first, so that the
+        // threads end together.
+        std::vector<Group> groups;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const std::vector<int>& set = level[i].antecedents;
+            if (length > 1 && i > 0 &&
+                std::equal(set.begin(), set.end() - 1, level[i - 1].antecedents.begin()))
+                ++groups.back().count;
+            else
+                groups.push_back(Group{static_cast<int>(i), 1});
+        }
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const Group& x, const Group& y) { return x.count > y.count; });
         std::vector<char> reaches(level.size(), 0);
         const bool done = ParallelFor(
-            static_cast<int>(level.size()),
-            [&](int i, const HaltCheck&) {
-                ConditionSet& s = level[static_cast<std::size_t>(i)];
-                if (general || !CountSetDense(in, s.antecedents, s.tables))
-                    s.tables = CountSetGeneral(in, s.antecedents);
-                s.hypotheses = static_cast<int>(s.tables.size());
-                reaches[static_cast<std::size_t>(i)] =
-                    std::any_of(s.tables.begin(), s.tables.end(),
-                                [&](const FourFoldTable& t) { return t.a + t.b >= minSupport; });
-                if (keep) {
-                    std::erase_if(s.tables, [&](const FourFoldTable& t) { return !keep(t); });
-                    s.tables.shrink_to_fit();
-                }
+            static_cast<int>(groups.size()),
+            [&](int i, const HaltCheck& halted) {
+                std::unique_ptr<Scratch> sc = pool.Take();
+                CountGroup(in, level, reaches, groups[static_cast<std::size_t>(i)], general,
+                           minSupport, keep, *sc, halted);
+                pool.Give(std::move(sc));
             },
             [&] { return poll.Now(); });
         if (!done)

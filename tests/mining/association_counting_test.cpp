@@ -203,3 +203,47 @@ TEST(CountConditionSets, ASetWithoutSupportEndsItsSupersets)
         counted.push_back(s.antecedents);
     EXPECT_EQ(counted, (std::vector<std::vector<int>>{{0}, {1}, {2}, {1, 2}}));
 }
+
+TEST(CountConditionSets, MoreLabelsThanAByteHoldsMatchTheDefinition)
+{
+    // "about n" texts compare by their characters: about 300 labels on v0.
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> label(0, 299);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 900; ++r) {
+        rows.push_back({"about " + std::to_string(label(rng)), coin(rng) ? "sm" : "bi",
+                        coin(rng) ? "me" : "ex sm"});
+    }
+    auto base = MakeBase(2, 1, rows);
+    std::vector<ConditionSet> fast;
+    ASSERT_TRUE(CountConditionSets(*base, 2, 1, fast));
+    EXPECT_TRUE(SameSets(fast, LiteralSets(*base, 2, 1)));
+}
+
+TEST(CountConditionSets, WidePrefixesMatchTheGeneralCounting)
+{
+    // 300 labels on v0, 115 on v1 and the succedent's 2: the conditions over
+    // v0 and v1 with the succedent take 69,000 numbers, more than 16 bits.
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> wide(0, 299);
+    std::uniform_int_distribution<int> middle(0, 114);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 70000; ++r) {
+        rows.push_back({"about " + std::to_string(wide(rng)),
+                        "about " + std::to_string(middle(rng)), coin(rng) ? "sm" : "bi",
+                        coin(rng) ? "me" : "ex sm", coin(rng) ? "sm" : "vr bi"});
+    }
+    auto base = MakeBase(4, 1, rows);
+    std::vector<ConditionSet> general;
+    ASSERT_TRUE(CountConditionSetsGeneral(*base, 3, 1, general));
+    ASSERT_EQ(general.size(), 14u);
+    for (const char* threads : {"1", "2"}) {
+        ::setenv("LINGMINE_THREADS", threads, 1);
+        std::vector<ConditionSet> fast;
+        ASSERT_TRUE(CountConditionSets(*base, 3, 1, fast));
+        EXPECT_TRUE(SameSets(fast, general)) << "threads " << threads;
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
