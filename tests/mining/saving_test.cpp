@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "fuzzy/rule_base.h"
+#include "fuzzy/rule_base_file.h"
 #include "fuzzy/universe.h"
 #include "table/safe_file_writer.h"
 
@@ -79,6 +82,51 @@ TEST(SaveRuleBase, AFailedSaveLeavesTheOldFileAndSaysWhy)
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"keep.rb"});
+}
+
+// A base of many blocks of rules is formatted on several threads; the file is
+// the text of one thread. Refreshing it again leaves the file as it is, and a
+// refreshed copy holds the same text.
+TEST(SaveRuleBase, ALargeBaseIsWrittenAsOnOneThreadAndRefreshedInPlace)
+{
+    const std::string names[] = {"x", "y"};
+    const int roles[] = {0, 1};
+    CRuleBase base(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
+    const int small = base.AddValue("sm", 0);
+    const int big = base.AddValue("ex bi", 0);
+    const int medium = base.AddValue("me", -1);
+    for (int r = 0; r < 100000; ++r) {
+        base.GetVariable(0)->valueIndices.Add(r % 3 == 0 ? small : big);
+        base.GetVariable(-1)->valueIndices.Add(medium);
+    }
+    base.ResetRuleState();
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&data, &size);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(WriteRuleBase(base, stream));
+    std::fclose(stream);
+    const std::string expected(data, size);
+    std::free(data);
+
+    const auto dir = TempDir("save-large-rule-base");
+    const std::string path = (dir / "data.rb").string();
+    ASSERT_TRUE(SaveRuleBase(base, path));
+    EXPECT_EQ(ReadAll(path), expected);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(RefreshRuleBase(base, path));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    const std::string copy = (dir / "data2.rb").string();
+    std::ofstream(copy, std::ios::binary) << "older text\n";
+    ASSERT_TRUE(RefreshCopy(path, copy));
+    EXPECT_EQ(ReadAll(copy), expected);
+    EXPECT_FALSE(RefreshCopy((dir / "missing.rb").string(), copy));
+    EXPECT_EQ(ReadAll(copy), expected);
 }
 
 TEST(SaveInfo, WritesCrLfLinesAndReportsAFolderThatCannotBeWritten)
