@@ -1,6 +1,7 @@
 #include "table/data_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include <fast_float/fast_float.h>
+
+#include <unistd.h>
 
 #include "table/csv_reader.h"
 #include "table/parallel.h"
@@ -308,26 +311,95 @@ bool ScanRecords(const char* p, const char* last, int columns, int& records)
     return true;
 }
 
-// Fills `count` rows from `first` on with the records starting at p, which
-// the scan accepted; moves p past them. False only for a text that does not
-// hold them.
-bool ReadRecords(const char*& p, DataRows& rows, int first, int count, int columns)
+// First line end (CR or LF) in [p, last), or last. Eight bytes at a time:
+// the whole file passes through here once.
+inline const char* FindLineEnd(const char* p, const char* last)
 {
-    for (int record = first; record < first + count; ++record) {
-        while (*p != '\0' && IsSkippedLine(p))
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        while (last - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            // Marks the zero bytes; a mark above the lowest may be false,
+            // the lowest never is.
+            const std::uint64_t ends =
+                ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+            if (ends != 0)
+                return p + (std::countr_zero(ends) >> 3);
+            p += 8;
+        }
+    }
+    while (p != last && !IsLineEnd(*p))
+        ++p;
+    return p;
+}
+
+// The number of record lines in [p, last), which starts at a line start and
+// holds no NUL: every line but the skipped ones, as ScanRecords counts them
+// when all are well formed. Looks at the start of each line only.
+long long CountRecordLines(const char* p, const char* last)
+{
+    long long lines = 0;
+    while (p != last) {
+        if (!IsSkippedLine(p))
+            ++lines;
+        p = FindLineEnd(p, last);
+        SkipLineEnd(p);
+    }
+    return lines;
+}
+
+// Reads the records from p on (up to `last`, or the text's NUL when last is
+// nullptr) into consecutive rows from `row` on, at most `room` of them, and
+// checks each as ScanRecords does; moves p past them. Returns the number
+// read; `whole` turns false at a malformed record, which ends the read. With
+// Ranges, `low` and `high` get the column minima and maxima of the records
+// read, the first one's values standing on ties (unset when none was read).
+// Values read are never NaN, so plain comparisons give what
+// ComputeColumnRanges gives.
+template <bool Ranges>
+int ReadRecordsInto(const char*& p, const char* last, float* row, int room, int columns, float* low,
+                    float* high, bool& whole)
+{
+    whole = true;
+    int read = 0;
+    while (p != last && *p != '\0') {
+        if (IsSkippedLine(p)) {
             NextLine(p);
+            continue;
+        }
+        if (read == room)
+            break;
         SkipBlanks(p);
-        const std::span<float> row = rows[record];
         for (int column = 0; column < columns; ++column) {
             const char* end = ParseDecimal<false, true>(p, nullptr, row[column]);
-            if (end == nullptr || IsTokenChar(*end))
-                return false;
+            if (end == nullptr || IsTokenChar(*end)) {
+                whole = false;
+                return read;
+            }
             p = end;
             SkipBlanks(p);
         }
+        if constexpr (Ranges) {
+            if (read == 0) {
+                std::copy_n(row, columns, low);
+                std::copy_n(row, columns, high);
+            } else {
+                for (int column = 0; column < columns; ++column) {
+                    const float value = row[column];
+                    low[column] = value < low[column] ? value : low[column];
+                    high[column] = value > high[column] ? value : high[column];
+                }
+            }
+        }
+        ++read;
+        row += columns;
         NextLine(p);
     }
-    return true;
+    return read;
 }
 
 // The names line and what leads up to the first record line: the shape with
@@ -442,8 +514,25 @@ int ReadDataTable(const char* text, DataTable& table, int columns, int records, 
     for (int line = namesLineIndex; line < firstRecordLineIndex && *p != '\0'; ++line)
         NextLine(p);
 
-    return ReadRecords(p, table.rows, 0, records, columns) ? kDataOk : kDataBadRecord;
+    bool whole = true;
+    const int read = ReadRecordsInto<false>(p, nullptr, table.rows.data(), records, columns,
+                                            nullptr, nullptr, whole);
+    return whole && read == records ? kDataOk : kDataBadRecord;
 }
+
+namespace {
+
+// The contexts start as the column ranges; the last column is the succedent.
+void SetContextsAndRoles(DataTable& table, int columns)
+{
+    for (int column = 0; column < columns; ++column) {
+        table.low[column] = table.minimum[column];
+        table.high[column] = table.maximum[column];
+        table.defaultRoles[column] = column == columns - 1 ? 1 : 0;
+    }
+}
+
+} // namespace
 
 void ComputeColumnRanges(DataTable& table, const DataShape& shape)
 {
@@ -478,11 +567,7 @@ void ComputeColumnRanges(DataTable& table, const DataShape& shape)
             }
         }
     }
-    for (int column = 0; column < columns; ++column) {
-        table.low[column] = table.minimum[column];
-        table.high[column] = table.maximum[column];
-        table.defaultRoles[column] = column == columns - 1 ? 1 : 0;
-    }
+    SetContextsAndRoles(table, columns);
 }
 
 void FreeDataTable(DataTable& table, const DataShape& /*shape*/)
@@ -536,9 +621,10 @@ constexpr std::size_t kMinPieceBytes = std::size_t{64} << 10;
 struct RecordPiece {
     const char* first = nullptr;
     const char* last = nullptr;
+    long long lines = 0; // its record lines
     int firstRecord = 0; // index of its first record in the table
-    int records = 0;
-    bool whole = true; // all its records are well formed
+    int records = 0;     // well-formed records up to the first malformed one
+    bool whole = true;   // all its records are well formed
 };
 
 // Cuts the records part [first, last) into pieces of about equal size, each
@@ -567,59 +653,169 @@ std::vector<RecordPiece> CutAtLineStarts(const char* first, const char* last)
     return pieces;
 }
 
-// Scans and reads a data text of `length` bytes into `table`, the pieces of
-// its records on several threads. Every piece is scanned before the table
-// is allocated, so that a malformed record costs no table; the shape is that
-// of a scan on one thread, also for a refused text.
-DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
+// Whether the text and a table of `values` floats take at most half of the
+// machine's memory (true when its size is unknown).
+bool SmallBesideMemory(std::size_t textBytes, long long values)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return true;
+    const double bytes =
+        static_cast<double>(textBytes) + static_cast<double>(values) * sizeof(float);
+    return 2.0 * bytes <= static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+// Reads a data text of `length` bytes into `table` with its column ranges,
+// the pieces of its records on several threads. A first pass only counts the
+// record lines of every piece; then each piece parses and checks its records
+// straight into its rows. The first malformed record in record order decides,
+// and the shape is then that of a scan on one thread.
+//
+// The caller's check of the shape (acceptShape) only ever sees a well-formed
+// table, as when every record was checked before asking: it is asked after
+// the read. A table it may refuse for its size is not read first, though:
+// when the text and the table are a large share of the memory, or the table
+// cannot be allocated, every record is checked and the caller asked before
+// the table is allocated.
+DataLoad FillFromText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)
 {
     const char* recordsStart = nullptr;
     if (ScanDataHead(text, shape, &recordsStart) != kDataOk)
         return DataLoad::BadData;
     std::vector<RecordPiece> pieces = CutAtLineStarts(recordsStart, text + length);
+    const int count = static_cast<int>(pieces.size());
     const int columns = shape.columns;
-    ParallelFor(static_cast<int>(pieces.size()), [&](int i, const HaltCheck&) {
+    ParallelFor(count, [&](int i, const HaltCheck&) {
         RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
-        piece.whole = ScanRecords(piece.first, piece.last, columns, piece.records);
+        piece.lines = CountRecordLines(piece.first, piece.last);
     });
-    // The first malformed record ends the scan, as on one thread.
-    long long records = 0;
-    bool whole = true;
+    long long lines = 0;
     for (RecordPiece& piece : pieces) {
-        piece.firstRecord = static_cast<int>(std::min<long long>(records, INT_MAX));
-        records += piece.records;
+        piece.firstRecord = static_cast<int>(std::min<long long>(lines, INT_MAX));
+        lines += piece.lines;
+    }
+    if (options.requireRecords && lines == 0)
+        return DataLoad::BadData;
+
+    bool asked = false;
+    auto checkThenAsk = [&]() {
+        ParallelFor(count, [&](int i, const HaltCheck&) {
+            RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
+            piece.whole = ScanRecords(piece.first, piece.last, columns, piece.records);
+        });
+        long long records = 0;
+        bool whole = true;
+        for (const RecordPiece& piece : pieces) {
+            records += piece.records;
+            if (!piece.whole) {
+                whole = false;
+                break;
+            }
+        }
+        shape.records = static_cast<int>(std::min<long long>(records, INT_MAX));
+        if (!whole || records > INT_MAX)
+            return DataLoad::BadData;
+        asked = true;
+        return !options.acceptShape || options.acceptShape(shape) ? DataLoad::Ok
+                                                                  : DataLoad::Refused;
+    };
+    if (lines > INT_MAX || (options.acceptShape &&
+                            !SmallBesideMemory(length, lines * static_cast<long long>(columns))))
+        if (const DataLoad verdict = checkThenAsk(); verdict != DataLoad::Ok)
+            return verdict;
+
+    // The read writes every value: the rows need no zeros first.
+    const int records = static_cast<int>(lines);
+    auto allocate = [&] {
+        AllocDataTable(table, DataShape{columns, 0, 0, 0});
+        table.rows.AllocateForOverwrite(records, columns);
+    };
+    try {
+        allocate();
+    } catch (const std::bad_alloc&) {
+        FreeDataTable(table, shape);
+        if (asked || !options.acceptShape)
+            throw;
+        if (const DataLoad verdict = checkThenAsk(); verdict != DataLoad::Ok)
+            return verdict;
+        allocate();
+    }
+    const char* p = SkipByteOrderMark(text);
+    SkipLines(p, shape.namesLineIndex);
+    const bool named = ReadNames(p, table.names, columns);
+
+    // The column ranges come with the read: piece 0 keeps them in the table,
+    // every other piece in two rows of its own, merged below. A very wide
+    // table of few records walks its rows once more instead.
+    const auto width = static_cast<std::size_t>(columns);
+    const auto others = static_cast<std::size_t>(count - 1);
+    const bool rangesInRead =
+        others * 2 * width <= 16384 || 16 * others <= static_cast<std::size_t>(records);
+    std::vector<float> otherRanges(rangesInRead ? others * 2 * width : 0);
+    auto lowOf = [&](std::size_t i) {
+        return i == 0 ? table.minimum.data() : otherRanges.data() + (i - 1) * 2 * width;
+    };
+    auto highOf = [&](std::size_t i) {
+        return i == 0 ? table.maximum.data() : otherRanges.data() + (i - 1) * 2 * width + width;
+    };
+    ParallelFor(count, [&](int i, const HaltCheck&) {
+        const auto index = static_cast<std::size_t>(i);
+        RecordPiece& piece = pieces[index];
+        const char* q = piece.first;
+        float* row = table.rows.data() + static_cast<std::size_t>(piece.firstRecord) * width;
+        const int room = static_cast<int>(piece.lines);
+        bool whole = true;
+        piece.records = rangesInRead ? ReadRecordsInto<true>(q, piece.last, row, room, columns,
+                                                             lowOf(index), highOf(index), whole)
+                                     : ReadRecordsInto<false>(q, piece.last, row, room, columns,
+                                                              nullptr, nullptr, whole);
+        // Every counted line read, and nothing left over.
+        piece.whole = whole && piece.records == room && q == piece.last;
+    });
+    long long read = 0;
+    bool whole = named;
+    for (const RecordPiece& piece : pieces) {
+        read += piece.records;
         if (!piece.whole) {
             whole = false;
             break;
         }
     }
-    shape.records = static_cast<int>(std::min<long long>(records, INT_MAX));
-    if (!whole || records > INT_MAX || (options.requireRecords && shape.records == 0))
-        return DataLoad::BadData;
-    if (options.acceptShape && !options.acceptShape(shape))
-        return DataLoad::Refused;
-
-    // The read writes every value: the rows need no zeros first.
-    AllocDataTable(table, DataShape{columns, 0, 0, 0});
-    table.rows.AllocateForOverwrite(shape.records, columns);
-    const char* p = SkipByteOrderMark(text);
-    SkipLines(p, shape.namesLineIndex);
-    bool read = ReadNames(p, table.names, columns);
-    std::vector<char> pieceRead(pieces.size(), 1);
-    ParallelFor(static_cast<int>(pieces.size()), [&](int i, const HaltCheck&) {
-        const RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
-        const char* q = piece.first;
-        pieceRead[static_cast<std::size_t>(i)] =
-            ReadRecords(q, table.rows, piece.firstRecord, piece.records, columns);
-    });
-    // The scan accepted this very text: the read cannot fail.
-    for (char pieceWasRead : pieceRead)
-        read = read && pieceWasRead != 0;
-    if (!read) {
+    shape.records = static_cast<int>(std::min<long long>(read, INT_MAX));
+    if (!whole) {
         FreeDataTable(table, shape);
         return DataLoad::BadData;
     }
+    if (!asked && options.acceptShape && !options.acceptShape(shape)) {
+        FreeDataTable(table, shape);
+        return DataLoad::Refused;
+    }
+
+    if (!rangesInRead) {
+        ComputeColumnRanges(table, shape);
+        return DataLoad::Ok;
+    }
+    // In record order, as one walk over the rows meets the values (and with
+    // its rule for NaN, which a data file cannot hold).
+    bool any = pieces[0].records > 0;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].records == 0)
+            continue;
+        const float* low = lowOf(i);
+        const float* high = highOf(i);
+        for (std::size_t column = 0; column < width; ++column) {
+            float& minimum = table.minimum[column];
+            float& maximum = table.maximum[column];
+            if (!any || low[column] < minimum || minimum != minimum)
+                minimum = low[column];
+            if (!any || high[column] > maximum || maximum != maximum)
+                maximum = high[column];
+        }
+        any = true;
+    }
+    SetContextsAndRoles(table, columns);
     return DataLoad::Ok;
 }
 
@@ -661,6 +857,19 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
 
 } // namespace
 
+DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
+                      const DataLoadOptions& options)
+{
+    FreeDataTable(table, shape);
+    shape = DataShape();
+    try {
+        return FillFromText(text, length, table, shape, options);
+    } catch (const std::bad_alloc&) {
+        FreeDataTable(table, shape);
+        return DataLoad::NoMemory;
+    }
+}
+
 DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
                        const DataLoadOptions& options)
 {
@@ -673,11 +882,10 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
         std::size_t length = 0;
         if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
             return failed;
-        if (const DataLoad loaded = LoadDataText(text.get(), length, table, shape, options);
+        if (const DataLoad loaded = FillFromText(text.get(), length, table, shape, options);
             loaded != DataLoad::Ok)
             return loaded;
         text.reset(); // the table holds everything from here on
-        ComputeColumnRanges(table, shape);
     } catch (const std::bad_alloc&) {
         FreeDataTable(table, shape);
         return DataLoad::NoMemory;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The data file: a names line followed by one record per line, read into
-// memory in one piece and parsed twice in place (a scan that validates and
-// measures the table, then a read that fills it).
+// memory in one piece and parsed in place.
 //
 // Format summary:
 //   - line ends are CR, LF, CR LF or LF CR; CR CR and LF LF are two line ends;
@@ -14,9 +13,10 @@
 //     whitespace-delimited token; values beyond the column count are ignored.
 //
 // Usual calling order: LoadDataTable, which reads the file (ReadWholeFile),
-// scans it (ScanDataFile) and, when the scan accepted it, fills a table
-// (AllocDataTable, ReadDataTable, ComputeColumnRanges); it scans and reads a
-// large file's records in pieces cut at line starts, on several threads.
+// counts its record lines, and fills a table with its column ranges while it
+// checks every record; it reads a large file's records in pieces cut at line
+// starts, on several threads. The steps one by one: ScanDataFile (validates
+// and measures), AllocDataTable, ReadDataTable, ComputeColumnRanges.
 // Callers report an unreadable file as "Error opening file with data." and a
 // refused text as "Error reading data".
 
@@ -153,7 +153,7 @@ enum class DataLoad {
     Ok,
     Unreadable, // the file cannot be read (ReadWholeFile failed)
     BadData,    // the scan refused the text, or it holds no record though one is required
-    Refused,    // the caller's check of the shape said no; nothing was allocated
+    Refused,    // the caller's check of the shape said no; the table is left empty
     NoMemory,   // the text or the table does not fit in memory
 };
 
@@ -163,8 +163,11 @@ struct DataLoadOptions {
     // The column ranges start from the first record: most callers refuse a
     // table without one.
     bool requireRecords = true;
-    // Asked with the scanned shape before the table is allocated (e.g. whether
-    // it fits in memory); false ends the load with DataLoad::Refused.
+    // Asked with the shape of a well-formed table, never of a malformed one
+    // (e.g. whether it fits in memory); false ends the load with
+    // DataLoad::Refused and frees the table. A data file's table may be read
+    // before asking when it is small beside the machine's memory; a larger one
+    // is not allocated before the answer.
     std::function<bool(const DataShape&)> acceptShape;
     // Tables named .csv or .tsv: the delimiter (0 detects it; a .tsv file is
     // tab-separated), and where the reader's notes and faults go.
@@ -177,3 +180,9 @@ struct DataLoadOptions {
 // returning. On any result but Ok the table is left empty; `shape` holds what the scan measured.
 DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& shape,
                        const DataLoadOptions& options = {});
+
+// LoadDataTable's work on a data text already in memory: `length` bytes
+// without a NUL, followed by one (as ReadWholeFile gives them). The CSV
+// options are not used.
+DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
+                      const DataLoadOptions& options = {});

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -30,11 +31,34 @@ struct Parsed {
     std::vector<std::vector<float>> rows;
 };
 
-// The whole calling order over a text held in memory.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The load's verdict and shape agree with the scan's; its rows are those of
+// the read (compared by the caller).
+void ExpectLoadAgrees(const std::string& text, int scanned, const DataShape& shape,
+                      DataTable& loaded)
+{
+    DataShape loadedShape;
+    const DataLoad load = LoadDataText(text.c_str(), text.size(), loaded, loadedShape);
+    EXPECT_EQ(load, scanned == kDataOk && shape.records > 0 ? DataLoad::Ok : DataLoad::BadData);
+    EXPECT_EQ(loadedShape.columns, shape.columns);
+    EXPECT_EQ(loadedShape.records, shape.records);
+    EXPECT_EQ(loadedShape.namesLineIndex, shape.namesLineIndex);
+    EXPECT_EQ(loadedShape.firstRecordLineIndex, shape.firstRecordLineIndex);
+}
+
+// The whole calling order over a text held in memory, and the load over the
+// same text, which must come to the same.
 Parsed Parse(const std::string& text)
 {
     Parsed parsed;
     parsed.result = ScanDataFile(text.c_str(), parsed.shape);
+    DataTable loaded;
+    if (text.find('\0') == std::string::npos)
+        ExpectLoadAgrees(text, parsed.result, parsed.shape, loaded);
     if (parsed.result != kDataOk)
         return parsed;
     DataTable table;
@@ -46,6 +70,14 @@ Parsed Parse(const std::string& text)
     parsed.names = table.names;
     for (int r = 0; r < table.rows.size(); ++r)
         parsed.rows.emplace_back(table.rows[r].begin(), table.rows[r].end());
+    if (!loaded.rows.empty()) {
+        EXPECT_EQ(loaded.names, table.names);
+        const auto values = static_cast<std::size_t>(s.records) * s.columns;
+        EXPECT_EQ(std::memcmp(loaded.rows.data(), table.rows.data(), values * sizeof(float)), 0);
+        ComputeColumnRanges(table, parsed.shape);
+        EXPECT_TRUE(SameBits(loaded.minimum, table.minimum));
+        EXPECT_TRUE(SameBits(loaded.maximum, table.maximum));
+    }
     FreeDataTable(table, parsed.shape);
     return parsed;
 }
@@ -514,6 +546,122 @@ TEST_F(ReadWholeFileTest, LoadDataTableIsTheSameOnAnyNumberOfThreads)
                     std::memcmp(table.rows[r].data(), expected.rows[r].data(), sizeof(float) * 3),
                     0)
                     << "record " << r << " threads " << threads;
+        }
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
+
+// A large text in pieces: the records, then some text.
+std::string ManyRecords(std::mt19937& rng, int columns, std::size_t bytes,
+                        std::initializer_list<const char*> values)
+{
+    std::string text;
+    const std::vector<const char*> pool(values);
+    while (text.size() < bytes) {
+        if (rng() % 8 == 0)
+            text += rng() % 2 ? "#1 2 3\n" : " \t\r\n";
+        for (int c = 0; c < columns; ++c)
+            text += std::string(c == 0 ? "" : " ") + pool[rng() % pool.size()];
+        text += rng() % 4 == 0 ? "\r" : "\n";
+    }
+    return text;
+}
+
+// The ranges that come with the read of the pieces are those of one walk over
+// the rows in record order: of equal values (0 and -0) the first one stands.
+// Also for a wide table of few records, and for none at all.
+TEST(DataFileTest, LoadedRangesAreThoseOfOneWalkOverTheRows)
+{
+    std::mt19937 rng(11);
+    std::string wideNames;
+    for (int c = 0; c < 5000; ++c)
+        wideNames += "c" + std::to_string(c) + " ";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool requireRecords;
+    };
+    const Case cases[] = {
+        {"signed zeros",
+         "z\n-0\n" + ManyRecords(rng, 1, 400000, {"0", "-0"}) + "\n" + std::string(20000, '#') +
+             "\n0\n",
+         true},
+        {"tall", "a b c\n" + ManyRecords(rng, 3, 500000, {"1", "-2.5", "0", "-0", "3e2", ".1"}),
+         true},
+        {"wide", wideNames + "\n" + ManyRecords(rng, 5000, 200000, {"1", "-0", "7.5", "0"}), true},
+        {"no record", "a b\n" + std::string(300000, '#') + "\n\n", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* threads : {"1", "2", "5"}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + threads);
+            ::setenv("LINGMINE_THREADS", threads, 1);
+            DataTable table;
+            DataShape shape;
+            DataLoadOptions options;
+            options.requireRecords = c.requireRecords;
+            ASSERT_EQ(LoadDataText(c.text.c_str(), c.text.size(), table, shape, options),
+                      DataLoad::Ok);
+            DataTable walked = table;
+            ComputeColumnRanges(walked, shape);
+            EXPECT_TRUE(SameBits(table.minimum, walked.minimum));
+            EXPECT_TRUE(SameBits(table.maximum, walked.maximum));
+            EXPECT_TRUE(SameBits(table.low, walked.low));
+            EXPECT_TRUE(SameBits(table.high, walked.high));
+            EXPECT_EQ(table.defaultRoles, walked.defaultRoles);
+            if (std::string(c.name) == "signed zeros") {
+                EXPECT_TRUE(std::signbit(table.minimum[0]) && std::signbit(table.maximum[0]));
+            }
+        }
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
+
+// The caller's check of the shape hears only of a well-formed table, with all
+// its records: a malformed one is bad data, whatever the check would answer,
+// and the shape that of a scan on one thread, also when the bad record sits
+// in a late piece and the early ones hold only comments.
+TEST(DataFileTest, LoadAsksTheCallerOnlyAboutAWellFormedTable)
+{
+    std::mt19937 rng(5);
+    const std::string good = "x y\n" + std::string(300000, '#') + "\n\n" +
+                             ManyRecords(rng, 2, 600000, {"1", "-2", "0.5"});
+    std::string bad = good;
+    bad.insert(bad.find('\n', bad.size() * 9 / 10) + 1, "1 2x\n");
+    for (const std::string* text : {&good, static_cast<const std::string*>(&bad)}) {
+        DataShape scanned;
+        const int result = ScanDataFile(text->c_str(), scanned);
+        ASSERT_EQ(result, text == &good ? kDataOk : kDataBadRecord);
+        for (const char* threads : {"1", "2", "5"}) {
+            SCOPED_TRACE(std::string(text == &good ? "good" : "bad") + ", threads " + threads);
+            ::setenv("LINGMINE_THREADS", threads, 1);
+            for (const bool accept : {true, false}) {
+                std::vector<DataShape> asked;
+                DataLoadOptions options;
+                options.acceptShape = [&](const DataShape& shape) {
+                    asked.push_back(shape);
+                    return accept;
+                };
+                DataTable table;
+                DataShape shape;
+                const DataLoad load =
+                    LoadDataText(text->c_str(), text->size(), table, shape, options);
+                EXPECT_EQ(shape.records, scanned.records);
+                EXPECT_EQ(shape.firstRecordLineIndex, scanned.firstRecordLineIndex);
+                if (result != kDataOk) {
+                    EXPECT_EQ(load, DataLoad::BadData);
+                    EXPECT_TRUE(asked.empty());
+                } else {
+                    EXPECT_EQ(load, accept ? DataLoad::Ok : DataLoad::Refused);
+                    ASSERT_EQ(asked.size(), 1u);
+                    EXPECT_EQ(asked[0].records, scanned.records);
+                    EXPECT_EQ(asked[0].columns, 2);
+                    EXPECT_EQ(table.rows.size(), accept ? scanned.records : 0);
+                }
+                if (load != DataLoad::Ok) {
+                    EXPECT_TRUE(table.rows.empty());
+                    EXPECT_TRUE(table.names.empty());
+                }
+            }
         }
     }
     ::unsetenv("LINGMINE_THREADS");
