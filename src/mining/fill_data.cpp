@@ -287,19 +287,25 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         const VariableIndex variable = variables[static_cast<std::size_t>(column)];
         ColumnTerms& terms = described[static_cast<std::size_t>(column)];
         poolIndex.clear();
-        bool same = true; // the pool numbers are the column's own
         char text[kAbbreviatedBufferSize];
         for (std::size_t t = 0; t < terms.terms.size(); ++t) {
             terms.terms[t].PrintAbbreviated(text);
-            const int index = base.AddValue(text, variable, terms.cells[t]);
-            same = same && index == static_cast<int>(t);
-            poolIndex.push_back(index);
+            poolIndex.push_back(base.AddValue(text, variable, terms.cells[t]));
         }
-        if (!same) {
-            int* cell = indices[static_cast<std::size_t>(column)]->data.get() +
-                        firsts[static_cast<std::size_t>(column)];
+        // Usually the column's values are new to the pool and join it one
+        // after another: its numbers then only move by where they start.
+        bool shifted = true;
+        for (std::size_t t = 0; t < poolIndex.size() && shifted; ++t)
+            shifted = poolIndex[t] == poolIndex[0] + static_cast<int>(t);
+        int* cell = indices[static_cast<std::size_t>(column)]->data.get() +
+                    firsts[static_cast<std::size_t>(column)];
+        if (!shifted) {
             for (int k = 0; k < records; ++k)
                 cell[k] = poolIndex[static_cast<std::size_t>(cell[k])];
+        } else if (!poolIndex.empty() && poolIndex[0] != 0) {
+            const int start = poolIndex[0];
+            for (int k = 0; k < records; ++k)
+                cell[k] += start;
         }
         terms = ColumnTerms{};
         unfinished.Finished(static_cast<std::size_t>(column) + 1);

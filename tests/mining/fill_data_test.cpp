@@ -132,8 +132,8 @@ TEST(FillDataRuleBase, EqualsDescribingAndAddingEveryCellInTurn)
 }
 
 // Missing values, both zeros, a column of one expression only, and a second
-// fill appended to the same base (its values are found in the pool, so the
-// column's own numbers do not line up with the pool's).
+// fill of the records in reverse order appended to the same base (its values
+// are found in the pool, in another order than the column's own numbers).
 TEST(FillDataRuleBase, SpecialValuesAndAppendingMatchCellByCell)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -146,24 +146,28 @@ TEST(FillDataRuleBase, SpecialValuesAndAppendingMatchCellByCell)
     const std::vector<CInterval> contexts = {{0.0, 100.0}, {-1.0, 1.0}, {2.0, 3.0}, {0.0, 10.0}};
     const int columns = static_cast<int>(contexts.size());
     const int records = static_cast<int>(columnValues[0].size());
-    DataTable table;
     const DataShape shape{columns, records, 0, 1};
-    AllocDataTable(table, shape);
-    for (int c = 0; c < columns; ++c) {
-        table.names[static_cast<std::size_t>(c)] = std::string(1, static_cast<char>('a' + c));
-        for (int r = 0; r < records; ++r)
-            table.rows[r][static_cast<std::size_t>(c)] =
-                columnValues[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+    DataTable tables[2];
+    for (int fill = 0; fill < 2; ++fill) {
+        DataTable& table = tables[fill];
+        AllocDataTable(table, shape);
+        for (int c = 0; c < columns; ++c) {
+            table.names[static_cast<std::size_t>(c)] = std::string(1, static_cast<char>('a' + c));
+            for (int r = 0; r < records; ++r)
+                table.rows[fill == 0 ? r : records - 1 - r][static_cast<std::size_t>(c)] =
+                    columnValues[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+        }
+        table.defaultRoles.back() = 1;
     }
-    table.defaultRoles.back() = 1;
+    const DataTable& table = tables[0];
     const CUniverse universe(contexts);
 
     for (int range : {0, 2}) {
         CRuleBase fast(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
         CRuleBase literal(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
-        for (int fill = 0; fill < 2; ++fill) {
-            ASSERT_TRUE(FillDataRuleBase(fast, table, shape, table.defaultRoles, range));
-            FillCellByCell(literal, table, records, range);
+        for (const DataTable& filled : tables) {
+            ASSERT_TRUE(FillDataRuleBase(fast, filled, shape, filled.defaultRoles, range));
+            FillCellByCell(literal, filled, records, range);
         }
         ASSERT_EQ(fast.GetRuleCount(), 2 * records);
         for (int c = 0; c < columns; ++c) {
