@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times whole lingmine runs against the yardstick of reading and converting
 # the same file on one core (bench/parse_only, fast_float):
-#   - 1,000,000 records x 8 columns, no maximum condition length (today's run);
+#   - 1,000,000 records x 8 columns, no maximum condition length (today's run),
+#     again and as a first run (the rule bases beside the data written anew);
 #   - 1,000,000 records x 15 columns (14 antecedents), --max-length 3;
 #   - the same with 2,000,000 records (growth in records);
 #   - peak resident memory against the data file's size.
@@ -47,6 +48,10 @@ report() { # name data extra-args...
 "$build/bench/gen_data" --records 1000000 --columns 8 -o "$work/m8.dat"
 "$build/lingmine" "$work/m8.dat" --quiet >/dev/null 2>&1 || true # default variable file
 report "1M x 8, full length" "$work/m8.dat"
+# A run on data whose rule bases are not there yet writes them in full;
+# later runs on the same data find them holding the same text.
+before_each="rm -f '$work/m8.rb' '$work/m82.rb'" report "1M x 8, full length, first run" \
+  "$work/m8.dat"
 
 for records in 1000000 2000000; do
   "$build/bench/gen_data" --records "$records" --columns 15 -o "$work/w$records.dat"
