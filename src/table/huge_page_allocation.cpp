@@ -11,7 +11,6 @@
 // from malloc and go back to free as before); sanitizer builds keep their
 // own.
 
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -19,22 +18,22 @@
 
 namespace {
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-// Blocks from this size on hold at least one whole huge page.
-constexpr std::size_t kAdviseFrom = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 void* Allocate(std::size_t size)
 {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr && size >= kAdviseFrom) {
-        // Only the whole huge pages inside the block; the advice is a hint,
-        // its failure changes nothing but the speed.
-        const auto first = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t end = (first + size) & ~(kHugePage - 1);
-        if (end > begin)
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    if (size < kHugePage)
+        return std::malloc(size == 0 ? 1 : size);
+    // A block of a huge page or more starts on a huge page boundary and ends
+    // on one, so that all of it can be faulted in huge pages (an index
+    // column of a million records is just under two of them). The advice is
+    // a hint: its failure changes nothing but the speed.
+    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    if (rounded < size)
+        return nullptr;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block != nullptr)
+        ::madvise(block, rounded, MADV_HUGEPAGE);
     return block;
 }
 
