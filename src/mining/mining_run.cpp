@@ -1,9 +1,12 @@
 #include "mining/mining_run.h"
 
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -69,6 +72,44 @@ void AddVariableLines(MiningHost& host, const DataTable& table, const std::vecto
                    static_cast<double>(table.maximum[c])));
     }
 }
+
+// Work of a run on a thread of its own, finished before the run goes on
+// past it: by Finish, which passes on its exception, or on leaving the
+// scope (a stopped run waits for it too).
+class BackgroundWork {
+public:
+    BackgroundWork() = default;
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+    ~BackgroundWork()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    template <class Work> void Start(Work work)
+    {
+        thread_ = std::jthread([this, work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+
+    void Finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    std::jthread thread_;
+    std::exception_ptr failure_;
+};
 
 // Whether projecting `base` with these roles (one per variable, antecedents
 // first: 1 antecedent, 2 succedent) keeps every variable on its side and in
@@ -162,28 +203,31 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     // data take turns, so that both files come from one run.
     FileLock dataLock(params.dataPath);
     const std::string dataBasePath = ChangeFileExt(params.dataPath, ".rb");
-    const bool dataBaseSaved = SaveBesideData(*data, dataBasePath, params);
-    if (host.StopRequested())
-        return -1;
-    // Keeping every variable in its place projects the base onto a copy of
-    // itself: the records' base is then the projected one, as it stands, and
-    // its file is the one just written.
+    const std::string projectedPath = ChangeFileExt(params.dataPath, "2.rb");
+    const std::vector<int> projectionRoles = ProjectionRoles(roles);
     std::unique_ptr<CRuleBase> projected;
-    bool sameText = false;
-    if (const std::vector<int> projectionRoles = ProjectionRoles(roles);
-        KeepsEveryVariable(*data, projectionRoles)) {
+    BackgroundWork saving;
+    if (KeepsEveryVariable(*data, projectionRoles)) {
+        // Keeping every variable in its place projects the base onto a copy
+        // of itself: the records' base is then the projected one, as it
+        // stands, and its file a copy of the first. Both are written while
+        // the counting goes on, which only reads the base: writing them is
+        // mostly waiting for the disk.
         projected = std::move(data);
-        sameText = dataBaseSaved;
+        saving.Start([&params, &dataBasePath, &projectedPath, base = projected.get()] {
+            if (SaveBesideData(*base, dataBasePath, params) &&
+                MayWriteBesideData(projectedPath, params))
+                RefreshCopy(dataBasePath, projectedPath);
+        });
     } else {
+        SaveBesideData(*data, dataBasePath, params);
+        if (host.StopRequested())
+            return -1;
         projected = data->Project({}, projectionRoles);
         data.reset();
-    }
-    const std::string projectedPath = ChangeFileExt(params.dataPath, "2.rb");
-    if (!sameText)
         SaveBesideData(*projected, projectedPath, params);
-    else if (MayWriteBesideData(projectedPath, params))
-        RefreshCopy(dataBasePath, projectedPath);
-    dataLock.Release();
+        dataLock.Release();
+    }
     if (host.StopRequested())
         return -1;
 
@@ -221,6 +265,8 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
             : TestProjectedAssociations(host, *projected, quantifier, N, tested);
     if (found < 0)
         return -1;
+    saving.Finish();
+    dataLock.Release();
     projected.reset();
 
     host.AddOutputLine("");
