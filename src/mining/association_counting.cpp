@@ -542,44 +542,6 @@ void PrepareSets(CRuleBase& rules, SetInput& in)
         count, sucClasses, [&](std::size_t r) { return sucClass[r]; }, in.succedent);
 }
 
-// Any set: the conditions numbered through a chain of numberings (no width
-// limit), cells without a term leave the condition without a key.
-std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector<int>& set)
-{
-    const std::size_t n = in.records;
-    PartKeys condition;
-    condition.key.assign(n, 0);
-    condition.valid.assign(n, 1);
-    std::vector<int> id(n, 0);
-    int ids = 1;
-    for (std::size_t s = 0; s < set.size(); ++s) {
-        const DigitColumn& column = in.antecedents[static_cast<std::size_t>(set[s])];
-        KeyNumbering numbering(64);
-        for (std::size_t r = 0; r < n; ++r) {
-            const int digit = column.At(r);
-            if (digit < 0)
-                condition.valid[r] = 0;
-            if (!condition.valid[r])
-                continue;
-            const std::uint64_t key =
-                s == 0 ? static_cast<std::uint64_t>(digit)
-                       : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id[r])) << 32) |
-                             static_cast<std::uint32_t>(digit);
-            bool added = false;
-            id[r] = numbering.Number(key, added);
-        }
-        ids = std::max(numbering.Size(), 1);
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-        condition.key[r] = static_cast<std::uint64_t>(id[r]);
-        condition.allValid = condition.allValid && condition.valid[r];
-    }
-    condition.span = static_cast<std::uint64_t>(ids);
-    std::vector<FourFoldTable> tables;
-    CountByNumbering(condition, in.SuccedentKeys(), tables, nullptr);
-    return tables;
-}
-
 // Largest number of combinations counted in a flat array.
 constexpr std::uint64_t kDenseLimit = std::uint64_t{1} << 22;
 
@@ -646,6 +608,82 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Scratch>> free_;
 };
+
+// Any set: the conditions numbered through a chain of numberings (no width
+// limit), cells without a term leave the condition without a key. The first
+// member's digits serve as its numbers; a link whose pairs of number and
+// digit are few enough is numbered through a flat array of sc.
+std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector<int>& set,
+                                           Scratch& sc)
+{
+    const std::size_t n = in.records;
+    const std::uint64_t flatLimit = std::min(kDenseLimit, 2 * static_cast<std::uint64_t>(n) + 4096);
+    PartKeys condition;
+    condition.key.assign(n, 0);
+    condition.valid.assign(n, 1);
+    std::vector<int> id(n, 0);
+    std::uint64_t ids = 1; // every number lies below it
+    for (std::size_t s = 0; s < set.size(); ++s) {
+        const DigitColumn& column = in.antecedents[static_cast<std::size_t>(set[s])];
+        const auto radix = static_cast<std::uint64_t>(column.radix);
+        if (s == 0) {
+            for (std::size_t r = 0; r < n; ++r) {
+                const int digit = column.At(r);
+                if (digit < 0)
+                    condition.valid[r] = 0;
+                else
+                    id[r] = digit;
+            }
+            ids = radix;
+        } else if (ids * radix <= flatLimit) {
+            // numberOf holds number + 1 of each pair, zero when not yet seen.
+            int* numberOf = Room(sc.count, static_cast<std::size_t>(ids * radix));
+            std::uint32_t* pairs = Room(sc.seenKey, std::min<std::size_t>(n, ids * radix));
+            int next = 0;
+            for (std::size_t r = 0; r < n; ++r) {
+                const int digit = column.At(r);
+                if (digit < 0)
+                    condition.valid[r] = 0;
+                if (!condition.valid[r])
+                    continue;
+                const auto pair = static_cast<std::uint32_t>(
+                    static_cast<std::uint64_t>(id[r]) * radix + static_cast<std::uint64_t>(digit));
+                int& number = numberOf[pair];
+                if (number == 0) {
+                    pairs[next] = pair;
+                    number = ++next;
+                }
+                id[r] = number - 1;
+            }
+            for (int k = 0; k < next; ++k)
+                numberOf[pairs[k]] = 0;
+            ids = static_cast<std::uint64_t>(std::max(next, 1));
+        } else {
+            KeyNumbering numbering(64);
+            for (std::size_t r = 0; r < n; ++r) {
+                const int digit = column.At(r);
+                if (digit < 0)
+                    condition.valid[r] = 0;
+                if (!condition.valid[r])
+                    continue;
+                const std::uint64_t key =
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id[r])) << 32) |
+                    static_cast<std::uint32_t>(digit);
+                bool added = false;
+                id[r] = numbering.Number(key, added);
+            }
+            ids = static_cast<std::uint64_t>(std::max(numbering.Size(), 1));
+        }
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+        condition.key[r] = static_cast<std::uint64_t>(id[r]);
+        condition.allValid = condition.allValid && condition.valid[r];
+    }
+    condition.span = ids;
+    std::vector<FourFoldTable> tables;
+    CountByNumbering(condition, in.SuccedentKeys(), tables, nullptr);
+    return tables;
+}
 
 // Records per block while a prefix is built: the block's values stay in the
 // first-level cache from one digit to the next.
@@ -782,7 +820,7 @@ void CountGroup(const SetInput& in, std::vector<ConditionSet>& level, std::vecto
                               in.antecedents[static_cast<std::size_t>(s.antecedents.back())],
                               spans[static_cast<std::size_t>(i)], sc);
             } else {
-                general = CountSetGeneral(in, s.antecedents);
+                general = CountSetGeneral(in, s.antecedents, sc);
                 all = &general;
             }
             s.hypotheses = static_cast<int>(all->size());
