@@ -609,6 +609,76 @@ private:
     std::vector<std::unique_ptr<Scratch>> free_;
 };
 
+// The tables when every record has a condition number (below `conditions`)
+// and a succedent class: the records sorted by condition, record order kept,
+// so that each condition's records count their succedent classes in a small
+// array, and the first record of each class is the table's. The tables are
+// then put in the order of those first records.
+void CountByConditions(const SetInput& in, const std::vector<int>& condition,
+                       std::size_t conditions, Scratch& sc, std::vector<FourFoldTable>& tables)
+{
+    const std::size_t n = in.records;
+    const auto succedents = static_cast<std::size_t>(in.succedent.radix);
+    // end[c] becomes the end of condition c's records in `order`.
+    int* end = Room(sc.conditionTotal, conditions);
+    for (std::size_t r = 0; r < n; ++r)
+        ++end[static_cast<std::size_t>(condition[r])];
+    int sum = 0;
+    for (std::size_t c = 0; c < conditions; ++c) {
+        sum += end[c];
+        end[c] = sum - end[c]; // its start, for now
+    }
+    int* order = Room(sc.count, n);
+    for (std::size_t r = 0; r < n; ++r)
+        order[end[static_cast<std::size_t>(condition[r])]++] = static_cast<int>(r);
+
+    std::vector<int> succedentTotal(succedents, 0);
+    for (std::size_t r = 0; r < n; ++r)
+        ++succedentTotal[static_cast<std::size_t>(in.succedent.At(r))];
+    std::vector<int> local(succedents, 0);
+    std::vector<int> first(succedents, 0);
+    std::vector<int> touched;
+    std::vector<FourFoldTable>& found = sc.tables;
+    found.clear();
+    const int records = static_cast<int>(n);
+    int begin = 0;
+    for (std::size_t c = 0; c < conditions; ++c) {
+        const int stop = end[c];
+        for (int i = begin; i < stop; ++i) {
+            const int r = order[i];
+            const auto s = static_cast<std::size_t>(in.succedent.At(static_cast<std::size_t>(r)));
+            if (local[s]++ == 0) {
+                first[s] = r;
+                touched.push_back(static_cast<int>(s));
+            }
+        }
+        const int size = stop - begin;
+        for (const int s : touched) {
+            const auto k = static_cast<std::size_t>(s);
+            const int a = local[k];
+            found.push_back(FourFoldTable{first[k], a, size - a, succedentTotal[k] - a,
+                                          records - size - succedentTotal[k] + a});
+            local[k] = 0;
+        }
+        touched.clear();
+        begin = stop;
+    }
+    std::fill(end, end + conditions, 0);
+    // order[r] becomes 1 + the place in `found` of the table whose first
+    // record is r, 0 for no table; every slot is zero again at the end.
+    std::fill(order, order + n, 0);
+    for (std::size_t k = 0; k < found.size(); ++k)
+        order[found[k].representative] = static_cast<int>(k) + 1;
+    tables.clear();
+    tables.reserve(found.size());
+    for (std::size_t r = 0; r < n; ++r) {
+        if (order[r] != 0) {
+            tables.push_back(found[static_cast<std::size_t>(order[r] - 1)]);
+            order[r] = 0;
+        }
+    }
+}
+
 // Any set: the conditions numbered through a chain of numberings (no width
 // limit), cells without a term leave the condition without a key. The first
 // member's digits serve as its numbers; a link whose pairs of number and
@@ -619,7 +689,6 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
     const std::size_t n = in.records;
     const std::uint64_t flatLimit = std::min(kDenseLimit, 2 * static_cast<std::uint64_t>(n) + 4096);
     PartKeys condition;
-    condition.key.assign(n, 0);
     condition.valid.assign(n, 1);
     std::vector<int> id(n, 0);
     std::uint64_t ids = 1; // every number lies below it
@@ -675,12 +744,17 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
             ids = static_cast<std::uint64_t>(std::max(numbering.Size(), 1));
         }
     }
-    for (std::size_t r = 0; r < n; ++r) {
-        condition.key[r] = static_cast<std::uint64_t>(id[r]);
-        condition.allValid = condition.allValid && condition.valid[r];
-    }
-    condition.span = ids;
+    condition.allValid =
+        std::find(condition.valid.begin(), condition.valid.end(), 0) == condition.valid.end();
     std::vector<FourFoldTable> tables;
+    if (condition.allValid && in.succedent.complete) {
+        CountByConditions(in, id, static_cast<std::size_t>(ids), sc, tables);
+        return tables;
+    }
+    condition.key.resize(n);
+    for (std::size_t r = 0; r < n; ++r)
+        condition.key[r] = static_cast<std::uint64_t>(id[r]);
+    condition.span = ids;
     CountByNumbering(condition, in.SuccedentKeys(), tables, nullptr);
     return tables;
 }
