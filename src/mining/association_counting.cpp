@@ -577,6 +577,10 @@ struct Scratch {
     std::vector<int> conditionTotal;    // per condition; all zero between sets
     std::vector<int> succedentTotal;    // per succedent class; all zero between sets
     std::vector<FourFoldTable> tables;  // of the set being counted
+    // What the general path works with.
+    std::vector<char> valid;
+    std::vector<int> id;
+    std::vector<FourFoldTable> general;
 };
 
 // At least n elements, the new ones zero.
@@ -683,14 +687,15 @@ void CountByConditions(const SetInput& in, const std::vector<int>& condition,
 // limit), cells without a term leave the condition without a key. The first
 // member's digits serve as its numbers; a link whose pairs of number and
 // digit are few enough is numbered through a flat array of sc.
-std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector<int>& set,
-                                           Scratch& sc)
+const std::vector<FourFoldTable>& CountSetGeneral(const SetInput& in, const std::vector<int>& set,
+                                                  Scratch& sc)
 {
     const std::size_t n = in.records;
     const std::uint64_t flatLimit = std::min(kDenseLimit, 2 * static_cast<std::uint64_t>(n) + 4096);
-    PartKeys condition;
-    condition.valid.assign(n, 1);
-    std::vector<int> id(n, 0);
+    std::vector<char>& valid = sc.valid;
+    valid.assign(n, 1);
+    std::vector<int>& id = sc.id;
+    id.assign(n, 0);
     std::uint64_t ids = 1; // every number lies below it
     for (std::size_t s = 0; s < set.size(); ++s) {
         const DigitColumn& column = in.antecedents[static_cast<std::size_t>(set[s])];
@@ -699,7 +704,7 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
             for (std::size_t r = 0; r < n; ++r) {
                 const int digit = column.At(r);
                 if (digit < 0)
-                    condition.valid[r] = 0;
+                    valid[r] = 0;
                 else
                     id[r] = digit;
             }
@@ -712,8 +717,8 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
             for (std::size_t r = 0; r < n; ++r) {
                 const int digit = column.At(r);
                 if (digit < 0)
-                    condition.valid[r] = 0;
-                if (!condition.valid[r])
+                    valid[r] = 0;
+                if (!valid[r])
                     continue;
                 const auto pair = static_cast<std::uint32_t>(
                     static_cast<std::uint64_t>(id[r]) * radix + static_cast<std::uint64_t>(digit));
@@ -732,8 +737,8 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
             for (std::size_t r = 0; r < n; ++r) {
                 const int digit = column.At(r);
                 if (digit < 0)
-                    condition.valid[r] = 0;
-                if (!condition.valid[r])
+                    valid[r] = 0;
+                if (!valid[r])
                     continue;
                 const std::uint64_t key =
                     (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id[r])) << 32) |
@@ -744,19 +749,21 @@ std::vector<FourFoldTable> CountSetGeneral(const SetInput& in, const std::vector
             ids = static_cast<std::uint64_t>(std::max(numbering.Size(), 1));
         }
     }
-    condition.allValid =
-        std::find(condition.valid.begin(), condition.valid.end(), 0) == condition.valid.end();
-    std::vector<FourFoldTable> tables;
-    if (condition.allValid && in.succedent.complete) {
-        CountByConditions(in, id, static_cast<std::size_t>(ids), sc, tables);
-        return tables;
+    const bool allValid = std::find(valid.begin(), valid.end(), 0) == valid.end();
+    if (allValid && in.succedent.complete) {
+        CountByConditions(in, id, static_cast<std::size_t>(ids), sc, sc.general);
+        return sc.general;
     }
+    PartKeys condition;
+    condition.valid = valid;
+    condition.allValid = allValid;
     condition.key.resize(n);
     for (std::size_t r = 0; r < n; ++r)
         condition.key[r] = static_cast<std::uint64_t>(id[r]);
     condition.span = ids;
-    CountByNumbering(condition, in.SuccedentKeys(), tables, nullptr);
-    return tables;
+    sc.general.clear();
+    CountByNumbering(condition, in.SuccedentKeys(), sc.general, nullptr);
+    return sc.general;
 }
 
 // Records per block while a prefix is built: the block's values stay in the
@@ -888,14 +895,12 @@ void CountGroup(const SetInput& in, std::vector<ConditionSet>& level, std::vecto
                 return;
             ConditionSet& s = level[static_cast<std::size_t>(group.first + i)];
             const std::vector<FourFoldTable>* all = &sc.tables;
-            std::vector<FourFoldTable> general;
             if (spans[static_cast<std::size_t>(i)] != 0) {
                 CountSetDense(in, prefix,
                               in.antecedents[static_cast<std::size_t>(s.antecedents.back())],
                               spans[static_cast<std::size_t>(i)], sc);
             } else {
-                general = CountSetGeneral(in, s.antecedents, sc);
-                all = &general;
+                all = &CountSetGeneral(in, s.antecedents, sc);
             }
             s.hypotheses = static_cast<int>(all->size());
             reaches[static_cast<std::size_t>(group.first + i)] =
