@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -591,28 +590,6 @@ template <class T> T* Room(std::vector<T>& v, std::size_t n)
     return v.data();
 }
 
-class ScratchPool {
-public:
-    std::unique_ptr<Scratch> Take()
-    {
-        std::lock_guard lock(mutex_);
-        if (free_.empty())
-            return std::make_unique<Scratch>();
-        std::unique_ptr<Scratch> s = std::move(free_.back());
-        free_.pop_back();
-        return s;
-    }
-    void Give(std::unique_ptr<Scratch> s)
-    {
-        std::lock_guard lock(mutex_);
-        free_.push_back(std::move(s));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Scratch>> free_;
-};
-
 // The tables when every record has a condition number (below `conditions`)
 // and a succedent class: the records sorted by condition, record order kept,
 // so that each condition's records count their succedent classes in a small
@@ -967,7 +944,7 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
     StopPoll poll(host, 1);
     if (poll.Now())
         return false;
-    ScratchPool pool;
+    RoomPool<Scratch> pool;
     std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
     for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
         std::vector<ConditionSet> level;

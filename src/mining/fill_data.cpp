@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "fuzzy/ling_term.h"
@@ -104,30 +103,6 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t count_ = 0;
-};
-
-// Lookup tables handed from one column to the next on whichever thread
-// describes it.
-class LookupPool {
-public:
-    std::unique_ptr<TermLookup> Take()
-    {
-        std::lock_guard lock(mutex_);
-        if (free_.empty())
-            return std::make_unique<TermLookup>();
-        std::unique_ptr<TermLookup> lookup = std::move(free_.back());
-        free_.pop_back();
-        return lookup;
-    }
-    void Give(std::unique_ptr<TermLookup> lookup)
-    {
-        std::lock_guard lock(mutex_);
-        free_.push_back(std::move(lookup));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<TermLookup>> free_;
 };
 
 // The distinct expressions of one column in order of the first record that
@@ -247,7 +222,9 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     // numbers until the pool numbers are known.
     std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
     StopPoll poll(host, columns);
-    LookupPool pool;
+    // Lookup tables go from one column to the next on whichever thread
+    // describes it.
+    RoomPool<TermLookup> pool;
     const bool complete = ParallelFor(
         columns,
         [&](int column, const HaltCheck& halted) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // The number of threads a run works with: LINGMINE_THREADS when it holds a
 // whole number from 1 up, otherwise every core of the machine.
@@ -19,3 +22,28 @@ using HaltCheck = std::function<bool()>;
 // is rethrown here after every thread has ended.
 bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& work,
                  const std::function<bool()>& stop = {});
+
+// Working room kept across the items of a ParallelFor: an item takes one (a
+// fresh one when none is free) and gives it back for a later item, so that
+// its memory is touched once per thread rather than once per item.
+template <class Room> class RoomPool {
+public:
+    std::unique_ptr<Room> Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return std::make_unique<Room>();
+        std::unique_ptr<Room> room = std::move(free_.back());
+        free_.pop_back();
+        return room;
+    }
+    void Give(std::unique_ptr<Room> room)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(room));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Room>> free_;
+};
