@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "label_texts.h"
+
 #include <memory>
 #include <random>
 #include <string>
@@ -18,11 +20,6 @@ namespace {
 
 constexpr int kRules = 1000000;
 constexpr int kAntecedents = 14;
-
-const char* const kTexts[] = {"sm",    "ex sm", "si sm", "ve sm", "ra sm", "ml sm", "ro sm",
-                              "qr sm", "vr sm", "bi",    "ex bi", "si bi", "ve bi", "ra bi",
-                              "ml bi", "ro bi", "qr bi", "vr bi", "me",    "ml me", "ro me",
-                              "qr me", "vr me", "ze",    "ro ze"};
 
 CRuleBase& DataBase()
 {
@@ -43,9 +40,9 @@ CRuleBase& DataBase()
             std::vector<std::string> labels;
             const int count = 16 + q % 5;
             for (int i = 0; i < count; ++i) {
-                labels.push_back(kTexts[i]);
+                labels.push_back(kLabelTexts[i]);
                 if (q % 4 == 3)
-                    labels.push_back(std::string("-") + kTexts[i]);
+                    labels.push_back(std::string("-") + kLabelTexts[i]);
             }
             std::vector<int> index;
             for (const std::string& label : labels)

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "label_texts.h"
+
 #include <memory>
 #include <random>
 #include <string>
@@ -21,11 +23,7 @@ constexpr int kRules = 1000;
 constexpr int kAntecedents = 5;
 constexpr std::size_t kRecords = 1000000;
 
-const char* const kTexts[] = {"sm",    "ex sm", "si sm", "ve sm", "ra sm", "ml sm", "ro sm",
-                              "qr sm", "vr sm", "bi",    "ex bi", "si bi", "ve bi", "ra bi",
-                              "ml bi", "ro bi", "qr bi", "vr bi", "me",    "ml me", "ro me",
-                              "qr me", "vr me"};
-constexpr unsigned kTextCount = sizeof kTexts / sizeof kTexts[0];
+constexpr unsigned kTextCount = sizeof kLabelTexts / sizeof kLabelTexts[0];
 
 CRuleBase& Base()
 {
@@ -44,7 +42,7 @@ CRuleBase& Base()
                 const VariableIndex v = q < kAntecedents ? q : ~0;
                 const bool ignored = v >= 0 && random() % 4 == 0;
                 made->GetVariable(v)->valueIndices.Add(
-                    made->AddValue(ignored ? "ignor" : kTexts[random() % kTextCount], v));
+                    made->AddValue(ignored ? "ignor" : kLabelTexts[random() % kTextCount], v));
             }
         made->ResetRuleState();
         return made;

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "label_texts.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,11 +21,6 @@ namespace {
 
 constexpr int kRules = 1000000;
 constexpr int kVariables = 8;
-
-const char* const kTexts[] = {"sm",    "ex sm", "si sm", "ve sm", "ra sm", "ml sm", "ro sm",
-                              "qr sm", "vr sm", "bi",    "ex bi", "si bi", "ve bi", "ra bi",
-                              "ml bi", "ro bi", "qr bi", "vr bi", "me",    "ml me", "ro me",
-                              "qr me", "vr me", "ze",    "ro ze"};
 
 std::unique_ptr<CRuleBase> EmptyBase()
 {
@@ -46,7 +43,7 @@ void Fill(CRuleBase& base, int ruleCount, int textCount)
         CIntArray& column = base.GetVariable(v)->valueIndices;
         column.SetSize(ruleCount);
         for (int r = 0; r < ruleCount; r++)
-            column[r] = base.AddValue(kTexts[random() % static_cast<unsigned>(textCount)], v);
+            column[r] = base.AddValue(kLabelTexts[random() % static_cast<unsigned>(textCount)], v);
     }
     base.ResetRuleState();
 }
