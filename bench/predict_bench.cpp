@@ -5,7 +5,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
-#include "mining/inference.h"
+#include "inference/inference.h"
 
 #include <benchmark/benchmark.h>
 

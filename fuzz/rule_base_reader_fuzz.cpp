@@ -12,7 +12,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/rule_base_reader.h"
-#include "mining/inference.h"
+#include "inference/inference.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "dialogs/file_chooser.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
-#include "mining/prediction.h"
+#include "inference/prediction.h"
 #include "table/data_file.h"
 
 TPredictDialog::TPredictDialog(TFileChooser& chooser_, const QString& initialDir_, QWidget* parent)

@@ -7,7 +7,7 @@
 #include "fuzzy/method_tables.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
-#include "mining/prediction.h"
+#include "inference/prediction.h"
 #include "table/data_file.h"
 #include "table/file_paths.h"
 #include "table/safe_file_writer.h"

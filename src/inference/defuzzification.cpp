@@ -1,4 +1,4 @@
-#include "mining/defuzzification.h"
+#include "inference/defuzzification.h"
 
 #include <algorithm>
 

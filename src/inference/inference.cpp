@@ -1,9 +1,9 @@
-#include "mining/inference.h"
+#include "inference/inference.h"
 
 #include "fuzzy/fuzzy_discrete_set.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/syntax_error.h"
-#include "mining/defuzzification.h"
+#include "inference/defuzzification.h"
 
 #include <algorithm>
 #include <bit>

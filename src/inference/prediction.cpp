@@ -1,7 +1,7 @@
-#include "mining/prediction.h"
+#include "inference/prediction.h"
 
 #include "fuzzy/rule_base.h"
-#include "mining/inference.h"
+#include "inference/inference.h"
 #include "table/csv_reader.h"
 #include "table/data_file.h"
 

@@ -1,11 +1,11 @@
-#include "mining/inference.h"
+#include "inference/inference.h"
 
 #include "fuzzy/fuzzy_discrete_set.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
 #include "fuzzy/settings.h"
-#include "mining/defuzzification.h"
-#include "mining/prediction.h"
+#include "inference/defuzzification.h"
+#include "inference/prediction.h"
 
 #include <gtest/gtest.h>
 
