@@ -6,15 +6,16 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "inference/inference.h"
+#include "table/parallel.h"
 
 #include <benchmark/benchmark.h>
 
 #include "label_texts.h"
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -66,9 +67,12 @@ const std::vector<float>& Records()
 void Predict(benchmark::State& state)
 {
     const auto method = static_cast<InferenceFunction>(state.range(0));
-    const int threads = state.range(1) == 0
-                            ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
-                            : static_cast<int>(state.range(1));
+    // 0: every core, as LINGMINE_THREADS unset gives.
+    if (state.range(1) == 0)
+        unsetenv("LINGMINE_THREADS");
+    else
+        setenv("LINGMINE_THREADS", std::to_string(state.range(1)).c_str(), 1);
+    const int threads = WorkerThreads();
     std::string error;
     int rule = 0;
     auto prepared = PreparedInference::Prepare(
@@ -80,8 +84,7 @@ void Predict(benchmark::State& state)
     const int columns[kAntecedents] = {0, 1, 2, 3, 4};
     std::vector<double> predictions;
     for (auto _ : state) {
-        prepared->PredictTable(Records().data(), kRecords, kAntecedents + 1, columns, predictions,
-                               threads);
+        prepared->PredictTable(Records().data(), kRecords, kAntecedents + 1, columns, predictions);
         benchmark::DoNotOptimize(predictions.data());
     }
     std::size_t covered = 0;

@@ -166,9 +166,8 @@ bool TPredictDialog::Predict()
         lines << QString::fromStdString(dataPath + ": " + error);
     } else {
         CRuleBase& base = *read.base;
-        const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         if (!PredictData(base, base.inferenceMethod->function, base.defuzzMethod->function, data,
-                         nullptr, result, error, threads)) {
+                         nullptr, result, error)) {
             std::string where = rulesPath + ": ";
             if (result.errorRule >= 0)
                 where += "line " + std::to_string(read.firstRuleLine + result.errorRule) + ": ";

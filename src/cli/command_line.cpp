@@ -15,6 +15,7 @@
 #include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
+#include "fuzzy/rule_base.h"
 #include "mining/mining_run.h"
 #include "mining/rule_export.h"
 #include "mining/saving.h"
@@ -159,6 +160,13 @@ void WriteMissingVariableFile(const Options& opt, char delimiter, std::ostream& 
         << "\n";
 }
 
+// An F-transform run that keeps no cell still places its (empty) rule base:
+// both methods then say alike that nothing was found and write nothing.
+bool FoundNone(const CliHost& host)
+{
+    return host.Associations() == nullptr || host.Associations()->GetRuleCount() == 0;
+}
+
 // The files asked for, after the run. A stop request is honoured between two
 // files, never inside one. Returns false when a save failed or was stopped.
 bool SaveOutputs(const Options& opt, const CliHost& host, bool completed, std::ostream& err,
@@ -181,7 +189,7 @@ bool SaveOutputs(const Options& opt, const CliHost& host, bool completed, std::o
             return false;
     }
     if (!opt.assocPath.empty() && completed) {
-        if (host.Associations() == nullptr) {
+        if (FoundNone(host)) {
             err << "lingmine: no associations found; " << opt.assocPath << " not written\n";
         } else {
             std::string error;
@@ -209,7 +217,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                  bool showProgress, const std::atomic<bool>* stop)
 {
     if (!args.empty() && args[0] == "predict")
-        return PredictMain({args.begin() + 1, args.end()}, out, err);
+        return PredictMain({args.begin() + 1, args.end()}, out, err, stop);
 
     Options opt;
     CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
@@ -243,12 +251,16 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         ->check(CLI::IsMember({",", ";", "tab", "\t"}));
     app.add_option("--export", opt.exportPaths,
                    "export the found associations; the extension chooses the format: .csv, "
-                   ".json or .fcl (repeatable)");
+                   ".json or .fcl (repeatable, one file each time)")
+        ->allow_extra_args(false);
     app.set_version_flag("--version", std::string("lingmine ") + LINGMINE_VERSION);
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
                "at a check (its line is in the report) or a requested save failed, 2 usage\n"
-               "error.");
+               "error.\n\n"
+               "Other commands (each has its own --help):\n"
+               "  lingmine predict RULES DATA [VARS]  predict with a saved rule base\n"
+               "  lingmine tune DATA [VARS]           find good settings by cross-validation");
 
     if (const std::optional<int> status = ParseArguments(app, args, out, err))
         return *status;
@@ -345,7 +357,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const std::string& path : opt.exportPaths) {
         if (!completed)
             break;
-        if (host.Associations() == nullptr) {
+        if (FoundNone(host)) {
             err << "lingmine: no associations found; " << path << " not written\n";
             continue;
         }

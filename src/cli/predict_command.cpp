@@ -1,7 +1,7 @@
 #include "cli/predict_command.h"
 
 #include <CLI/CLI.hpp>
-#include <thread>
+#include <new>
 
 #include "cli/arguments.h"
 #include "fuzzy/method_tables.h"
@@ -42,7 +42,15 @@ std::vector<std::string> DefuzzNames()
 
 } // namespace
 
-int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+namespace {
+
+int Predict(const PredictOptions& opt, std::ostream& out, std::ostream& err,
+            const std::atomic<bool>* stop);
+
+} // namespace
+
+int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const std::atomic<bool>* stop)
 {
     PredictOptions opt;
     CLI::App app{"Runs the inference of a rule base on every record of a data file.",
@@ -59,14 +67,29 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
     app.add_option("-o,--output", opt.outPath,
                    "write the predictions to this file (default: the standard output)");
     app.footer("Variables are matched to data columns by name. The predictions are CSV:\n"
-               "record, prediction (empty when no rule fires), and the actual value when the\n"
-               "data has it; the evaluation (records, coverage, MAE, RMSE, and the same for\n"
-               "the mean) goes to the standard output when -o is given, else to the\n"
-               "standard error. Exit status: 0 done, 1 a file could not be read or written\n"
-               "or the rule base cannot run on the data, 2 usage error.");
+               "record, NAME_predicted (empty when no rule fires or the fired rules\n"
+               "contradict each other), and the actual value when the data has it; the\n"
+               "evaluation (records, coverage, MAE, RMSE, and the same for the mean) goes to\n"
+               "the standard output when -o is given, else to the standard error. Exit\n"
+               "status: 0 done, 1 a file could not be read or written, the rule base cannot\n"
+               "run on the data, memory ran out or a signal stopped it, 2 usage error.");
 
     if (const std::optional<int> status = ParseArguments(app, args, out, err))
         return *status;
+    try {
+        return Predict(opt, out, err, stop);
+    } catch (const std::bad_alloc&) {
+        err << "lingmine predict: not enough memory\n";
+        return 1;
+    }
+}
+
+namespace {
+
+int Predict(const PredictOptions& opt, std::ostream& out, std::ostream& err,
+            const std::atomic<bool>* stop)
+{
+    auto stopped = [stop] { return stop != nullptr && stop->load(); };
 
     const RuleBaseReadResult read = LoadRuleBase(opt.rulesPath);
     if (read.base == nullptr) {
@@ -74,6 +97,10 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
     CRuleBase& base = *read.base;
+    if (base.GetRuleCount() == 0) {
+        err << "lingmine predict: " << opt.rulesPath << ": the rule base has no rules\n";
+        return 1;
+    }
     const InferenceMethodEntry* inference =
         opt.method.empty() ? base.inferenceMethod : FindInferenceMethod(opt.method);
     const DefuzzMethodEntry* defuzz =
@@ -99,9 +126,12 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 
     PredictionResult result;
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (!PredictData(base, inference->function, defuzz->function, data,
-                     opt.varPath.empty() ? nullptr : &roles, result, error, threads)) {
+    if (stopped() || !PredictData(base, inference->function, defuzz->function, data,
+                                  opt.varPath.empty() ? nullptr : &roles, result, error, stopped)) {
+        if (stopped()) {
+            err << "lingmine predict: stopped\n";
+            return 1;
+        }
         err << "lingmine predict: " << opt.rulesPath << ": ";
         if (result.errorRule >= 0)
             err << "line " << read.firstRuleLine + result.errorRule << ": ";
@@ -124,6 +154,9 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
            << DefuzzTableEntryOf(defuzz)->name << "\n";
     if (result.actual.empty()) {
         report << "Records: " << result.predictions.size() << "\n";
+        if (result.evaluation.contradictory > 0)
+            report << "Contradictory: " << result.evaluation.contradictory
+                   << " (the fired rules conclude nothing: no prediction)\n";
         report << "No column of actual values (" << result.succedentName << "): no evaluation\n";
     } else {
         for (const std::string& line : EvaluationLines(result.evaluation))
@@ -131,3 +164,5 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     return 0;
 }
+
+} // namespace

@@ -18,6 +18,7 @@ enum class InferenceFunction {
     FuzzyApproximationFuncLuk,
     FunctionalInferenceFuzzy,
     TakagiSugenoInference,
+    LogicalDeductionFallback,
 };
 
 enum class DefuzzFunction {
@@ -43,7 +44,7 @@ struct DefuzzMethodEntry {
     const char* description;
 };
 
-inline constexpr std::array<InferenceMethodEntry, 8> InferenceMethodTable{{
+inline constexpr std::array<InferenceMethodEntry, 9> InferenceMethodTable{{
     {"Fuzzy_Approximation-logical", InferenceFunction::FuzzyApproximationLogical, "LLogInfCrisp",
      "Fuzzy Approximation (CNF)"},
     {"Logical_Deduction", InferenceFunction::LogicalDeduction, "LLogInfPreCrisp",
@@ -58,6 +59,10 @@ inline constexpr std::array<InferenceMethodEntry, 8> InferenceMethodTable{{
     {"LZadInfFuz", InferenceFunction::FunctionalInferenceFuzzy, "LZadInfFuz", "LZadInfFuz"},
     {"Takagi-Sugeno Inference", InferenceFunction::TakagiSugenoInference, "LLinCInfCrisp",
      "Takagi-Sugeno Inference"},
+    // Perception, and the functional approximation over every fired rule where
+    // the perceived rules contradict one another.
+    {"Logical_Deduction-fallback", InferenceFunction::LogicalDeductionFallback,
+     "LLogInfPreCrispFallback", "Perception-based Logical Deduction, else Fuzzy Approximation"},
 }};
 
 // Five of the same methods in the order a user is offered them. The variable

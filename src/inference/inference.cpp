@@ -4,12 +4,12 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/syntax_error.h"
 #include "inference/defuzzification.h"
+#include "table/parallel.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -42,6 +42,7 @@ std::string InferenceUnsupportedReason(InferenceFunction method)
     case InferenceFunction::FuzzyApproximationFunctional:
     case InferenceFunction::FuzzyApproximationFuncProd:
     case InferenceFunction::FuzzyApproximationFuncLuk:
+    case InferenceFunction::LogicalDeductionFallback:
         return {};
     case InferenceFunction::LogicalInferenceFuzzy:
     case InferenceFunction::FunctionalInferenceFuzzy:
@@ -51,8 +52,8 @@ std::string InferenceUnsupportedReason(InferenceFunction method)
     for (const InferenceMethodEntry& entry : InferenceMethodTable)
         if (entry.function == method)
             return std::string("the inference \"") + entry.name +
-                   "\" is not supported (Logical_Deduction and the Fuzzy_Approximation "
-                   "methods are)";
+                   "\" is not supported (Logical_Deduction, Logical_Deduction-fallback and the "
+                   "Fuzzy_Approximation methods are)";
     return "unknown inference";
 }
 
@@ -193,7 +194,9 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
         if (sets.rulesOf.size() < sets.tables.size())
             sets.rulesOf.resize(sets.tables.size());
         const std::size_t count = sets.tables.size();
-        if (inference == InferenceFunction::LogicalDeduction && count <= kMaxInclusionTable) {
+        const bool perceives = inference == InferenceFunction::LogicalDeduction ||
+                               inference == InferenceFunction::LogicalDeductionFallback;
+        if (perceives && count <= kMaxInclusionTable) {
             sets.includes.resize(count * count);
             for (std::size_t a = 0; a < count; a++)
                 for (std::size_t b = 0; b < count; b++)
@@ -223,14 +226,28 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
 std::unique_ptr<PreparedInference::Workspace> PreparedInference::MakeWorkspace() const
 {
     auto w = std::make_unique<Workspace>();
-    for (const VariableSets& sets : antecedents)
-        w->membership.emplace_back(sets.tables.size(), 0.0);
-    w->cell.resize(static_cast<std::size_t>(antecedentCount));
-    w->fraction.resize(static_cast<std::size_t>(antecedentCount));
-    w->consequentDegree.assign(consequents.size(), 0.0);
-    w->result.resize(static_cast<std::size_t>(succedentGrid.points));
-    w->candidates.resize(ruleWords);
+    ShapeWorkspace(*w);
     return w;
+}
+
+void PreparedInference::ShapeWorkspace(Workspace& w) const
+{
+    w.membership.clear();
+    for (const VariableSets& sets : antecedents)
+        w.membership.emplace_back(sets.tables.size(), 0.0);
+    const std::size_t n = static_cast<std::size_t>(antecedentCount);
+    const std::size_t rules = static_cast<std::size_t>(ruleCount);
+    w.cell.assign(n, 0);
+    w.fraction.assign(n, 0.0);
+    w.inputs.assign(n, 0.0);
+    w.fired.reserve(rules);
+    w.firedDegree.reserve(rules);
+    w.order.reserve(rules);
+    w.groupStarts.reserve(rules + 1);
+    w.consequentsUsed.reserve(consequents.size());
+    w.consequentDegree.assign(consequents.size(), 0.0);
+    w.result.assign(static_cast<std::size_t>(succedentGrid.points), 0.0);
+    w.candidates.assign(ruleWords, 0);
 }
 
 namespace {
@@ -370,18 +387,28 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
     if (w.fired.empty())
         return Outcome::NoRuleFired;
 
-    Conclude(w, w.result);
+    auto constant = [](const std::vector<double>& result) {
+        const auto [low, high] = std::minmax_element(result.begin(), result.end());
+        return *low == *high;
+    };
+    const bool fallback = inference == InferenceFunction::LogicalDeductionFallback;
+    Conclude(w, fallback ? InferenceFunction::LogicalDeduction : inference, w.result);
+    if (fallback && constant(w.result))
+        Conclude(w, InferenceFunction::FuzzyApproximationFunctional, w.result);
     if (conclusion != nullptr)
         *conclusion = w.result;
+    if (constant(w.result))
+        return Outcome::Contradictory;
     const std::optional<double> value =
         Defuzzify(defuzz, w.result, succedentGrid.low, succedentGrid.high);
     if (!value)
-        return Outcome::EmptyConclusion;
+        return Outcome::Contradictory;
     prediction = *value;
     return Outcome::Predicted;
 }
 
-void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) const
+void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
+                                 std::vector<double>& result) const
 {
     const int n = antecedentCount;
     const std::size_t points = static_cast<std::size_t>(succedentGrid.points);
@@ -397,7 +424,7 @@ void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) cons
         degree = std::max(degree, h);
     };
 
-    if (inference == InferenceFunction::LogicalDeduction) {
+    if (method == InferenceFunction::LogicalDeduction) {
         const double top = *std::max_element(w.firedDegree.begin(), w.firedDegree.end());
         w.order.clear();
         for (std::size_t i = 0; i < w.fired.size(); i++)
@@ -433,7 +460,8 @@ void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) cons
             }
             return strict;
         };
-        std::vector<std::size_t> starts;
+        std::vector<std::size_t>& starts = w.groupStarts;
+        starts.clear();
         for (std::size_t i = 0; i < w.order.size(); i++)
             if (i == 0 || !std::equal(row(w.order[i]), row(w.order[i]) + n, row(w.order[i - 1])))
                 starts.push_back(i);
@@ -453,13 +481,13 @@ void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) cons
             take(w.fired[i], w.firedDegree[i]);
     }
 
-    const bool logical = inference == InferenceFunction::LogicalDeduction ||
-                         inference == InferenceFunction::FuzzyApproximationLogical;
+    const bool logical = method == InferenceFunction::LogicalDeduction ||
+                         method == InferenceFunction::FuzzyApproximationLogical;
     std::fill(result.begin(), result.end(), logical ? 1.0 : 0.0);
     for (int c : w.consequentsUsed) {
         const double h = w.consequentDegree[static_cast<std::size_t>(c)];
         const std::vector<double>& b = consequents[static_cast<std::size_t>(c)];
-        switch (inference) {
+        switch (method) {
         case InferenceFunction::LogicalDeduction:
         case InferenceFunction::FuzzyApproximationLogical:
             for (std::size_t k = 0; k < points; k++)
@@ -484,32 +512,54 @@ void PreparedInference::Conclude(Workspace& w, std::vector<double>& result) cons
     }
 }
 
-void PreparedInference::PredictTable(const float* rows, std::size_t records, int columns,
+bool PreparedInference::PredictTable(const float* rows, std::size_t records, int columns,
                                      std::span<const int> inputColumns,
-                                     std::vector<double>& predictions, int threads) const
+                                     std::vector<double>& predictions, Uncovered* uncovered,
+                                     const std::function<bool()>& stop) const
 {
     predictions.assign(records, std::nan(""));
-    const std::size_t minimumShare = 4096;
-    std::size_t count = std::max(1, threads);
-    count = std::min(count, records / minimumShare + 1);
-    auto work = [&](std::size_t begin, std::size_t end) {
-        auto w = MakeWorkspace();
-        std::vector<double> inputs(static_cast<std::size_t>(antecedentCount));
-        for (std::size_t i = begin; i < end; i++) {
-            const float* row = rows + i * static_cast<std::size_t>(columns);
-            for (int v = 0; v < antecedentCount; v++)
-                inputs[static_cast<std::size_t>(v)] =
-                    row[inputColumns[static_cast<std::size_t>(v)]];
-            double value = 0;
-            if (Infer(inputs, *w, value) == Outcome::Predicted)
-                predictions[i] = value;
+    // Blocks small enough for a prompt stop, large enough that taking a
+    // workspace is nothing beside them.
+    constexpr std::size_t kBlock = 8192;
+    const std::size_t blocks = (records + kBlock - 1) / kBlock;
+    std::vector<Uncovered> missed(blocks);
+    RoomPool<Workspace> rooms;
+    const bool done = ParallelFor(
+        static_cast<int>(blocks),
+        [&](int block, const HaltCheck&) {
+            std::unique_ptr<Workspace> w = rooms.Take();
+            if (w->result.empty())
+                ShapeWorkspace(*w);
+            const std::size_t begin = static_cast<std::size_t>(block) * kBlock;
+            const std::size_t end = std::min(records, begin + kBlock);
+            Uncovered& counts = missed[static_cast<std::size_t>(block)];
+            for (std::size_t i = begin; i < end; i++) {
+                const float* row = rows + i * static_cast<std::size_t>(columns);
+                for (int v = 0; v < antecedentCount; v++)
+                    w->inputs[static_cast<std::size_t>(v)] =
+                        row[inputColumns[static_cast<std::size_t>(v)]];
+                double value = 0;
+                switch (Infer(w->inputs, *w, value)) {
+                case Outcome::Predicted:
+                    predictions[i] = value;
+                    break;
+                case Outcome::NoRuleFired:
+                    counts.noRuleFired++;
+                    break;
+                case Outcome::Contradictory:
+                    counts.contradictory++;
+                    break;
+                }
+            }
+            rooms.Give(std::move(w));
+        },
+        stop);
+    if (uncovered != nullptr) {
+        *uncovered = {};
+        for (const Uncovered& counts : missed) {
+            uncovered->noRuleFired += counts.noRuleFired;
+            uncovered->contradictory += counts.contradictory;
         }
-    };
-    if (count == 1) {
-        work(0, records);
-        return;
     }
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 0; t < count; t++)
-        pool.emplace_back(work, records * t / count, records * (t + 1) / count);
+    return done;
 }

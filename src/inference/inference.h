@@ -3,6 +3,7 @@
 #include "fuzzy/method_tables.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,8 +31,14 @@ class CRuleBase;
 //   Fuzzy_Approximation-logical: the same conclusion over every fired rule;
 //   Fuzzy_Approximation-functional, -func_prod, -func_luk: the maximum over
 //     the fired rules of T(H, B(y)) with T the minimum, the product or the
-//     Lukasiewicz t-norm max(0, H + B(y) - 1).
-// The result is then defuzzified (see defuzzification.h). Only the first
+//     Lukasiewicz t-norm max(0, H + B(y) - 1);
+//   Logical_Deduction-fallback: as Logical_Deduction, and where its result
+//     is contradictory, as Fuzzy_Approximation-functional over every fired
+//     rule.
+// A result that is the same at every grid point (perceived rules with
+// disjoint succedents, for instance) says nothing about the succedent: the
+// record gets no prediction (Contradictory) whatever the defuzzification.
+// Otherwise the result is defuzzified (see defuzzification.h). Only the first
 // succedent is inferred; bases of more than one are refused.
 //
 // Every membership table is built once; a record touches only the sets that
@@ -42,9 +49,14 @@ public:
     enum class Outcome {
         Predicted,
         NoRuleFired,
-        // The rules fired but their result is 0 everywhere (for instance two
-        // fully perceived rules with disjoint succedents).
-        EmptyConclusion,
+        // The rules fired but their result is constant over the universe.
+        Contradictory,
+    };
+
+    // Records of a table without a prediction, by reason.
+    struct Uncovered {
+        std::size_t noRuleFired = 0;
+        std::size_t contradictory = 0;
     };
 
     // Per-thread working memory of Infer; made by MakeWorkspace.
@@ -58,6 +70,8 @@ public:
         std::vector<int> consequentsUsed;
         std::vector<int> order;
         std::vector<std::uint64_t> candidates; // rules non-zero in every input's cell
+        std::vector<std::size_t> groupStarts;
+        std::vector<double> inputs;
         std::vector<double> result;
     };
 
@@ -71,6 +85,8 @@ public:
     ~PreparedInference();
 
     std::unique_ptr<Workspace> MakeWorkspace() const;
+    // Sizes a workspace for this base; after it, Infer allocates nothing.
+    void ShapeWorkspace(Workspace& workspace) const;
 
     // inputs: one value per antecedent. The result set over the succedent's
     // grid goes to conclusion (when given); prediction is set for Predicted.
@@ -90,11 +106,12 @@ public:
     double SuccedentHigh() const { return succedentGrid.high; }
 
     // Predicts every record of a row-major table of floats (columns values a
-    // row) on up to `threads` threads; inputColumns gives the column of each
-    // antecedent. Predictions without a value are NaN.
-    void PredictTable(const float* rows, std::size_t records, int columns,
+    // row) on the worker threads (WorkerThreads()); inputColumns gives the
+    // column of each antecedent. Predictions without a value are NaN. False when stop answered true
+    // (the predictions are then incomplete); an exception of a worker is rethrown here.
+    bool PredictTable(const float* rows, std::size_t records, int columns,
                       std::span<const int> inputColumns, std::vector<double>& predictions,
-                      int threads) const;
+                      Uncovered* uncovered = nullptr, const std::function<bool()>& stop = {}) const;
 
 private:
     struct Grid {
@@ -120,7 +137,7 @@ private:
 
     PreparedInference() = default;
     double Membership(int variable, int set, double input) const;
-    void Conclude(Workspace& w, std::vector<double>& result) const;
+    void Conclude(Workspace& w, InferenceFunction method, std::vector<double>& result) const;
 
     InferenceFunction inference = InferenceFunction::LogicalDeduction;
     DefuzzFunction defuzz = DefuzzFunction::SimpleDefuzzLingExpression;

@@ -5,11 +5,12 @@
 #include "table/csv_reader.h"
 #include "table/data_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
-                                         std::span<const double> actual)
+                                         std::span<const double> actual, std::optional<double> mean)
 {
     PredictionEvaluation e;
     e.records = static_cast<int>(actual.size());
@@ -22,7 +23,7 @@ PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
             present++;
         }
     e.missingActual = e.records - present;
-    e.mean = present == 0 ? 0 : sum / present;
+    e.mean = mean ? *mean : present == 0 ? 0 : sum / present;
     double absolute = 0, squared = 0, meanAbsolute = 0, meanSquared = 0;
     int compared = 0;
     for (std::size_t i = 0; i < actual.size() && i < predictions.size(); i++) {
@@ -58,6 +59,12 @@ std::vector<std::string> EvaluationLines(const PredictionEvaluation& e)
     std::snprintf(line, sizeof line, "Covered: %i (%.2f %%)", e.covered,
                   e.records > 0 ? 100.0 * e.covered / e.records : 0.0);
     lines.emplace_back(line);
+    if (e.contradictory > 0) {
+        std::snprintf(line, sizeof line,
+                      "Contradictory: %i (the fired rules conclude nothing: no prediction)",
+                      e.contradictory);
+        lines.emplace_back(line);
+    }
     if (e.missingActual > 0) {
         std::snprintf(line, sizeof line, "Missing actual values: %i (left out of the errors)",
                       e.missingActual);
@@ -84,9 +91,18 @@ bool MatchAntecedentColumns(const CRuleBase& base, const std::vector<std::string
     for (int v = 0; v < base.GetAntecedentCount(); v++) {
         const std::string& name = base.GetVariableName(v);
         int found = -1;
-        for (std::size_t c = 0; c < names.size() && found < 0; c++)
-            if (names[c] == name && (roles == nullptr || (c < roles->size() && (*roles)[c] == 1)))
-                found = static_cast<int>(c);
+        for (std::size_t c = 0; c < names.size(); c++) {
+            if (names[c] != name || (roles != nullptr && (c >= roles->size() || (*roles)[c] != 1)))
+                continue;
+            if (found >= 0) {
+                // Binding either column would be a guess that can quietly
+                // halve the coverage.
+                error = "the data has more than one column named " + name +
+                        ": the variable of the rule base is ambiguous";
+                return false;
+            }
+            found = static_cast<int>(c);
+        }
         if (found < 0)
             missing += (missing.empty() ? "" : ", ") + name;
         columns.push_back(found);
@@ -113,15 +129,19 @@ int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
     }
     if (base.GetSuccedentCount() == 0)
         return -1;
+    int found = -1;
     for (std::size_t c = 0; c < names.size(); c++)
-        if (names[c] == base.GetVariableName(-1))
-            return static_cast<int>(c);
-    return -1;
+        if (names[c] == base.GetVariableName(-1)) {
+            if (found >= 0)
+                return -2;
+            found = static_cast<int>(c);
+        }
+    return found;
 }
 
 bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
                  const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
-                 std::string& error, int threads)
+                 std::string& error, const std::function<bool()>& stop)
 {
     auto prepared = PreparedInference::Prepare(base, inference, defuzz, error, result.errorRule);
     if (prepared == nullptr)
@@ -129,12 +149,24 @@ bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction de
     std::vector<int> columns;
     if (!MatchAntecedentColumns(base, data.names, roles, columns, error))
         return false;
-    result.succedentName = base.GetVariableName(-1);
-    const std::size_t records = static_cast<std::size_t>(data.rows.size());
-    prepared->PredictTable(data.rows.data(), records, data.rows.columns(), columns,
-                           result.predictions, threads);
-    result.actual.clear();
     const int actual = ActualColumn(base, data.names, roles);
+    if (actual == -2) {
+        error = "the data has more than one column named " + base.GetVariableName(-1) +
+                ": the actual values are ambiguous";
+        return false;
+    }
+    result.succedentName = base.GetVariableName(-1);
+    result.contextLow = prepared->SuccedentLow();
+    result.contextHigh = prepared->SuccedentHigh();
+    const std::size_t records = static_cast<std::size_t>(data.rows.size());
+    PreparedInference::Uncovered uncovered;
+    if (!prepared->PredictTable(data.rows.data(), records, data.rows.columns(), columns,
+                                result.predictions, &uncovered, stop)) {
+        result.stopped = true;
+        error = "stopped";
+        return false;
+    }
+    result.actual.clear();
     if (actual >= 0) {
         result.actual.reserve(records);
         for (std::size_t i = 0; i < records; i++)
@@ -142,12 +174,15 @@ bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction de
                 data.rows[static_cast<int>(i)][static_cast<std::size_t>(actual)]);
         result.evaluation = EvaluatePredictions(result.predictions, result.actual);
     }
+    result.evaluation.contradictory = static_cast<int>(uncovered.contradictory);
     return true;
 }
 
 std::string PredictionsCsv(const PredictionResult& result)
 {
-    std::string text = "record," + result.succedentName;
+    // Named apart from the data, so that the file is never read back as a
+    // column of actual values.
+    std::string text = "record," + result.succedentName + "_predicted";
     const bool actual = !result.actual.empty();
     if (actual)
         text += ",actual";
@@ -156,16 +191,33 @@ std::string PredictionsCsv(const PredictionResult& result)
     for (std::size_t i = 0; i < result.predictions.size(); i++) {
         std::snprintf(field, sizeof field, "%zu,", i + 1);
         text += field;
-        if (!std::isnan(result.predictions[i])) {
-            std::snprintf(field, sizeof field, "%g", result.predictions[i]);
-            text += field;
-        }
+        if (!std::isnan(result.predictions[i]))
+            text += FormatPrediction(result.predictions[i], result.contextLow, result.contextHigh);
         if (actual) {
             std::snprintf(field, sizeof field, ",%g", result.actual[i]);
             text += field;
         }
         text += '\n';
     }
+    return text;
+}
+
+std::string FormatPrediction(double value, double low, double high)
+{
+    const double width = high - low;
+    int decimals = 6;
+    if (width > 0 && std::isfinite(width))
+        decimals = std::clamp(6 - static_cast<int>(std::ceil(std::log10(width))), 0, 15);
+    char field[400];
+    std::snprintf(field, sizeof field, "%.*f", decimals, value);
+    std::string text = field;
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    if (text == "-0")
+        text = "0";
     return text;
 }
 

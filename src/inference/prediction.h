@@ -2,7 +2,9 @@
 
 #include "fuzzy/method_tables.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct DataTable;
 struct PredictionEvaluation {
     int records = 0;
     int covered = 0;       // records with a prediction
+    int contradictory = 0; // records whose fired rules concluded nothing
     int missingActual = 0; // records without an actual value: left out of the errors
     int compared = 0;      // covered records with an actual value
     double mae = 0;        // over the compared records
@@ -25,9 +28,11 @@ struct PredictionEvaluation {
 };
 
 // Errors over the records that have a prediction and an actual value (NaN
-// marks none). The mean is taken over every actual value present.
+// marks none). The mean is taken over every actual value present, unless a
+// mean is given (the training mean of a cross-validation fold).
 PredictionEvaluation EvaluatePredictions(std::span<const double> predictions,
-                                         std::span<const double> actual);
+                                         std::span<const double> actual,
+                                         std::optional<double> mean = std::nullopt);
 
 // The report lines of an evaluation, for the command line and the window.
 std::vector<std::string> EvaluationLines(const PredictionEvaluation& evaluation);
@@ -35,36 +40,46 @@ std::vector<std::string> EvaluationLines(const PredictionEvaluation& evaluation)
 // Everything one prediction run gives.
 struct PredictionResult {
     std::string succedentName;
+    double contextLow = 0; // of the succedent: the precision predictions are printed at
+    double contextHigh = 1;
     std::vector<double> predictions; // one per record, NaN without one
     std::vector<double> actual;      // one per record; empty without the column
     PredictionEvaluation evaluation; // when actual is not empty
     int errorRule = -1;              // the rule whose text failed, after an error
+    bool stopped = false;            // a stop request ended the run: no result
 };
 
-// Column of each antecedent of base in names, matched by name (the first
-// column of that name). With roles (one per column, as the Linguistic
-// variable file reads them), antecedents are sought only among the columns of
-// role 1. False with an error listing every missing name.
+// Column of each antecedent of base in names, matched by name. With roles (one
+// per column, as the Linguistic variable file reads them), antecedents are
+// sought only among the columns of role 1. False with an error listing every
+// missing name, or naming a variable that two candidate columns bear.
 bool MatchAntecedentColumns(const CRuleBase& base, const std::vector<std::string>& names,
                             const std::vector<int>* roles, std::vector<int>& columns,
                             std::string& error);
 
 // The column of the actual values: with roles the one column of role 2,
-// otherwise the column named as base's first succedent; -1 when there is none.
+// otherwise the column named as base's first succedent; -1 when there is none,
+// -2 when two columns bear the succedent's name.
 int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
                  const std::vector<int>* roles);
 
 // Runs the inference of base with the given methods over every record of
-// data. False with an error when the methods cannot run on base (a cell text
-// at fault sets result.errorRule) or a column is missing.
+// data, on the worker threads. False with an error when the methods cannot
+// run on base (a cell text at fault sets result.errorRule), a column is
+// missing or ambiguous, or stop answered true (result.stopped).
 bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
                  const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
-                 std::string& error, int threads);
+                 std::string& error, const std::function<bool()>& stop = {});
 
-// The predictions as CSV: "record,<succedent>" (and ",actual" with actual
-// values), one line per record numbered from 1, an empty field for no
+// The predictions as CSV: "record,<succedent>_predicted" (and ",actual" with
+// actual values), one line per record numbered from 1, an empty field for no
 // prediction.
 std::string PredictionsCsv(const PredictionResult& result);
+
+// A prediction as text at the resolution of a context [low, high]: enough
+// decimals for a millionth of its width, without trailing zeros, so that
+// float noise around 0 prints as 0.
+std::string FormatPrediction(double value, double low, double high);
 
 // Reads a data file for prediction: the table with its names and records.
 // False with an error line when it cannot be read.

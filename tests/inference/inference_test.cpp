@@ -148,6 +148,9 @@ void RunCases(const std::vector<InferCase>& cases)
 const std::vector<std::string> kNested = {R"( "WIDE" | "LOW")", R"( "NARROW" | "HIGH")",
                                           R"( "ignor" | "MID")"};
 
+// Two rules of one antecedent with disjoint succedents.
+const std::vector<std::string> kDisjoint = {R"( "NARROW" | "HIGH")", R"( "NARROW" | "LOW")"};
+
 TEST(Inference, PerceptionKeepsTheMostSpecificOfTheStrongestRules)
 {
     const char* ld = "Logical_Deduction";
@@ -169,19 +172,33 @@ TEST(Inference, PerceptionKeepsTheMostSpecificOfTheStrongestRules)
         {ld, dee, {R"( "NARROW" | "HIGH")", R"( "NARROW" | "UPPER")"}, 5, Outcome::Predicted, 7.5},
         // Two texts of one set: neither is narrower, both are kept.
         {ld, dee, {R"( "NARROW" | "HIGH")", R"( "NW" | "UPPER")"}, 5, Outcome::Predicted, 7.5},
-        // Disjoint succedents perceived fully: the conclusion is empty.
-        {ld,
-         dee,
-         {R"( "NARROW" | "HIGH")", R"( "NARROW" | "LOW")"},
-         5,
-         Outcome::EmptyConclusion,
-         0},
-        // At H = 0.5 the same pair concludes 0.5 everywhere: constant, so the
-        // last of maxima.
-        {ld, dee, {R"( "NARROW" | "HIGH")", R"( "NARROW" | "LOW")"}, 4, Outcome::Predicted, 10},
+        // Disjoint succedents perceived fully conclude 0 everywhere, at
+        // H = 0.5 they conclude 0.5 everywhere: constant either way, no
+        // prediction (not the end of the context).
+        {ld, dee, kDisjoint, 5, Outcome::Contradictory, 0},
+        {ld, dee, kDisjoint, 4, Outcome::Contradictory, 0},
+        {ld, "SimpleCenterOfGravity", kDisjoint, 4, Outcome::Contradictory, 0},
         // No rule fires.
         {ld, dee, {R"( "NARROW" | "HIGH")"}, 0, Outcome::NoRuleFired, 0},
         {ld, dee, {R"( "NARROW" | "HIGH")"}, 9.5, Outcome::NoRuleFired, 0},
+    });
+}
+
+TEST(Inference, FallbackAnswersWherePerceptionContradicts)
+{
+    const char* ldf = "Logical_Deduction-fallback";
+    const char* dee = "SimpDefuzzLingExpression";
+    RunCases({
+        // Perception agrees with itself: as Logical_Deduction.
+        {ldf, dee, kNested, 5, Outcome::Predicted, 8},
+        {ldf, dee, kNested, 4, Outcome::Predicted, 2},
+        // The union of LOW and HIGH: maxima 0, 1, 2 and 8, 9, 10.
+        {ldf, dee, kDisjoint, 5, Outcome::Predicted, 5},
+        // At H = 0.5: min(0.5, LOW) or min(0.5, HIGH), 0.5 on 0..3 and 7..10.
+        {ldf, "MeanOfMaxima", kDisjoint, 4, Outcome::Predicted, 5},
+        // One-sided: HIGH and UPPER perceived together are not constant.
+        {ldf, dee, {R"( "NARROW" | "HIGH")", R"( "NARROW" | "UPPER")"}, 5, Outcome::Predicted, 7.5},
+        {ldf, dee, kDisjoint, 0, Outcome::NoRuleFired, 0},
     });
 }
 
@@ -451,12 +468,44 @@ TEST(Inference, PredictTableOnThreadsEqualsOneByOne)
     const int columns[] = {1};
     std::vector<double> single;
     std::vector<double> threaded;
-    prepared->PredictTable(rows.data(), 20000, 2, columns, single, 1);
-    prepared->PredictTable(rows.data(), 20000, 2, columns, threaded, 3);
+    PreparedInference::Uncovered singleMissed;
+    PreparedInference::Uncovered threadedMissed;
+    setenv("LINGMINE_THREADS", "1", 1);
+    EXPECT_TRUE(prepared->PredictTable(rows.data(), 20000, 2, columns, single, &singleMissed));
+    setenv("LINGMINE_THREADS", "3", 1);
+    EXPECT_TRUE(prepared->PredictTable(rows.data(), 20000, 2, columns, threaded, &threadedMissed));
+    unsetenv("LINGMINE_THREADS");
     ASSERT_EQ(single.size(), 20000u);
-    for (std::size_t i = 0; i < single.size(); i++)
+    std::size_t none = 0;
+    for (std::size_t i = 0; i < single.size(); i++) {
         ASSERT_TRUE(single[i] == threaded[i] || (std::isnan(single[i]) && std::isnan(threaded[i])))
             << i;
+        none += std::isnan(single[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(singleMissed.noRuleFired + singleMissed.contradictory, none);
+    EXPECT_EQ(threadedMissed.noRuleFired, singleMissed.noRuleFired);
+    EXPECT_EQ(threadedMissed.contradictory, singleMissed.contradictory);
+
+    // A stop request ends the work and says so.
+    EXPECT_FALSE(prepared->PredictTable(rows.data(), 20000, 2, columns, single, nullptr,
+                                        [] { return true; }));
+}
+
+TEST(Inference, ContradictoryRecordsAreCountedApart)
+{
+    auto base = SmallBase("Logical_Deduction", "SimpDefuzzLingExpression", kDisjoint);
+    ASSERT_NE(base, nullptr);
+    auto prepared = PrepareOrFail(*base);
+    ASSERT_NE(prepared, nullptr);
+    const std::vector<float> rows = {5, 4, 0, 9.5f, 6};
+    const int columns[] = {0};
+    std::vector<double> predictions;
+    PreparedInference::Uncovered missed;
+    ASSERT_TRUE(prepared->PredictTable(rows.data(), rows.size(), 1, columns, predictions, &missed));
+    EXPECT_EQ(missed.contradictory, 3u);
+    EXPECT_EQ(missed.noRuleFired, 2u);
+    EXPECT_TRUE(std::all_of(predictions.begin(), predictions.end(),
+                            [](double p) { return std::isnan(p); }));
 }
 
 } // namespace
@@ -491,6 +540,50 @@ TEST(PredictionEvaluation, HandCheckedWithGaps)
         EvaluatePredictions(std::vector<double>{none}, std::vector<double>{7});
     EXPECT_EQ(EvaluationLines(nothing).back(),
               "No covered record has an actual value: no errors to compare");
+
+    PredictionEvaluation contradicted = e;
+    contradicted.contradictory = 1;
+    EXPECT_EQ(EvaluationLines(contradicted)[2],
+              "Contradictory: 1 (the fired rules conclude nothing: no prediction)");
+    // A fold's training mean is the baseline, not the mean of the test records.
+    EXPECT_DOUBLE_EQ(EvaluatePredictions(predictions, actual, 1.0).meanMae, (1.0 + 4.0) / 2);
+}
+
+TEST(Prediction, PrintedAtTheResolutionOfTheContext)
+{
+    struct Case {
+        double value, low, high;
+        const char* text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {2.35214e-14, 0, 10, "0"},
+             {-1e-9, 0, 1, "0"},
+             {18.776, 9, 46.6, "18.776"},
+             {16.77071234, 9, 46.6, "16.7707"},
+             {1234.5678, 0, 10000, "1234.57"},
+             {0.000123456, 0, 0.001, "0.000123456"},
+             {25, 9, 46.6, "25"},
+             {-3.5, -10, 10, "-3.5"},
+         })
+        EXPECT_EQ(FormatPrediction(c.value, c.low, c.high), c.text) << c.value;
+}
+
+TEST(Prediction, AmbiguousColumnNamesAreRefused)
+{
+    auto base = SmallBase("Logical_Deduction", "SimpDefuzzLingExpression",
+                          {R"( "WIDE" "NARROW" | "LOW")"}, 2);
+    ASSERT_NE(base, nullptr);
+    std::vector<int> columns;
+    std::string error;
+    EXPECT_TRUE(MatchAntecedentColumns(*base, {"z", "y", "x"}, nullptr, columns, error));
+    EXPECT_EQ(columns, (std::vector<int>{2, 0}));
+    EXPECT_FALSE(MatchAntecedentColumns(*base, {"x", "y", "z", "x"}, nullptr, columns, error));
+    EXPECT_NE(error.find("more than one column named x"), std::string::npos) << error;
+    // Only the candidate columns count: with roles, a second x of role 0 is no rival.
+    const std::vector<int> roles = {1, 2, 1, 0};
+    EXPECT_TRUE(MatchAntecedentColumns(*base, {"x", "y", "z", "x"}, &roles, columns, error));
+    EXPECT_EQ(ActualColumn(*base, {"x", "y", "z", "y"}, nullptr), -2);
+    EXPECT_EQ(ActualColumn(*base, {"x", "y", "z"}, nullptr), 1);
 }
 
 } // namespace
