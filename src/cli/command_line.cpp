@@ -15,6 +15,7 @@
 #include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
+#include "cli/sql_command.h"
 #include "fuzzy/rule_base.h"
 #include "mining/mining_run.h"
 #include "mining/rule_export.h"
@@ -39,6 +40,7 @@ struct Options {
     bool quiet = false;
     std::string delimiter;
     std::vector<std::string> exportPaths;
+    DatabaseOptions db;
 };
 
 std::string AbsolutePath(const std::string& path)
@@ -218,10 +220,12 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
 {
     if (!args.empty() && args[0] == "predict")
         return PredictMain({args.begin() + 1, args.end()}, out, err, stop);
+    if (!args.empty() && args[0] == "sql")
+        return SqlMain({args.begin() + 1, args.end()}, out, err);
 
     Options opt;
     CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
-    app.add_option("DATA", opt.dataPath, "data file (.dat)")->required();
+    app.add_option("DATA", opt.dataPath, "data file (.dat); with --db, the variable file");
     app.add_option("VARS", opt.varPath,
                    "variable file (default: DATA with the extension .var; written with "
                    "defaults when it does not exist)");
@@ -253,6 +257,14 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                    "export the found associations; the extension chooses the format: .csv, "
                    ".json or .fcl (repeatable, one file each time)")
         ->allow_extra_args(false);
+    app.add_option("--db", opt.db.uri,
+                   "mine a database table instead of a data file: postgresql://..., "
+                   "postgresql:SETTINGS or sqlite:PATH (no password: libpq's password file or "
+                   "environment gives it)");
+    app.add_option("--table", opt.db.table, "the table of --db");
+    app.add_option("--order-by", opt.db.orderColumn,
+                   "with --db: the column that orders the records (default: the table's own "
+                   "order)");
     app.set_version_flag("--version", std::string("lingmine ") + LINGMINE_VERSION);
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
@@ -260,10 +272,23 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                "error.\n\n"
                "Other commands (each has its own --help):\n"
                "  lingmine predict RULES DATA [VARS]  predict with a saved rule base\n"
-               "  lingmine tune DATA [VARS]           find good settings by cross-validation");
+               "  lingmine tune DATA [VARS]           find good settings by cross-validation\n"
+               "  lingmine sql --dialect D --table T VARS  print the query that counts a table "
+               "where it lives");
 
     if (const std::optional<int> status = ParseArguments(app, args, out, err))
         return *status;
+    if (opt.db.uri.empty() && app.count("DATA") == 0)
+        return UsageError(app, "DATA is required", err);
+    if (!opt.db.uri.empty()) {
+        // The table stands in for DATA, and the one file named is the
+        // variable file.
+        if (opt.db.table.empty() || app.count("VARS") > 0)
+            return UsageError(app, "--db needs --table and takes no DATA, only VARS", err);
+        opt.varPath =
+            app.count("DATA") == 0 ? DefaultTableVariablePath(opt.db.table) : opt.dataPath;
+        opt.dataPath.clear();
+    }
 
     // A format that cannot be written is a usage error, found before the run.
     for (const std::string& path : opt.exportPaths)
@@ -282,7 +307,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     if (const std::string problem = CheckOutputs(app, opt); !problem.empty())
         return UsageError(app, problem, err);
 
-    if (!FileExists(opt.varPath) && FileExists(opt.dataPath))
+    if (!FileExists(opt.varPath) && !opt.dataPath.empty() && FileExists(opt.dataPath))
         WriteMissingVariableFile(opt, delimiter, err);
 
     MiningParams params;
@@ -324,7 +349,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     host.SetWarnings(&err);
     bool completed = false;
     try {
-        completed = RunMining(host);
+        completed = opt.db.uri.empty() ? RunMining(host)
+                                       : RunOnDatabase(host, opt.db, !FileExists(opt.varPath), err);
     } catch (const std::bad_alloc&) {
         host.EndProgress();
         out.flush();
@@ -343,7 +369,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "lingmine: stopped\n";
         return 1;
     }
-    if (completed && params.method == MiningMethod::Linguistic && !IsOwnRegularFile(opt.dataPath))
+    if (completed && params.method == MiningMethod::Linguistic && opt.db.uri.empty() &&
+        !IsOwnRegularFile(opt.dataPath))
         err << "lingmine: the data is no regular file of its own; no rule bases were written "
                "beside it\n";
 

@@ -333,7 +333,12 @@ bool RunMining(MiningHost& host)
     ReportCsvNotes(host, csv);
     if (host.StopRequested())
         return false;
+    return RunMiningOnTable(host, params, *checked, table, shape);
+}
 
+bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
+                      DataTable& table, DataShape& shape)
+{
     for (const std::string& line :
          MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
         host.Warn(line);
@@ -341,9 +346,9 @@ bool RunMining(MiningHost& host)
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)
-        tested = RunLinguistic(host, params, *checked, table, shape, roles);
+        tested = RunLinguistic(host, params, checked, table, shape, roles);
     else
-        tested = RunFTransform(host, params.varPath, *checked, table, shape, roles);
+        tested = RunFTransform(host, params.varPath, checked, table, shape, roles);
     if (tested < 0)
         return false;
 

@@ -1,0 +1,175 @@
+#include "db/label_intervals.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "fuzzy/ling_term.h"
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/universe.h"
+#include "mining/context_universe.h"
+#include "mining/mining_host.h"
+
+namespace {
+
+// Floats in ascending order of their keys, one key apart when they are
+// neighbours; -0 and +0 share key 0.
+std::int64_t FloatKey(float f)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return (bits & 0x80000000u) != 0 ? -static_cast<std::int64_t>(bits & 0x7fffffffu)
+                                     : static_cast<std::int64_t>(bits);
+}
+
+float KeyFloat(std::int64_t key)
+{
+    return key >= 0 ? std::bit_cast<float>(static_cast<std::uint32_t>(key))
+                    : std::bit_cast<float>(static_cast<std::uint32_t>(-key) | 0x80000000u);
+}
+
+// The finite floats run from the key of -FLT_MAX to that of FLT_MAX.
+const std::int64_t kLowestKey = FloatKey(-std::numeric_limits<float>::max());
+const std::int64_t kHighestKey = FloatKey(std::numeric_limits<float>::max());
+
+std::string DescribeFloat(CLinguisticSettings& settings, int rangeCode, float f)
+{
+    CLingTerm term; // a fresh record, as the labelling of the records starts from
+    settings.DescribeValue(f, term, rangeCode);
+    std::string text;
+    term.PrintAbbreviated(text);
+    return text;
+}
+
+// Labels of float keys, numbered in order of first request.
+class KeyLabels {
+public:
+    KeyLabels(CLinguisticSettings& settings, int rangeCode, ColumnLabelling& out)
+        : settings_(settings), rangeCode_(rangeCode), out_(out)
+    {
+    }
+
+    int At(std::int64_t key)
+    {
+        const float f = KeyFloat(key);
+        const std::string text = DescribeFloat(settings_, rangeCode_, f);
+        const auto found = std::find(out_.labels.begin(), out_.labels.end(), text);
+        if (found != out_.labels.end())
+            return static_cast<int>(found - out_.labels.begin());
+        out_.labels.push_back(text);
+        out_.representative.push_back(f);
+        return static_cast<int>(out_.labels.size()) - 1;
+    }
+
+private:
+    CLinguisticSettings& settings_;
+    int rangeCode_;
+    ColumnLabelling& out_;
+};
+
+} // namespace
+
+int ColumnLabelling::LabelOf(double x) const
+{
+    if (std::isnan(x))
+        return -1;
+    for (std::size_t i = 0; i < bounds.size(); ++i)
+        if (x < bounds[i] || (inclusive[i] && x == bounds[i]))
+            return intervalLabel[i];
+    return intervalLabel.back();
+}
+
+std::string LabelOfValue(CLinguisticSettings& settings, int rangeCode, double x)
+{
+    return DescribeFloat(settings, rangeCode, static_cast<float>(x));
+}
+
+ColumnLabelling LabelColumn(CLinguisticSettings& settings, int rangeCode)
+{
+    ColumnLabelling result;
+    KeyLabels labelOf(settings, rangeCode, result);
+    const double low = settings.GetLow();
+    const double high = settings.GetHigh();
+    // Below the context's low end and above its high end the normalised value
+    // is clipped: one label on each side. The search runs a float beyond both.
+    const std::int64_t first = std::max(kLowestKey, FloatKey(static_cast<float>(low)) - 1);
+    const std::int64_t last = std::min(kHighestKey, FloatKey(static_cast<float>(high)) + 1);
+
+    // Samples even in value and even in key (dense near zero), and the
+    // points of every shape with their neighbours, where steps are likeliest.
+    std::vector<std::int64_t> keys{first, last};
+    constexpr int kSamples = 16384;
+    for (int i = 1; i < kSamples; ++i) {
+        const double t = static_cast<double>(i) / kSamples;
+        keys.push_back(
+            std::clamp(FloatKey(static_cast<float>(low + (high - low) * t)), first, last));
+        keys.push_back(first + static_cast<std::int64_t>(static_cast<double>(last - first) * t));
+    }
+    for (const auto& row : settings.shapeTable)
+        for (double p : row)
+            for (double x : {low + p * (high - low), p * high, p * low})
+                if (std::isfinite(x))
+                    for (std::int64_t d = -2; d <= 2; ++d)
+                        keys.push_back(
+                            std::clamp(FloatKey(static_cast<float>(x)) + d, first, last));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+    std::vector<std::int64_t> steps; // keys whose label differs from the key before
+    int current = labelOf.At(keys[0]);
+    result.intervalLabel.push_back(current);
+    for (std::size_t s = 1; s < keys.size(); ++s) {
+        const int next = labelOf.At(keys[s]);
+        std::int64_t from = keys[s - 1];
+        // Every step between two samples of different labels, found by
+        // halving: after each, the rest of the stretch is searched again.
+        while (current != next) {
+            std::int64_t a = from;
+            std::int64_t b = keys[s];
+            while (b - a > 1) {
+                const std::int64_t mid = a + (b - a) / 2;
+                if (labelOf.At(mid) == current)
+                    a = mid;
+                else
+                    b = mid;
+            }
+            steps.push_back(b);
+            current = labelOf.At(b);
+            result.intervalLabel.push_back(current);
+            from = b;
+        }
+    }
+    for (std::int64_t step : steps) {
+        const float below = KeyFloat(step - 1);
+        const float above = KeyFloat(step);
+        // Exact in a double: a float's significand and one bit more.
+        const double midpoint = (static_cast<double>(below) + static_cast<double>(above)) / 2;
+        result.bounds.push_back(midpoint);
+        result.inclusive.push_back(FloatKey(static_cast<float>(midpoint)) == step - 1 ? 1 : 0);
+    }
+    return result;
+}
+
+std::optional<std::vector<ColumnLabelling>>
+LabelTableColumns(const std::vector<std::string>& names, const std::vector<float>& low,
+                  const std::vector<float>& high, const std::vector<int>& columns, int rangeCode)
+{
+    const int width = static_cast<int>(names.size());
+    std::unique_ptr<CUniverse> universe = BuildContextUniverse(low, high, width);
+    if (!universe || width == 0)
+        return std::nullopt;
+    // The run's base of the records: every column an antecedent but the last.
+    std::vector<int> roles(names.size(), 0);
+    roles.back() = 1;
+    CRuleBase base(width - 1, 1, names, roles, *universe, kDiscretisation);
+    std::vector<ColumnLabelling> labellings;
+    for (int c : columns) {
+        const VariableIndex variable = c < width - 1 ? c : SuccedentIndex(0);
+        labellings.push_back(
+            LabelColumn(*static_cast<CLinguisticSettings*>(base.GetSettings(variable)), rangeCode));
+    }
+    return labellings;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CLinguisticSettings;
+
+// The labelling of one column as a function of the value in the database: the
+// value is read as a double and becomes a 32-bit float before its best
+// expression is chosen, so the label is piecewise constant along the doubles,
+// with each step at the midpoint of two neighbouring floats (a value on the
+// midpoint goes where the conversion's ties-to-even rounding takes it).
+struct ColumnLabelling {
+    // The distinct labels (abbreviated expression texts), in ascending order
+    // of the values that first get them.
+    std::vector<std::string> labels;
+    // A float that gets each label, for rebuilding records from counts.
+    std::vector<float> representative;
+    // Interval i holds the values below bounds[i] (up to and including it when
+    // inclusive[i]) that no earlier interval holds; the last interval holds
+    // every other value.
+    std::vector<double> bounds;
+    std::vector<char> inclusive;
+    std::vector<int> intervalLabel; // one per interval: bounds.size() + 1
+
+    // The label of the interval a double falls in (NaN: none, -1).
+    int LabelOf(double x) const;
+};
+
+// The labelling of a column under `settings` (the column's own, with its
+// context) and the description mode `rangeCode`.
+ColumnLabelling LabelColumn(CLinguisticSettings& settings, int rangeCode);
+
+// The label of one value as the local run gives it (the text of the best
+// expression of the float nearest x).
+std::string LabelOfValue(CLinguisticSettings& settings, int rangeCode, double x);
+
+// The labellings of the listed columns (ascending indices) of a table with
+// these names and contexts, each under the settings its variable gets in the
+// run. Nothing when some context has equal ends.
+std::optional<std::vector<ColumnLabelling>>
+LabelTableColumns(const std::vector<std::string>& names, const std::vector<float>& low,
+                  const std::vector<float>& high, const std::vector<int>& columns, int rangeCode);

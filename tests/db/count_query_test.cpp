@@ -1,0 +1,129 @@
+#include "db/count_query.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SqlText, IdentifiersAreQuotedWholeByEachDialect)
+{
+    struct Case {
+        SqlDialect dialect;
+        const char* name;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {SqlDialect::PostgreSql, "mpg", "\"mpg\""},
+        {SqlDialect::PostgreSql, "t\"; DROP TABLE x; --", "\"t\"\"; DROP TABLE x; --\""},
+        {SqlDialect::Sqlite, "a\"\"b", "\"a\"\"\"\"b\""},
+        {SqlDialect::DuckDb, "Mixed Case", "\"Mixed Case\""},
+        {SqlDialect::Trino, "x\"", "\"x\"\"\""},
+        {SqlDialect::Spark, "a`b", "`a``b`"},
+        // A double quote means nothing inside backquotes, nor a backquote
+        // inside double quotes.
+        {SqlDialect::Spark, "a\"b", "`a\"b`"},
+        {SqlDialect::PostgreSql, "a`b", "\"a`b\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteIdentifier(c.dialect, c.name), c.quoted) << c.name;
+    EXPECT_EQ(StringLiteral("it's"), "'it''s'");
+}
+
+TEST(SqlText, DoubleLiteralsReadBackExactlyAndAreDoubles)
+{
+    for (double x : {0.1, -2.5, 1.0, 5.5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                     123456789.0, 3.0000001192092896, -0.0}) {
+        const std::string literal = DoubleLiteral(x);
+        EXPECT_NE(literal.find('E'), std::string::npos) << literal;
+        const double back = std::strtod(literal.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&back, &x, sizeof x), 0) << literal;
+    }
+    EXPECT_EQ(DoubleLiteral(0.1), "1E-01");
+}
+
+TEST(SqlText, ConditionSetsRunByLengthThenPositions)
+{
+    const std::vector<std::vector<int>> expected{{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}};
+    EXPECT_EQ(ConditionSets(3, 2), expected);
+    EXPECT_EQ(ConditionSets(3, 5).size(), 7u);
+    EXPECT_TRUE(ConditionSets(0, 2).empty());
+}
+
+// A labelling with an exclusive and an inclusive bound.
+ColumnLabelling ThreeLabels()
+{
+    ColumnLabelling l;
+    l.labels = {"sm", "me", "bi"};
+    l.representative = {1.0f, 2.0f, 3.0f};
+    l.bounds = {1.5, 2.5000001192092896};
+    l.inclusive = {0, 1};
+    l.intervalLabel = {0, 1, 2};
+    return l;
+}
+
+CountQuerySpec Spec(SqlDialect dialect, int maxLength)
+{
+    CountQuerySpec spec;
+    spec.dialect = dialect;
+    spec.table = "t\"; DROP TABLE x; --";
+    if (dialect == SqlDialect::Spark || dialect == SqlDialect::Trino)
+        spec.orderColumn = "row id";
+    spec.antecedents = {{"a", ThreeLabels()}, {"b\"c", ThreeLabels()}, {"d`e", ThreeLabels()}};
+    ColumnLabelling one;
+    one.labels = {"ze"};
+    one.representative = {0.0f};
+    one.intervalLabel = {0};
+    spec.succedents = {{"s", ThreeLabels()}, {"flat", one}};
+    spec.maxLength = maxLength;
+    return spec;
+}
+
+// The queries of every dialect, full length and up to two antecedents, are
+// kept as files checked against each engine's documented syntax;
+// LINGMINE_WRITE_GOLDEN=1 rewrites them after a deliberate change.
+TEST(CountQuery, MatchesTheReviewedTextOfEachDialect)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(LINGMINE_SOURCE_DIR) / "tests/db/golden";
+    const bool write = std::getenv("LINGMINE_WRITE_GOLDEN") != nullptr;
+    for (const char* name : {"postgresql", "sqlite", "duckdb", "spark", "trino"})
+        for (int k : {0, 2}) {
+            const std::string query = CountQuery(Spec(*ParseSqlDialect(name), k));
+            const auto path = folder / (std::string(name) + (k == 0 ? "-full.sql" : "-k2.sql"));
+            if (write) {
+                std::ofstream(path, std::ios::binary) << query;
+                continue;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream expected;
+            expected << in.rdbuf();
+            EXPECT_EQ(query, expected.str()) << path;
+        }
+}
+
+TEST(CountQuery, SplitsGroupingSetsAnEngineCaps)
+{
+    // Fourteen antecedents up to length 5: 3472 sets, more than one GROUP BY
+    // takes in Trino.
+    CountQuerySpec spec = Spec(SqlDialect::Trino, 5);
+    spec.antecedents.clear();
+    for (int i = 0; i < 14; ++i)
+        spec.antecedents.push_back({"v" + std::to_string(i), ThreeLabels()});
+    const std::string query = CountQuery(spec);
+    std::size_t selects = 0;
+    for (std::size_t at = query.find("GROUPING SETS"); at != std::string::npos;
+         at = query.find("GROUPING SETS", at + 1))
+        ++selects;
+    EXPECT_EQ(selects, 2u);
+    EXPECT_NE(query.find("UNION ALL\nSELECT"), std::string::npos);
+    EXPECT_EQ(CountQuery(Spec(SqlDialect::PostgreSql, 4)).find("UNION ALL"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+WITH record_values AS (
+  SELECT
+    CAST(`a` AS DOUBLE) AS a0,
+    CAST(`b"c` AS DOUBLE) AS a1,
+    CAST(`d``e` AS DOUBLE) AS a2,
+    CAST(`s` AS DOUBLE) AS s0,
+    CAST(`flat` AS DOUBLE) AS s1,
+    row_number() OVER (ORDER BY `row id`) AS record
+  FROM `t"; DROP TABLE x; --`
+  WHERE `a` IS NOT NULL AND `b"c` IS NOT NULL AND `d``e` IS NOT NULL AND `s` IS NOT NULL AND `flat` IS NOT NULL
+),
+labelled AS (
+  SELECT
+    CASE WHEN a0 < 1.5E+00 THEN 'sm' WHEN a0 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a0,
+    CASE WHEN a1 < 1.5E+00 THEN 'sm' WHEN a1 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a1,
+    CASE WHEN a2 < 1.5E+00 THEN 'sm' WHEN a2 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a2,
+    CASE WHEN s0 < 1.5E+00 THEN 'sm' WHEN s0 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS s0,
+    'ze' AS s1,
+    record
+  FROM record_values
+)
+SELECT a0, a1, a2, s0, s1, count(*) AS n, min(record) AS first_record
+FROM labelled
+GROUP BY GROUPING SETS (
+  (a0, s0, s1),
+  (a1, s0, s1),
+  (a2, s0, s1),
+  (a0, a1, s0, s1),
+  (a0, a2, s0, s1),
+  (a1, a2, s0, s1)
+)
+ORDER BY first_record

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The reports of runs on database tables against those of the same rows read
+# from files: every bundled table (and one with missing values), loaded with
+# COPY into a PostgreSQL server started here and into a SQLite file, for
+# every quantifier and condition length. The server runs as an unprivileged
+# user in a scratch folder, on a Unix socket only, and is stopped however the
+# test ends.
+#   server_reports.sh LINGMINE EXAMPLES_DIR WORK_DIR
+set -u
+lingmine=$1
+examples=$2
+work=$3
+
+python=/usr/bin/python3
+# shellcheck source=tests/db/scratch_server.sh
+source "$(dirname "$0")/scratch_server.sh"
+
+rm -rf "$work"
+mkdir -p "$work"
+trap scratch_server_stop EXIT
+scratch_server_start
+started=$?
+if [ $started = 77 ]; then
+  echo "skipped"
+  exit 77
+fi
+[ $started = 0 ] || exit 1
+conn="postgresql:$pg_settings"
+
+# name data-file var-file: a CSV copy of the data (comments dropped, a .dat
+# file's blanks made commas) is loaded into both databases.
+tables=()
+declare -A local_data
+add_table() {
+  local name=$1 data=$2 vars=$3
+  case "$data" in
+    *.csv) grep -v '^#' "$data" >"$work/$name.csv" ;;
+    *) grep -v -e '^#' -e '^[[:space:]]*$' "$data" | sed -e 's/^[[:space:]]*//' \
+         -e 's/[[:space:]][[:space:]]*$//' -e 's/[[:space:]][[:space:]]*/,/g' >"$work/$name.csv" ;;
+  esac
+  cp "$vars" "$work/$name.var"
+  # The local run reads a copy of the bundled file itself.
+  mkdir -p "$work/local"
+  cp "$data" "$work/local/"
+  local_data[$name]=$work/local/$(basename "$data")
+  tables+=("$name")
+}
+add_table cars_dat "$examples/cars.dat" "$examples/cars.var"
+add_table cars_csv "$examples/cars.csv" "$examples/cars.var"
+add_table seattle "$examples/seattle.dat" "$examples/seattle.var"
+# Missing values in several columns, none in others.
+grep -v '^#' "$examples/cars.csv" |
+  awk -F, 'BEGIN { OFS = "," } NR > 1 && NR % 9 == 0 { $3 = "" } NR > 1 && NR % 14 == 0 { $6 = "" } { print }' \
+  >"$work/gaps.csv"
+cp "$examples/cars.var" "$work/gaps.var"
+local_data[gaps]=$work/gaps.csv
+tables+=(gaps)
+
+for t in "${tables[@]}"; do
+  scratch_load_csv "$t" "$work/$t.csv" || exit 1
+done
+specs=()
+for t in "${tables[@]}"; do specs+=("$t=$work/$t.csv"); done
+"$python" "$(dirname "$0")/load_sqlite.py" "$work/tables.db" "${specs[@]}" || exit 1
+
+failed=0
+runs=0
+for t in "${tables[@]}"; do
+  for q in implicational reduction symmetrical; do
+    for k in full 1 2 3; do
+      opts=(--quantifier "$q" --quiet)
+      [ "$k" != full ] && opts+=(--max-length "$k")
+      "$lingmine" "${local_data[$t]}" "$work/$t.var" "${opts[@]}" >"$work/local.out" 2>"$work/local.err"
+      local_status=$?
+      for source in "$conn" "sqlite:$work/tables.db"; do
+        "$lingmine" --db "$source" --table "$t" "$work/$t.var" "${opts[@]}" >"$work/db.out" 2>"$work/db.err"
+        status=$?
+        runs=$((runs + 1))
+        if [ $status != $local_status ] || ! cmp -s "$work/local.out" "$work/db.out"; then
+          echo "FAILED: $t $q $k ${source%%:*} (status $status, local $local_status)"
+          cat "$work/db.err"
+          diff "$work/local.out" "$work/db.out" | head -n 20
+          failed=1
+        fi
+      done
+    done
+  done
+done
+echo "$runs database runs compared"
+exit $failed
