@@ -1,11 +1,16 @@
 #include "db/count_query.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +129,38 @@ TEST(CountQuery, SplitsGroupingSetsAnEngineCaps)
     EXPECT_EQ(selects, 2u);
     EXPECT_NE(query.find("UNION ALL\nSELECT"), std::string::npos);
     EXPECT_EQ(CountQuery(Spec(SqlDialect::PostgreSql, 4)).find("UNION ALL"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// SQLite reads decimal literals with its own routine, not the C library's:
+// the bounds it compares with must still be the very doubles written.
+TEST(SqlText, SqliteReadsTheLiteralsBackExactly)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    std::mt19937_64 random(99);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    std::vector<double> values{1.5, 2.5000001192092896, 5.5e-324, 1.7976931348623157e308};
+    for (int i = 0; i < 5000; ++i) {
+        // Midpoints of neighbouring floats, as the bounds are.
+        const float f = std::bit_cast<float>(bits(random));
+        if (std::isfinite(f) && std::isfinite(std::nextafter(f, INFINITY)))
+            values.push_back(
+                (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2);
+    }
+    for (double x : values) {
+        const std::string sql = "SELECT " + DoubleLiteral(x);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const double back = sqlite3_column_double(statement, 0);
+        sqlite3_finalize(statement);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(x)) << sql;
+    }
+    sqlite3_close(db);
 }
 
 } // namespace
