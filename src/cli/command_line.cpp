@@ -16,6 +16,7 @@
 #include "cli/cli_host.h"
 #include "cli/predict_command.h"
 #include "cli/sql_command.h"
+#include "cli/tune_command.h"
 #include "fuzzy/rule_base.h"
 #include "mining/mining_run.h"
 #include "mining/rule_export.h"
@@ -222,6 +223,8 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         return PredictMain({args.begin() + 1, args.end()}, out, err, stop);
     if (!args.empty() && args[0] == "sql")
         return SqlMain({args.begin() + 1, args.end()}, out, err);
+    if (!args.empty() && args[0] == "tune")
+        return TuneMain({args.begin() + 1, args.end()}, out, err, showProgress, stop);
 
     Options opt;
     CLI::App app{"Mines linguistic associations from a table of numeric data.", "lingmine"};
