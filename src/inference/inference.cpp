@@ -181,6 +181,15 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
         p.ruleOrigin.push_back(r);
     }
     p.totalRules = rules;
+    for (const std::vector<double>& b : p.consequents) {
+        std::size_t from = 0;
+        std::size_t to = b.size();
+        while (from < to && b[from] == 0)
+            from++;
+        while (to > from && b[to - 1] == 0)
+            to--;
+        p.consequentSupport.emplace_back(from, to);
+    }
 
     for (VariableSets& sets : p.antecedents) {
         const int points = sets.grid.points;
@@ -481,29 +490,66 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
             take(w.fired[i], w.firedDegree[i]);
     }
 
-    const bool logical = method == InferenceFunction::LogicalDeduction ||
-                         method == InferenceFunction::FuzzyApproximationLogical;
+    // The loops below are written on plain values, branch-free, so that the
+    // compiler keeps them in registers; each gives the same bits as the
+    // formula in the comment above the class.
+    double* __restrict out = result.data();
+    if (method == InferenceFunction::LogicalDeduction) {
+        // Every kept rule has the degree top, and 1 - top + b rounds
+        // monotonically in b: the conclusion is min(1, 1 - top + min of the
+        // kept succedent sets).
+        const double top = w.consequentDegree[static_cast<std::size_t>(w.consequentsUsed[0])];
+        std::fill(result.begin(), result.end(), 1.0);
+        for (int c : w.consequentsUsed) {
+            const double* __restrict b = consequents[static_cast<std::size_t>(c)].data();
+            for (std::size_t k = 0; k < points; k++)
+                out[k] = b[k] < out[k] ? b[k] : out[k];
+            w.consequentDegree[static_cast<std::size_t>(c)] = 0;
+        }
+        const double base = 1 - top;
+        for (std::size_t k = 0; k < points; k++) {
+            const double v = base + out[k];
+            out[k] = v < 1.0 ? v : 1.0;
+        }
+        return;
+    }
+    const bool logical = method == InferenceFunction::FuzzyApproximationLogical;
     std::fill(result.begin(), result.end(), logical ? 1.0 : 0.0);
     for (int c : w.consequentsUsed) {
         const double h = w.consequentDegree[static_cast<std::size_t>(c)];
-        const std::vector<double>& b = consequents[static_cast<std::size_t>(c)];
+        const double* __restrict b = consequents[static_cast<std::size_t>(c)].data();
+        // The t-norms are 0 where the succedent set is: only its support
+        // can raise the result.
+        const auto [from, to] = logical ? std::pair<std::size_t, std::size_t>{0, points}
+                                        : consequentSupport[static_cast<std::size_t>(c)];
         switch (method) {
-        case InferenceFunction::LogicalDeduction:
-        case InferenceFunction::FuzzyApproximationLogical:
-            for (std::size_t k = 0; k < points; k++)
-                result[k] = std::min(result[k], std::min(1.0, 1 - h + b[k]));
+        case InferenceFunction::FuzzyApproximationLogical: {
+            const double base = 1 - h;
+            for (std::size_t k = from; k < to; k++) {
+                double v = base + b[k];
+                v = v < 1.0 ? v : 1.0;
+                out[k] = v < out[k] ? v : out[k];
+            }
             break;
+        }
         case InferenceFunction::FuzzyApproximationFunctional:
-            for (std::size_t k = 0; k < points; k++)
-                result[k] = std::max(result[k], std::min(h, b[k]));
+            for (std::size_t k = from; k < to; k++) {
+                const double v = b[k] < h ? b[k] : h;
+                out[k] = out[k] < v ? v : out[k];
+            }
             break;
         case InferenceFunction::FuzzyApproximationFuncProd:
-            for (std::size_t k = 0; k < points; k++)
-                result[k] = std::max(result[k], h * b[k]);
+            for (std::size_t k = from; k < to; k++) {
+                const double v = h * b[k];
+                out[k] = out[k] < v ? v : out[k];
+            }
             break;
         case InferenceFunction::FuzzyApproximationFuncLuk:
-            for (std::size_t k = 0; k < points; k++)
-                result[k] = std::max(result[k], std::max(0.0, h + b[k] - 1));
+            for (std::size_t k = from; k < to; k++) {
+                double v = h + b[k] - 1;
+                v = 0.0 < v ? v : 0.0;
+                out[k] = out[k] < v ? v : out[k];
+            }
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRuleBase;
@@ -149,6 +150,8 @@ private:
     std::vector<VariableSets> antecedents;
     Grid succedentGrid;
     std::vector<std::vector<double>> consequents;
+    // Grid points [first, last) where each succedent set is non-zero.
+    std::vector<std::pair<std::size_t, std::size_t>> consequentSupport;
     // ruleSets[r * antecedentCount + v]: set of antecedent v in enabled rule r.
     std::vector<int> ruleSets;
     std::vector<int> ruleConsequent;
