@@ -6,14 +6,18 @@
 # lingmine itself and the bytes that reached it: the data file for the local
 # run, the count table's values for the database runs.
 # Usage: bench/db_bench.sh [BUILD_DIR]   (default build-bench, Release)
+# RECORDS sets the table's length (default 1000000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${RUNS:-3}
 records=${RECORDS:-1000000}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLINGMINE_GUI=OFF >/dev/null
-cmake --build "$build" -j 2 --target lingmine gen_data >/dev/null
+# NO_BUILD=1 takes the build folder as it is.
+if [ -z "${NO_BUILD:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLINGMINE_GUI=OFF >/dev/null
+  cmake --build "$build" -j 2 --target lingmine gen_data >/dev/null
+fi
 
 work=$(mktemp -d)
 # shellcheck source=tests/db/scratch_server.sh
@@ -24,7 +28,9 @@ source bench/best_of.sh
 
 "$build/bench/gen_data" --records "$records" --columns 8 --csv -o "$work/big.csv"
 scratch_server_start
-/usr/bin/time -f "  PostgreSQL COPY load: %e s" scratch_load_csv big "$work/big.csv"
+start=$(date +%s.%N)
+scratch_load_csv big "$work/big.csv"
+echo "  PostgreSQL COPY load: $(awk "BEGIN{printf \"%.2f\", $(date +%s.%N) - $start}") s"
 /usr/bin/time -f "  SQLite load: %e s" /usr/bin/python3 tests/db/load_sqlite.py "$work/big.db" \
   "big=$work/big.csv"
 # The default variable file of the local run serves all runs.
@@ -39,8 +45,8 @@ for k in full 3; do
   printf '%-34s %8s %8s %12s %10s\n' "local, $k" "$t" "$c" "$(stat -c %s "$work/big.csv")" "$m"
   for source in "postgresql:$pg_settings" "sqlite:$work/big.db"; do
     read -r t c m < <(best_of "$build/lingmine" --db "$source" --table big "$work/big-db.var" "${opts[@]}")
-    "$build/lingmine" --db "$source" --table big "$work/big-db.var" "${opts[@]}" 2>"$work/note" >/dev/null
-    bytes=$(sed -n 's/.*rows of counts, \([0-9]*\) bytes received.*/\1/p' "$work/note")
+    # The last run's messages name the bytes it received.
+    bytes=$(sed -n 's/.*rows of counts, \([0-9]*\) bytes received.*/\1/p' "$work/err")
     printf '%-34s %8s %8s %12s %10s\n' "${source%%:*}, $k" "$t" "$c" "$bytes" "$m"
   done
 done

@@ -56,22 +56,31 @@ std::string Alias(const char* prefix, std::size_t i)
     return prefix + std::to_string(i);
 }
 
-std::string LabelCase(const ColumnLabelling& labelling, const std::string& value)
+// The label number of the intervals first..last, a balanced search over
+// their bounds: a handful of comparisons per value instead of one per bound.
+std::string LabelSearch(const ColumnLabelling& labelling, const std::string& value,
+                        std::size_t first, std::size_t last)
 {
-    if (labelling.bounds.empty())
-        return StringLiteral(
-            labelling.labels[static_cast<std::size_t>(labelling.intervalLabel[0])]);
-    std::string text = "CASE";
-    for (std::size_t i = 0; i < labelling.bounds.size(); ++i)
-        text +=
-            " WHEN " + value + (labelling.inclusive[i] ? " <= " : " < ") +
-            DoubleLiteral(labelling.bounds[i]) + " THEN " +
-            StringLiteral(labelling.labels[static_cast<std::size_t>(labelling.intervalLabel[i])]);
-    text +=
-        " ELSE " +
-        StringLiteral(labelling.labels[static_cast<std::size_t>(labelling.intervalLabel.back())]) +
-        " END";
-    return text;
+    bool one = true;
+    for (std::size_t i = first + 1; i <= last && one; ++i)
+        one = labelling.intervalLabel[i] == labelling.intervalLabel[first];
+    if (one)
+        return std::to_string(labelling.intervalLabel[first]);
+    // Intervals first..middle lie below bound `middle`.
+    const std::size_t middle = first + (last - first) / 2;
+    return "CASE WHEN " + value + (labelling.inclusive[middle] ? " <= " : " < ") +
+           DoubleLiteral(labelling.bounds[middle]) + " THEN " +
+           LabelSearch(labelling, value, first, middle) + " ELSE " +
+           LabelSearch(labelling, value, middle + 1, last) + " END";
+}
+
+// The numbers' labels, for the reader of the query: our own texts only.
+std::string LabelComment(const std::string& alias, const ColumnLabelling& labelling)
+{
+    std::string text = "-- " + alias + ":";
+    for (std::size_t l = 0; l < labelling.labels.size(); ++l)
+        text += (l > 0 ? ", " : " ") + std::to_string(l) + " " + labelling.labels[l];
+    return text + "\n";
 }
 
 } // namespace
@@ -114,17 +123,6 @@ std::string DoubleLiteral(double value)
         if (c == 'e')
             c = 'E';
     return literal;
-}
-
-std::string StringLiteral(std::string_view text)
-{
-    std::string literal = "'";
-    for (char c : text) {
-        literal += c;
-        if (c == '\'')
-            literal += '\'';
-    }
-    return literal + "'";
 }
 
 bool HasOwnRecordOrder(SqlDialect dialect)
@@ -179,15 +177,20 @@ std::string CountQuery(const CountQuerySpec& spec)
     std::vector<std::string> values;
     std::vector<std::string> present;
     std::vector<std::string> labels;
+    std::string comments = "-- Label numbers of the columns a0, ... (antecedents) and s0, ... "
+                           "(succedents):\n";
     for (const Labelled& c : columns) {
         const std::string name = QuoteIdentifier(d, c.column->name);
         values.push_back("    CAST(" + name + " AS " + SqlDoubleType(d) + ") AS " + c.alias +
                          ",\n");
         present.push_back(name + " IS NOT NULL");
-        labels.push_back("    " + LabelCase(c.column->labelling, c.alias) + " AS " + c.alias +
-                         ",\n");
+        labels.push_back("    " +
+                         LabelSearch(c.column->labelling, c.alias, 0,
+                                     c.column->labelling.intervalLabel.size() - 1) +
+                         " AS " + c.alias + ",\n");
+        comments += LabelComment(c.alias, c.column->labelling);
     }
-    std::string query = "WITH record_values AS (\n  SELECT\n";
+    std::string query = comments + "WITH record_values AS (\n  SELECT\n";
     for (const std::string& v : values)
         query += v;
     query += "    row_number() OVER (" + order + ") AS record\n";

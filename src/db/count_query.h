@@ -25,9 +25,6 @@ std::string DoubleLiteral(double value);
 // The dialect's name of the double type.
 const char* SqlDoubleType(SqlDialect dialect);
 
-// A text of our own as a string literal (single quotes doubled).
-std::string StringLiteral(std::string_view text);
-
 // A column of the count query and the intervals of its labels.
 struct CountColumn {
     std::string name;
@@ -51,9 +48,11 @@ struct CountQuerySpec {
 bool HasOwnRecordOrder(SqlDialect dialect);
 
 // The query whose rows are the count table: one label column per antecedent
-// (a2, a1, ...: NULL when the antecedent is outside the row's condition) and
-// per succedent (s0, ...), the number of records with those labels (n) and
-// the 1-based number of the first of them in record order (first_record).
+// (a0, a1, ...: NULL when the antecedent is outside the row's condition) and
+// per succedent (s0, ...), each label as its position in the column's
+// labelling (comment lines at the top name them), the number of records with
+// those labels (n) and the 1-based number of the first of them in record
+// order (first_record).
 // Only records with a value in every column of the query count, as a local
 // run leaves out incomplete records. Rows come in order of first_record.
 std::string CountQuery(const CountQuerySpec& spec);

@@ -101,20 +101,28 @@ public:
 
     bool Query(const std::string& sql, const RowSink& sink, std::string& error) override
     {
-        PgResult result(PQexec(connection_, sql.c_str()));
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        // Row by row: a large count table is never held whole in memory.
+        if (PQsendQuery(connection_, sql.c_str()) == 0 || PQsetSingleRowMode(connection_) == 0) {
             error = PgError(connection_);
             return false;
         }
-        const int rows = PQntuples(result.get());
-        const int fields = PQnfields(result.get());
-        for (int r = 0; r < rows; ++r) {
-            for (int f = 0; f < fields; ++f)
-                bytes_ += PQgetlength(result.get(), r, f);
-            if (!sink(PgRow(result.get(), r)))
-                break;
+        bool ok = true;
+        bool wanted = true;
+        // Every result is taken, also after a failure or once the sink has
+        // enough: the connection is then ready for the next query.
+        while (PGresult* next = PQgetResult(connection_)) {
+            PgResult result(next);
+            const ExecStatusType status = PQresultStatus(next);
+            if (status == PGRES_SINGLE_TUPLE && wanted) {
+                for (int f = 0; f < PQnfields(next); ++f)
+                    bytes_ += PQgetlength(next, 0, f);
+                wanted = sink(PgRow(next, 0));
+            } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && ok) {
+                error = PgError(connection_);
+                ok = false;
+            }
         }
-        return true;
+        return ok;
     }
 
 private:

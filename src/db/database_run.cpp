@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -211,10 +210,6 @@ bool RunDatabaseMining(MiningHost& host, DatabaseConnection& db, const DatabaseT
         spec.antecedents.push_back(std::move(column));
     }
 
-    std::vector<std::map<std::string, int>> labelNumbers(used.size());
-    for (std::size_t u = 0; u < used.size(); ++u)
-        for (std::size_t l = 0; l < spec.antecedents[u].labelling.labels.size(); ++l)
-            labelNumbers[u][spec.antecedents[u].labelling.labels[l]] = static_cast<int>(l);
     std::vector<CountRow> counted;
     long long complete = 0;
     bool known = true;
@@ -224,12 +219,14 @@ bool RunDatabaseMining(MiningHost& host, DatabaseConnection& db, const DatabaseT
             [&](const DatabaseRow& row) {
                 CountRow r;
                 for (std::size_t u = 0; u < used.size(); ++u) {
-                    const auto found = labelNumbers[u].find(row.Text(static_cast<int>(u)));
-                    if (found == labelNumbers[u].end()) {
+                    const long long label = row.Integer(static_cast<int>(u));
+                    if (row.IsNull(static_cast<int>(u)) || label < 0 ||
+                        label >=
+                            static_cast<long long>(spec.antecedents[u].labelling.labels.size())) {
                         known = false;
                         return false;
                     }
-                    r.labels.push_back(found->second);
+                    r.labels.push_back(static_cast<int>(label));
                 }
                 r.count = row.Integer(static_cast<int>(used.size()));
                 r.first = row.Integer(static_cast<int>(used.size()) + 1);

@@ -38,7 +38,6 @@ TEST(SqlText, IdentifiersAreQuotedWholeByEachDialect)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteIdentifier(c.dialect, c.name), c.quoted) << c.name;
-    EXPECT_EQ(StringLiteral("it's"), "'it''s'");
 }
 
 TEST(SqlText, DoubleLiteralsReadBackExactlyAndAreDoubles)

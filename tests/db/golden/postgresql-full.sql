@@ -1,3 +1,9 @@
+-- Label numbers of the columns a0, ... (antecedents) and s0, ... (succedents):
+-- a0: 0 sm, 1 me, 2 bi
+-- a1: 0 sm, 1 me, 2 bi
+-- a2: 0 sm, 1 me, 2 bi
+-- s0: 0 sm, 1 me, 2 bi
+-- s1: 0 ze
 WITH record_values AS (
   SELECT
     CAST("a" AS DOUBLE PRECISION) AS a0,
@@ -11,11 +17,11 @@ WITH record_values AS (
 ),
 labelled AS (
   SELECT
-    CASE WHEN a0 < 1.5E+00 THEN 'sm' WHEN a0 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a0,
-    CASE WHEN a1 < 1.5E+00 THEN 'sm' WHEN a1 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a1,
-    CASE WHEN a2 < 1.5E+00 THEN 'sm' WHEN a2 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS a2,
-    CASE WHEN s0 < 1.5E+00 THEN 'sm' WHEN s0 <= 2.5000001192092896E+00 THEN 'me' ELSE 'bi' END AS s0,
-    'ze' AS s1,
+    CASE WHEN a0 <= 2.5000001192092896E+00 THEN CASE WHEN a0 < 1.5E+00 THEN 0 ELSE 1 END ELSE 2 END AS a0,
+    CASE WHEN a1 <= 2.5000001192092896E+00 THEN CASE WHEN a1 < 1.5E+00 THEN 0 ELSE 1 END ELSE 2 END AS a1,
+    CASE WHEN a2 <= 2.5000001192092896E+00 THEN CASE WHEN a2 < 1.5E+00 THEN 0 ELSE 1 END ELSE 2 END AS a2,
+    CASE WHEN s0 <= 2.5000001192092896E+00 THEN CASE WHEN s0 < 1.5E+00 THEN 0 ELSE 1 END ELSE 2 END AS s0,
+    0 AS s1,
     record
   FROM record_values
 )
