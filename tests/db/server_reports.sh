@@ -70,16 +70,25 @@ for t in "${tables[@]}"; do
     for k in full 1 2 3; do
       opts=(--quantifier "$q" --quiet)
       [ "$k" != full ] && opts+=(--max-length "$k")
-      "$lingmine" "${local_data[$t]}" "$work/$t.var" "${opts[@]}" >"$work/local.out" 2>"$work/local.err"
+      # The three runs of a case side by side: the test's time is mostly
+      # waiting for processes to start and the databases to answer.
+      "$lingmine" "${local_data[$t]}" "$work/$t.var" "${opts[@]}" >"$work/local.out" 2>"$work/local.err" &
+      local_run=$!
+      "$lingmine" --db "$conn" --table "$t" "$work/$t.var" "${opts[@]}" >"$work/pg.out" 2>"$work/pg.err" &
+      pg_run=$!
+      "$lingmine" --db "sqlite:$work/tables.db" --table "$t" "$work/$t.var" "${opts[@]}" \
+        >"$work/sqlite.out" 2>"$work/sqlite.err" &
+      sqlite_run=$!
+      wait $local_run
       local_status=$?
-      for source in "$conn" "sqlite:$work/tables.db"; do
-        "$lingmine" --db "$source" --table "$t" "$work/$t.var" "${opts[@]}" >"$work/db.out" 2>"$work/db.err"
+      for source in pg sqlite; do
+        if [ $source = pg ]; then wait $pg_run; else wait $sqlite_run; fi
         status=$?
         runs=$((runs + 1))
-        if [ $status != $local_status ] || ! cmp -s "$work/local.out" "$work/db.out"; then
-          echo "FAILED: $t $q $k ${source%%:*} (status $status, local $local_status)"
-          cat "$work/db.err"
-          diff "$work/local.out" "$work/db.out" | head -n 20
+        if [ $status != $local_status ] || ! cmp -s "$work/local.out" "$work/$source.out"; then
+          echo "FAILED: $t $q $k $source (status $status, local $local_status)"
+          cat "$work/$source.err"
+          diff "$work/local.out" "$work/$source.out" | head -n 20
           failed=1
         fi
       done
