@@ -104,3 +104,12 @@ void CliHost::Warn(const std::string& text)
     EndProgress();
     *warnings_ << "lingmine: warning: " << text << "\n";
 }
+
+void CliHost::ReportProblem(const std::string& text)
+{
+    problemReported_ = true;
+    if (warnings_ == nullptr)
+        return;
+    EndProgress();
+    *warnings_ << "lingmine: " << text << "\n";
+}

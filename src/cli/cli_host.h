@@ -30,6 +30,10 @@ public:
     bool StopRequested() override;
     void ReportProgress(int percent) override;
     void Warn(const std::string& text) override;
+    // Printed as "lingmine: TEXT" where the warnings go; the run then ends
+    // with status 1.
+    void ReportProblem(const std::string& text) override;
+    bool ProblemReported() const { return problemReported_; }
 
     // Where warnings go ("lingmine: warning: ..."); none when not set.
     void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
@@ -57,4 +61,5 @@ private:
     std::string status_;
     std::size_t drawnWidth_ = 0;
     int lastPercent_ = -1;
+    bool problemReported_ = false;
 };

@@ -10,6 +10,8 @@
 #include <new>
 #include <sstream>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "cli/arguments.h"
@@ -58,77 +60,33 @@ bool Stopped(const std::atomic<bool>* stop)
     return stop != nullptr && stop->load();
 }
 
-// A file as the checks of the outputs compare it: by device and inode when it
-// exists, else by its normalised path (two outputs that are still to be made).
-struct FileIdentity {
-    bool exists = false;
-    bool replaceable = false; // a regular file, or none yet: a write replaces it
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string path;
-};
-
-FileIdentity Identify(const std::string& path)
+// The explicit outputs must be named and must not be an input, one of the
+// rule bases a Linguistic run writes beside the data, or each other. Returns
+// the usage error, or an empty text.
+std::string CheckOutputs(const CLI::App& app, const Options& opt, bool linguistic)
 {
-    FileIdentity identity;
-    identity.path = AbsolutePath(path);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        identity.exists = true;
-        identity.replaceable = S_ISREG(info.st_mode);
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-    } else {
-        identity.replaceable = true;
-    }
-    return identity;
-}
-
-// Whether writing `output` would destroy `other`. A device or pipe is
-// written into, not replaced: /dev/null may take both outputs.
-bool Overwrites(const FileIdentity& output, const FileIdentity& other)
-{
-    if (!output.replaceable)
-        return false;
-    if (output.exists && other.exists)
-        return output.device == other.device && output.inode == other.inode;
-    return !output.exists && !other.exists && output.path == other.path;
-}
-
-// The explicit outputs must be named and must not be an input or each other.
-// Returns the usage error, or an empty text.
-std::string CheckOutputs(const CLI::App& app, const Options& opt)
-{
-    struct Output {
-        const char* option;
-        const std::string& path;
-    };
-    std::vector<Output> outputs;
+    std::vector<NamedPath> outputs;
     if (app.count("--assoc") > 0)
         outputs.push_back({"-o", opt.assocPath});
     if (app.count("--info") > 0)
         outputs.push_back({"--info", opt.infoPath});
     for (const std::string& path : opt.exportPaths)
         outputs.push_back({"--export", path});
-    for (const Output& output : outputs)
-        if (output.path.empty())
-            return std::string(output.option) + " needs a file name";
+    std::vector<NamedPath> beside;
+    if (linguistic && IsOwnRegularFile(opt.dataPath))
+        beside = {{"the rule base", ChangeFileExt(opt.dataPath, ".rb")},
+                  {"the rule base", ChangeFileExt(opt.dataPath, "2.rb")}};
+    return CheckOutputPaths({{"the data file", opt.dataPath}, {"the variable file", opt.varPath}},
+                            beside, outputs);
+}
 
-    const FileIdentity data = Identify(opt.dataPath);
-    const FileIdentity vars = Identify(opt.varPath);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const FileIdentity output = Identify(outputs[i].path);
-        const std::string named = std::string(outputs[i].option) + " " + outputs[i].path;
-        if (Overwrites(output, data))
-            return named + " is the data file; it would be overwritten";
-        if (Overwrites(output, vars))
-            return named + " is the variable file; it would be overwritten";
-        for (std::size_t j = 0; j < i; ++j)
-            if (Overwrites(output, Identify(outputs[j].path)))
-                return std::string(outputs[j].option) + " and " + outputs[i].option +
-                       " name the same file " + outputs[i].path;
-    }
-    return {};
+// Whether nothing at all is at `path`, not even a link that leads nowhere:
+// only there is a default variable file written (or its failure told: a
+// path through a file).
+bool NothingAt(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0;
 }
 
 // As when a variable file is chosen in the window: a missing one is written
@@ -301,30 +259,43 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
             return 2;
         }
 
-    if (opt.varPath.empty())
+    if (opt.varPath.empty()) {
+        // Standard input and other descriptors have no folder to hold a
+        // variable file: DATA.var would be made in /dev.
+        struct stat info {};
+        if (::stat(opt.dataPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+            !IsOwnRegularFile(opt.dataPath))
+            return UsageError(app,
+                              "the data " + opt.dataPath +
+                                  " is no regular file of its own; name its variable file (VARS)",
+                              err);
         opt.varPath = ChangeFileExt(opt.dataPath, ".var");
+    }
     const char delimiter = opt.delimiter.empty()                             ? '\0'
                            : opt.delimiter == "tab" || opt.delimiter == "\t" ? '\t'
                                                                              : opt.delimiter[0];
 
-    if (const std::string problem = CheckOutputs(app, opt); !problem.empty())
+    // The method decides whether rule bases are written beside the data; a
+    // variable file still to be written is one of the Linguistic method.
+    const auto methodOf = [&opt] {
+        if (!opt.method.empty())
+            return opt.method == "ftransform" ? MiningMethod::FTransform : MiningMethod::Linguistic;
+        return DetectVariableFileMethod(opt.varPath) == VariableFileMethod::FTransform
+                   ? MiningMethod::FTransform
+                   : MiningMethod::Linguistic;
+    };
+    if (const std::string problem = CheckOutputs(app, opt, methodOf() == MiningMethod::Linguistic);
+        !problem.empty())
         return UsageError(app, problem, err);
 
-    if (!FileExists(opt.varPath) && !opt.dataPath.empty() && FileExists(opt.dataPath))
+    if (NothingAt(opt.varPath) && !opt.dataPath.empty() && FileExists(opt.dataPath))
         WriteMissingVariableFile(opt, delimiter, err);
 
     MiningParams params;
     params.dataPath = opt.dataPath;
     params.varPath = opt.varPath;
     params.delimiter = delimiter;
-    if (opt.method.empty()) {
-        params.method = DetectVariableFileMethod(opt.varPath) == VariableFileMethod::FTransform
-                            ? MiningMethod::FTransform
-                            : MiningMethod::Linguistic;
-    } else {
-        params.method =
-            opt.method == "ftransform" ? MiningMethod::FTransform : MiningMethod::Linguistic;
-    }
+    params.method = methodOf();
     const std::map<std::string, int> quantifiers{
         {"implicational", 0}, {"reduction", 1}, {"symmetrical", 2}};
     const std::map<std::string, int> ranges{{"all", 0}, {"mlve", 1}, {"atomic", 2}};
@@ -377,7 +348,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "lingmine: the data is no regular file of its own; no rule bases were written "
                "beside it\n";
 
-    int status = completed ? 0 : 1;
+    int status = completed && !host.ProblemReported() ? 0 : 1;
     if (!SaveOutputs(opt, host, completed, err, stop))
         status = 1;
     if (Stopped(stop)) {

@@ -76,6 +76,15 @@ int PredictMain(const std::vector<std::string>& args, std::ostream& out, std::os
 
     if (const std::optional<int> status = ParseArguments(app, args, out, err))
         return *status;
+    if (app.count("--output") > 0) {
+        std::vector<NamedPath> inputs{{"the rule base", opt.rulesPath},
+                                      {"the data file", opt.dataPath}};
+        if (!opt.varPath.empty())
+            inputs.push_back({"the variable file", opt.varPath});
+        if (const std::string problem = CheckOutputPaths(inputs, {}, {{"-o", opt.outPath}});
+            !problem.empty())
+            return UsageError(app, problem, err);
+    }
     try {
         return Predict(opt, out, err, stop);
     } catch (const std::bad_alloc&) {

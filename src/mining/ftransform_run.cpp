@@ -16,6 +16,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "mining/context_universe.h"
+#include "mining/input_faults.h"
 #include "mining/memory_fit.h"
 #include "mining/missing_values.h"
 #include "mining/stop_poll.h"
@@ -73,6 +74,7 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
     }
     if (varResult == kVarUnreadable) {
         host.AddOutputLine("Error reading variables.");
+        ReportVariableFault(host, varPath, columns, varResult, true);
         return false;
     }
     if (!LeaveOutIncompleteRecords(host, table, shape, roles, true))
@@ -120,6 +122,7 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
         BuildContextUniverse(table.low, table.high, columns, &selected);
     if (!contexts) {
         host.AddOutputLine("All values are identical in some column.");
+        host.ReportProblem(DescribeEqualContext(table, columns, &selected));
         return false;
     }
 

@@ -97,6 +97,13 @@ public:
     // stays as it is). Hosts that show none ignore it.
     virtual void Warn(const std::string& text) { (void)text; }
 
+    // A fault the report has no words for: the precise reason behind a line
+    // that ends the run ("Error reading data": the line and column), or a
+    // file the run could not write though it went on. The report stays as it
+    // is; the command line prints the text and ends with status 1, the window
+    // shows it. Hosts that show none ignore it.
+    virtual void ReportProblem(const std::string& text) { (void)text; }
+
     // How far a long loop has come (0 to 100), reported now and then while the
     // last status text stands. Hosts that show no progress ignore it.
     virtual void ReportProgress(int percent) { (void)percent; }

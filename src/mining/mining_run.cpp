@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
@@ -20,6 +18,7 @@
 #include "mining/context_universe.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
+#include "mining/input_faults.h"
 #include "mining/memory_fit.h"
 #include "mining/missing_values.h"
 #include "mining/params.h"
@@ -33,30 +32,15 @@
 
 namespace {
 
-// Whether two paths name one file (through links and other spellings too).
-bool SameFile(const std::string& a, const std::string& b)
+// Puts the rule bases beside the data in place, saying what was skipped and
+// what could not be written.
+void CommitBesideData(MiningHost& host, BesideDataFiles& beside)
 {
-    struct stat first;
-    struct stat second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// Writes a rule base beside the data file, unless its name is that of the
-// data or the variable file ("wine.rb" as data gives "wine.rb" again): that
-// would replace the user's file with the rule base. Such a file is left as it
-// is, like a rule base that cannot be written; neither is reported. Data that
-// is no regular file of its own (standard input) has no place beside it.
-bool MayWriteBesideData(const std::string& path, const MiningParams& params)
-{
-    return IsOwnRegularFile(params.dataPath) && !SameFile(path, params.dataPath) &&
-           !SameFile(path, params.varPath);
-}
-
-// True when the file holds the base's text now.
-bool SaveBesideData(const CRuleBase& base, const std::string& path, const MiningParams& params)
-{
-    return MayWriteBesideData(path, params) && RefreshRuleBase(base, path);
+    const bool written = beside.Commit();
+    for (const std::string& note : beside.Notes())
+        host.Warn(note);
+    if (!written)
+        host.ReportProblem(beside.Failure());
 }
 
 void AddVariableLines(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
@@ -168,6 +152,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (varResult == kVarUnreadable || varResult == kVarNoAntecedent ||
         varResult == kVarNoSuccedent) {
         host.AddOutputLine("Error reading variables.");
+        ReportVariableFault(host, params.varPath, columns, varResult, false);
         return -1;
     }
     if (!LeaveOutIncompleteRecords(host, table, shape, roles, false))
@@ -176,6 +161,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     std::unique_ptr<CUniverse> contexts = BuildContextUniverse(table.low, table.high, columns);
     if (!contexts) {
         host.AddOutputLine("All values are identical in some column.");
+        host.ReportProblem(DescribeEqualContext(table, columns));
         return -1;
     }
     int antecedents = 0;
@@ -199,33 +185,39 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
         return -1;
     table.rows.Clear(); // the rules stand for the records now
 
-    // Failures to write these two files are not reported. Two runs on the same
-    // data take turns, so that both files come from one run.
-    FileLock dataLock(params.dataPath);
-    const std::string dataBasePath = ChangeFileExt(params.dataPath, ".rb");
-    const std::string projectedPath = ChangeFileExt(params.dataPath, "2.rb");
+    // Two runs on the same data take turns, so that both files come from one
+    // run; the wait for the other one heeds a stop.
+    FileLock dataLock(
+        params.dataPath, [&host] { return host.StopRequested(); },
+        [&host, &params] {
+            host.Warn("waiting for another process to release its lock on " + params.dataPath);
+        });
+    if (host.StopRequested())
+        return -1;
+    BesideDataFiles beside(params.dataPath, params.varPath);
     const std::vector<int> projectionRoles = ProjectionRoles(roles);
     std::unique_ptr<CRuleBase> projected;
     BackgroundWork saving;
-    if (KeepsEveryVariable(*data, projectionRoles)) {
+    const bool keepsEveryVariable = KeepsEveryVariable(*data, projectionRoles);
+    if (keepsEveryVariable) {
         // Keeping every variable in its place projects the base onto a copy
         // of itself: the records' base is then the projected one, as it
         // stands, and its file a copy of the first. Both are written while
         // the counting goes on, which only reads the base: writing them is
         // mostly waiting for the disk.
         projected = std::move(data);
-        saving.Start([&params, &dataBasePath, &projectedPath, base = projected.get()] {
-            if (SaveBesideData(*base, dataBasePath, params) &&
-                MayWriteBesideData(projectedPath, params))
-                RefreshCopy(dataBasePath, projectedPath);
+        saving.Start([&beside, base = projected.get()] {
+            beside.PrepareRecords(*base);
+            beside.PrepareProjected(*base, true);
         });
     } else {
-        SaveBesideData(*data, dataBasePath, params);
+        beside.PrepareRecords(*data);
         if (host.StopRequested())
             return -1;
         projected = data->Project({}, projectionRoles);
         data.reset();
-        SaveBesideData(*projected, projectedPath, params);
+        beside.PrepareProjected(*projected, false);
+        CommitBesideData(host, beside);
         dataLock.Release();
     }
     if (host.StopRequested())
@@ -266,6 +258,8 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (found < 0)
         return -1;
     saving.Finish();
+    if (keepsEveryVariable)
+        CommitBesideData(host, beside);
     dataLock.Release();
     projected.reset();
 
@@ -319,11 +313,14 @@ bool RunMining(MiningHost& host)
         break;
     case DataLoad::Unreadable:
         host.AddOutputLine("Error opening file with data.");
+        ReportDataFault(host, params.dataPath, DescribeDataFault(params.dataPath));
         return false;
     case DataLoad::BadData:
         // A CSV table says what is wrong, and where.
         host.AddOutputLine(csv.error.empty() ? std::string("Error reading data")
                                              : "Error reading data: " + CsvErrorText(csv));
+        ReportDataFault(host, params.dataPath,
+                        csv.error.empty() ? DescribeDataFault(params.dataPath) : CsvErrorText(csv));
         return false;
     case DataLoad::Refused:
         return false;

@@ -8,12 +8,51 @@
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
+// byte there starts none (a stray continuation byte, an overlong form, a
+// surrogate, a code point beyond U+10FFFF, a cut sequence).
+std::size_t Utf8Length(const std::string& text, std::size_t i)
+{
+    const auto at = [&text](std::size_t k) {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+    };
+    const unsigned lead = at(i);
+    const auto continuation = [&](std::size_t k, unsigned low = 0x80, unsigned high = 0xbf) {
+        return at(i + k) >= low && at(i + k) <= high;
+    };
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        const unsigned low = lead == 0xe0 ? 0xa0 : 0x80;
+        const unsigned high = lead == 0xed ? 0x9f : 0xbf;
+        return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        const unsigned low = lead == 0xf0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xf4 ? 0x8f : 0xbf;
+        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A JSON string. Names are kept byte for byte elsewhere, but JSON text is
+// UTF-8: a byte that is no part of a UTF-8 character becomes U+FFFD, so that
+// every export parses.
 std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (byte >= 0x80) {
+            const std::size_t length = Utf8Length(text, i);
+            if (length == 0) {
+                out += "\\ufffd";
+            } else {
+                out.append(text, i, length);
+                i += length - 1;
+            }
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (c == '\n') {

@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
+#include "table/file_paths.h"
 #include "table/parallel.h"
 #include "table/safe_file_writer.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,16 +22,50 @@ std::string Reason(const std::error_code& error)
     return error == std::errc::invalid_argument ? "the file cannot be written" : error.message();
 }
 
+// Writes the base's text to a stream, its rules formatted on every core: a
+// data rule base runs to hundreds of megabytes.
+StreamWriter RuleBaseWriter(const CRuleBase& base)
+{
+    return [&base](std::FILE* stream) {
+        const BlockRunner runBlocks = [](int count, const std::function<void(int)>& body) {
+            ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
+        };
+        return WriteRuleBase(base, stream, runBlocks);
+    };
+}
+
 std::error_code WriteRuleBaseFile(const CRuleBase& base, const std::string& path,
                                   const SafeWriteOptions& options)
 {
-    // The rules are formatted on every core: a data rule base runs to
-    // hundreds of megabytes.
-    const BlockRunner runBlocks = [](int count, const std::function<void(int)>& body) {
-        ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
+    return WriteFileSafely(path, RuleBaseWriter(base), options);
+}
+
+// Copies the file at `from` to a stream.
+StreamWriter CopyWriter(const std::string& from)
+{
+    return [from](std::FILE* stream) {
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> source(std::fopen(from.c_str(), "rb"),
+                                                                  &std::fclose);
+        if (!source)
+            return false;
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
+            if (got > 0 && std::fwrite(buffer.data(), 1, got, stream) != got)
+                return false;
+            if (got < buffer.size())
+                return std::ferror(source.get()) == 0;
+        }
     };
-    return WriteFileSafely(
-        path, [&](std::FILE* stream) { return WriteRuleBase(base, stream, runBlocks); }, options);
+}
+
+// Whether two paths name one file (through links and other spellings too).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace
@@ -50,23 +89,63 @@ bool RefreshCopy(const std::string& from, const std::string& path)
 {
     SafeWriteOptions options;
     options.keepIdentical = true;
-    return !WriteFileSafely(
-        path,
-        [&from](std::FILE* stream) {
-            std::unique_ptr<std::FILE, decltype(&std::fclose)> source(
-                std::fopen(from.c_str(), "rb"), &std::fclose);
-            if (!source)
-                return false;
-            std::vector<char> buffer(std::size_t{1} << 20);
-            for (;;) {
-                const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
-                if (got > 0 && std::fwrite(buffer.data(), 1, got, stream) != got)
-                    return false;
-                if (got < buffer.size())
-                    return std::ferror(source.get()) == 0;
-            }
-        },
-        options);
+    return !WriteFileSafely(path, CopyWriter(from), options);
+}
+
+BesideDataFiles::BesideDataFiles(std::string dataPath, std::string varPath)
+    : dataPath_(std::move(dataPath)), varPath_(std::move(varPath)),
+      recordsPath_(ChangeFileExt(dataPath_, ".rb")),
+      projectedPath_(ChangeFileExt(dataPath_, "2.rb"))
+{
+}
+
+bool BesideDataFiles::Prepare(const std::string& path, const StreamWriter& write,
+                              PreparedFile& prepared)
+{
+    // Standard input has no folder of its own; the user's own files are
+    // never replaced by a rule base.
+    if (!failure_.empty() || !IsOwnRegularFile(dataPath_) || SameFile(path, dataPath_) ||
+        SameFile(path, varPath_))
+        return false;
+    SafeWriteOptions options;
+    options.keepIdentical = true;
+    options.regularOnly = true; // a named pipe there would take the run's time, or hang it
+    const std::error_code error = PrepareFileSafely(path, write, options, prepared);
+    if (error == SafeWriteError::NotRegular) {
+        notes_.push_back(path + " is no regular file; it was not written");
+    } else if (error) {
+        failure_ =
+            "the rule bases beside the data were not written: " + path + ": " + Reason(error);
+    }
+    return !error;
+}
+
+void BesideDataFiles::PrepareRecords(const CRuleBase& base)
+{
+    Prepare(recordsPath_, RuleBaseWriter(base), records_);
+}
+
+void BesideDataFiles::PrepareProjected(const CRuleBase& base, bool sameAsRecords)
+{
+    if (sameAsRecords && records_.Ready())
+        Prepare(projectedPath_, CopyWriter(records_.ContentPath()), projected_);
+    else
+        Prepare(projectedPath_, RuleBaseWriter(base), projected_);
+}
+
+bool BesideDataFiles::Commit()
+{
+    if (!failure_.empty()) {
+        records_ = PreparedFile();
+        projected_ = PreparedFile();
+        return false;
+    }
+    for (PreparedFile* file : {&records_, &projected_})
+        if (const std::error_code error = file->Commit()) {
+            failure_ = "the rule bases beside the data were not written: " + Reason(error);
+            return false;
+        }
+    return true;
 }
 
 bool SaveInfo(const std::vector<std::string>& lines, const std::string& path, std::string& error)

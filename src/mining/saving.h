@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "table/safe_file_writer.h"
 
 class CRuleBase;
 
@@ -21,6 +25,49 @@ bool RefreshRuleBase(const CRuleBase& base, const std::string& path);
 // RefreshRuleBase: an equal file is left untouched. False when nothing was
 // written.
 bool RefreshCopy(const std::string& from, const std::string& path);
+
+// The two rule bases a Linguistic run writes beside its data: DATA.rb with
+// every column and one rule per record, DATA2.rb with the chosen columns.
+// Both are made ready first and then replaced together, so that they always
+// come from one run; when either cannot be written, neither is replaced.
+// A path that is no regular file (a named pipe, a device, a folder) is
+// skipped with a note; the name of the data or the variable file itself, and
+// data that is no regular file of its own, are skipped without one.
+class BesideDataFiles {
+public:
+    BesideDataFiles(std::string dataPath, std::string varPath);
+
+    // Makes the records' base ready as DATA.rb.
+    void PrepareRecords(const CRuleBase& base);
+    // Makes the projected base ready as DATA2.rb. `sameAsRecords` says that it
+    // is the records' base itself: its text is then copied, not formatted.
+    void PrepareProjected(const CRuleBase& base, bool sameAsRecords);
+    // Replaces both files; false when either could not be written, and then
+    // neither is replaced.
+    bool Commit();
+
+    // Paths that were skipped, one line each ("PATH is no regular file; ...").
+    const std::vector<std::string>& Notes() const { return notes_; }
+    // Why nothing was replaced, when Commit said false.
+    const std::string& Failure() const { return failure_; }
+
+    const std::string& RecordsPath() const { return recordsPath_; }
+    const std::string& ProjectedPath() const { return projectedPath_; }
+
+private:
+    // Whether `path` is to be written, noting why not when it is not.
+    bool Prepare(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                 PreparedFile& prepared);
+
+    std::string dataPath_;
+    std::string varPath_;
+    std::string recordsPath_;
+    std::string projectedPath_;
+    PreparedFile records_;
+    PreparedFile projected_;
+    std::vector<std::string> notes_;
+    std::string failure_;
+};
 
 // Writes the report as an info file: every line ended by CR LF, streamed line
 // by line, atomically.

@@ -892,3 +892,96 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
     }
     return DataLoad::Ok;
 }
+
+namespace {
+
+std::string Shown(const char* first, const char* last)
+{
+    constexpr std::ptrdiff_t kShown = 40;
+    return "\"" + std::string(first, std::min(last, first + kShown)) +
+           (last - first > kShown ? "...\"" : "\"");
+}
+
+// The fault of a .dat text the scan refused, walked line by line with the
+// scan's own rules.
+std::string DescribeTextFault(const char* text)
+{
+    const char* p = SkipByteOrderMark(text);
+    long long line = 1;
+    while (*p != '\0' && IsSkippedLine(p)) {
+        NextLine(p);
+        ++line;
+    }
+    const std::string at = "line " + std::to_string(line) + ": ";
+    if (*p == '\0')
+        return "no line of column names (the file holds only comments or empty lines)";
+    const char* q = p;
+    SkipBlanks(q);
+    if (StartsWithNumber(q))
+        return at + "the names line begins with a number";
+    int columns = 0;
+    while (IsTokenChar(*q)) {
+        const char* start = q;
+        SkipToken(q);
+        ++columns;
+        if (q - start > kMaxDataNameLength)
+            return at + "the name of column " + std::to_string(columns) + " is " +
+                   std::to_string(q - start) + " bytes long (at most " +
+                   std::to_string(kMaxDataNameLength) + ")";
+        SkipBlanks(q);
+    }
+    NextLine(p);
+    ++line;
+    long long records = 0;
+    for (; *p != '\0'; NextLine(p), ++line) {
+        if (IsSkippedLine(p))
+            continue;
+        const char* r = p;
+        SkipBlanks(r);
+        for (int column = 1; column <= columns; ++column) {
+            float value = 0.0f;
+            const char* end = ParseDecimal<false, false>(r, nullptr, value);
+            if (end != nullptr && !IsTokenChar(*end)) {
+                r = end;
+                SkipBlanks(r);
+                continue;
+            }
+            const std::string here = "line " + std::to_string(line) + ": ";
+            if (!IsTokenChar(*r))
+                return here + std::to_string(column - 1) + " values where the names line has " +
+                       std::to_string(columns) + " columns";
+            const char* start = r;
+            SkipToken(r);
+            return here + "the value " + Shown(start, r) + " in column " + std::to_string(column) +
+                   " is no decimal number of the single-precision range";
+        }
+        ++records;
+    }
+    return records == 0 ? "the file holds no record" : std::string();
+}
+
+} // namespace
+
+std::string DescribeDataFault(const std::string& path, char delimiter)
+{
+    if (std::string unreadable = DescribeUnreadableFile(path); !unreadable.empty())
+        return unreadable;
+    try {
+        if (IsCsvPath(path)) {
+            DataTable table;
+            DataShape shape;
+            CsvReport report;
+            DataLoadOptions options;
+            options.delimiter = delimiter;
+            options.csvReport = &report;
+            LoadDataTable(path, table, shape, options);
+            return report.error.empty() ? std::string() : CsvErrorText(report);
+        }
+        std::unique_ptr<char[]> text;
+        if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
+            return "it cannot be read";
+        return DescribeTextFault(text.get());
+    } catch (const std::bad_alloc&) {
+        return "it does not fit in memory";
+    }
+}

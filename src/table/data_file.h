@@ -186,3 +186,9 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
 // options are not used.
 DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options = {});
+
+// Why the data file at `path` was refused (DataLoad::Unreadable or BadData),
+// in words for the person who has to mend it: the system's reason when it
+// cannot be read (also "it is UTF-16 text"), the line, the column and the
+// fault of a malformed table. Empty when no fault is found.
+std::string DescribeDataFault(const std::string& path, char delimiter = 0);

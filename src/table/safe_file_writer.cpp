@@ -40,12 +40,113 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+class SafeWriteCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "safe write"; }
+    std::string message(int code) const override
+    {
+        switch (static_cast<SafeWriteError>(code)) {
+        case SafeWriteError::PlantedLink:
+            return "the path leads through a link of another user in a shared folder, which is "
+                   "not followed";
+        case SafeWriteError::NotRegular:
+            return "it exists and is no regular file";
+        case SafeWriteError::DeviceFolder:
+            return "no file is created in /dev";
+        }
+        return "unknown error";
+    }
+};
+
+bool IsPlantedLink(const struct stat& link, const std::string& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return false;
+    const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+    return shared && link.st_uid != ::geteuid() && link.st_uid != info.st_uid;
+}
+
+// Walks the path as the kernel resolves it, component by component, and
+// refuses a link planted by another user in a sticky world-writable folder:
+// a root run must not write where such a link leads. Other failures are left
+// to the write itself, which reports them.
+std::error_code CheckLinksOnTheWay(const std::string& path)
+{
+    std::vector<std::string> pending; // components still to walk, the next last
+    const auto push = [&pending](const std::string& text) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t slash = std::min(text.find('/', start), text.size());
+            if (slash > start)
+                parts.push_back(text.substr(start, slash - start));
+            start = slash + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    std::string resolved;
+    if (path.starts_with('/')) {
+        resolved = "";
+    } else {
+        std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+        if (!cwd)
+            return {};
+        resolved = std::strcmp(cwd.get(), "/") == 0 ? "" : cwd.get();
+    }
+    push(path);
+    for (int hops = 0; !pending.empty();) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            resolved.resize(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0)
+            return {};
+        if (!S_ISLNK(info.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (IsPlantedLink(info, resolved.empty() ? "/" : resolved))
+            return SafeWriteError::PlantedLink;
+        if (++hops > kMaxLinkHops)
+            return {};
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t length = ::readlink(next.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+            return {};
+        const std::string target(link.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/'))
+            resolved.clear();
+        push(target);
+    }
+    return {};
+}
+
+// Whether a new file in `folder` would be created in /dev (shared memory
+// aside, which is made for files).
+bool InDeviceFolder(const std::string& folder)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
+                                                     &std::free);
+    const std::string_view path = real ? std::string_view(real.get()) : std::string_view(folder);
+    return (path == "/dev" || path.starts_with("/dev/")) && path != "/dev/shm" &&
+           !path.starts_with("/dev/shm/");
+}
+
 // Where a write to `path` goes.
 struct Target {
     std::string path;      // the file to write or to replace
     bool direct = false;   // exists and is no regular file: written into
     bool replaces = false; // a regular file is replaced
     mode_t mode = 0;       // its permission bits
+    uid_t owner = 0;       // and its owner and group
+    gid_t group = 0;
 };
 
 // Follows a chain of links that ends nowhere to the name to create.
@@ -78,26 +179,36 @@ std::error_code FollowDanglingLinks(const std::string& path, Target& target)
     }
 }
 
-std::error_code ResolveTarget(const std::string& path, Target& target)
+std::error_code ResolveTarget(const std::string& path, bool regularOnly, Target& target)
 {
     if (path.empty())
         return Errno(ENOENT);
+    if (std::error_code error = CheckLinksOnTheWay(path))
+        return error;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         // A loop, a folder that cannot be searched, ...: say so.
         if (errno != ENOENT)
             return Errno(errno);
-        return FollowDanglingLinks(path, target);
+        if (std::error_code error = FollowDanglingLinks(path, target))
+            return error;
+        if (InDeviceFolder(FolderOf(target.path)))
+            return SafeWriteError::DeviceFolder;
+        return {};
     }
     if (S_ISDIR(info.st_mode))
-        return Errno(EISDIR);
+        return regularOnly ? std::error_code(SafeWriteError::NotRegular) : Errno(EISDIR);
     if (!S_ISREG(info.st_mode)) {
+        if (regularOnly)
+            return SafeWriteError::NotRegular;
         target.path = path;
         target.direct = true;
         return {};
     }
     target.replaces = true;
     target.mode = info.st_mode & 07777;
+    target.owner = info.st_uid;
+    target.group = info.st_gid;
     target.path = path;
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -383,7 +494,12 @@ private:
     {
         if (std::error_code error = temporary_.Create(target_.path))
             return error;
-        // A replaced file keeps its permissions.
+        // A replaced file keeps its owner (where this user may give it: root
+        // replacing another user's file) and then its permissions, which a
+        // change of owner may clear.
+        if (target_.replaces && (target_.owner != ::geteuid() || target_.group != ::getegid()) &&
+            ::fchown(temporary_.fd(), target_.owner, target_.group) != 0 && ::geteuid() == 0)
+            return Errno(errno);
         if (target_.replaces && ::fchmod(temporary_.fd(), target_.mode) != 0)
             return Errno(errno);
         const int old = old_;
@@ -412,18 +528,25 @@ private:
     std::unique_ptr<char[]> compared_ = std::make_unique_for_overwrite<char[]>(kComparedBytes);
 };
 
-template <typename Write>
-std::error_code WriteReplacing(const std::string& path, Write&& write,
-                               const SafeWriteOptions& options)
-{
+// A write under way: where it goes and its temporary file.
+struct PreparedState {
     Target target;
-    if (std::error_code error = ResolveTarget(path, target))
+    TemporaryFile temporary;
+    bool pending = false; // a complete temporary file waits for its rename
+    std::function<void()> beforeRename;
+};
+
+template <typename Write>
+std::error_code Prepare(const std::string& path, Write&& write, const SafeWriteOptions& options,
+                        PreparedState& state)
+{
+    Target& target = state.target;
+    if (std::error_code error = ResolveTarget(path, options.regularOnly, target))
         return error;
     if (target.direct)
         return WriteDirectly(target.path, write);
 
-    TemporaryFile temporary;
-    ReplacingOutput output(target, temporary, options.keepIdentical);
+    ReplacingOutput output(target, state.temporary, options.keepIdentical);
     if (std::error_code error = output.Begin())
         return error;
     if (std::error_code error = write(output))
@@ -433,22 +556,43 @@ std::error_code WriteReplacing(const std::string& path, Write&& write,
         return error;
     if (unchanged)
         return {};
-    if (::fsync(temporary.fd()) != 0)
+    if (::fsync(state.temporary.fd()) != 0)
         return Errno(errno);
-    if (std::error_code error = temporary.Close())
+    if (std::error_code error = state.temporary.Close())
         return error;
-    if (options.beforeRename)
-        options.beforeRename();
-    if (::rename(temporary.path().c_str(), target.path.c_str()) != 0)
+    state.pending = true;
+    state.beforeRename = options.beforeRename;
+    return {};
+}
+
+std::error_code Commit(PreparedState& state)
+{
+    if (!state.pending)
+        return {};
+    state.pending = false;
+    if (state.beforeRename)
+        state.beforeRename();
+    if (::rename(state.temporary.path().c_str(), state.target.path.c_str()) != 0)
         return Errno(errno);
-    temporary.Release();
+    state.temporary.Release();
     // The rename itself lasts only once the folder is on disk too.
-    const int folder = ::open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(FolderOf(state.target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
     return {};
+}
+
+template <typename Write>
+std::error_code WriteReplacing(const std::string& path, Write&& write,
+                               const SafeWriteOptions& options)
+{
+    PreparedState state;
+    if (std::error_code error = Prepare(path, write, options, state))
+        return error;
+    return Commit(state);
 }
 
 } // namespace
@@ -466,6 +610,47 @@ std::error_code WriteFileSafely(const std::string& path, const StreamWriter& wri
 {
     return WriteReplacing(
         path, [&write](Output& output) { return WriteStream(output, write); }, options);
+}
+
+std::error_code make_error_code(SafeWriteError error)
+{
+    static const SafeWriteCategory category;
+    return {static_cast<int>(error), category};
+}
+
+struct PreparedFile::State : PreparedState {};
+
+PreparedFile::PreparedFile() = default;
+PreparedFile::~PreparedFile() = default;
+PreparedFile::PreparedFile(PreparedFile&&) noexcept = default;
+PreparedFile& PreparedFile::operator=(PreparedFile&&) noexcept = default;
+
+bool PreparedFile::Ready() const
+{
+    return state_ != nullptr;
+}
+
+std::string PreparedFile::ContentPath() const
+{
+    if (!state_)
+        return {};
+    return state_->pending ? state_->temporary.path() : state_->target.path;
+}
+
+std::error_code PreparedFile::Commit()
+{
+    return state_ ? ::Commit(*state_) : std::error_code();
+}
+
+std::error_code PrepareFileSafely(const std::string& path, const StreamWriter& write,
+                                  const SafeWriteOptions& options, PreparedFile& prepared)
+{
+    auto state = std::make_unique<PreparedFile::State>();
+    if (std::error_code error = Prepare(
+            path, [&write](Output& output) { return WriteStream(output, write); }, options, *state))
+        return error;
+    prepared.state_ = std::move(state);
+    return {};
 }
 
 void RemoveTemporaryFiles() noexcept

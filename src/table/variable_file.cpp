@@ -96,9 +96,19 @@ bool ReadContext(const char* p, float& low, float& high)
     return true;
 }
 
+// Where a reading stopped: the entry (from 0) and whether the text had
+// ended there.
+struct EntryFault {
+    int entry = -1;
+    bool atEnd = false;
+};
+
 int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int columns,
-                bool fTransform)
+                bool fTransform, EntryFault* fault = nullptr)
 {
+    EntryFault ignored;
+    if (fault == nullptr)
+        fault = &ignored;
     if (columns < 0)
         columns = 0;
     const auto count = static_cast<std::size_t>(columns);
@@ -115,17 +125,23 @@ int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int
         int role = 0;
         const char* end = ReadRole(p, role);
         if (end == nullptr) {
+            *fault = {column, *p == '\0'};
             result = kVarUnreadable;
             break;
         }
-        if (fTransform && role < -1)
+        if (fTransform && role < -1) {
+            *fault = {column, false};
             return kVarBadRole;
+        }
         roles[column] = role;
         p = end;
         SkipToken(p);
         SkipBlanks(p);
-        if (!ReadContext(p, table.low[column], table.high[column]))
+        if (!ReadContext(p, table.low[column], table.high[column])) {
+            if (result == kVarOk)
+                *fault = {column, false};
             result = kVarBadContext;
+        }
         NextLine(p);
     }
 
@@ -151,6 +167,69 @@ int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTa
 }
 
 } // namespace
+
+std::string DescribeVariableFault(const std::string& path, int columns, int result, bool fTransform)
+{
+    if (result == kVarOk)
+        return {};
+    if (std::string unreadable = DescribeUnreadableFile(path); !unreadable.empty())
+        return unreadable;
+    std::unique_ptr<char[]> text;
+    if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
+        return "it cannot be read";
+    DataTable table;
+    const auto count = static_cast<std::size_t>(std::max(columns, 0));
+    table.low.resize(count);
+    table.high.resize(count);
+    std::vector<int> roles(count, 0);
+    EntryFault fault;
+    result = ReadEntries(roles, text.get(), table, columns, fTransform, &fault);
+    const std::string line = "line " + std::to_string(fault.entry + 1) + ": ";
+    if (result == kVarUnreadable && fault.atEnd)
+        return "it has " + std::to_string(fault.entry) + " entry lines where the data has " +
+               std::to_string(columns) + " columns";
+    if (result == kVarUnreadable)
+        return line + "no whole-number role after the name";
+    if (fTransform && result == kVarBadRole)
+        return line + "a role below -1";
+    if (result == kVarBadContext)
+        return line + "the context cannot be read";
+    const bool antecedent = std::find(roles.begin(), roles.end(), 1) != roles.end();
+    const bool succedent = std::find(roles.begin(), roles.end(), 2) != roles.end();
+    if (!antecedent && !succedent)
+        return "no column has role 1 (antecedent) or role 2 (succedent)";
+    if (!antecedent)
+        return "no column has role 1 (antecedent)";
+    if (!succedent)
+        return "no column has role 2 (succedent)";
+    return {};
+}
+
+std::string DescribeEqualContext(const DataTable& table, int columns,
+                                 const std::vector<int>* selection)
+{
+    std::vector<int> all;
+    if (selection == nullptr) {
+        for (int column = 0; column < columns; ++column)
+            all.push_back(column);
+        selection = &all;
+    }
+    for (const int column : *selection) {
+        const auto c = static_cast<std::size_t>(column);
+        if (column < 0 || c >= table.low.size() || c >= table.high.size() ||
+            c >= table.names.size())
+            continue;
+        // A signed context is judged on a scale symmetric about zero, which
+        // never has equal ends.
+        if (table.low[c] >= 0.0f && table.low[c] == table.high[c]) {
+            char ends[64];
+            std::snprintf(ends, sizeof ends, "[%g, %g]", static_cast<double>(table.low[c]),
+                          static_cast<double>(table.high[c]));
+            return "the context of column " + table.names[c] + " has equal ends " + ends;
+        }
+    }
+    return {};
+}
 
 std::vector<std::string> ReadVariableNames(const std::string& path, int columns)
 {
@@ -229,16 +308,28 @@ bool WriteVariableEntries(std::FILE* stream, std::span<const std::string> names,
     return true;
 }
 
+namespace {
+
+int WriteEntriesFile(const std::string& path, std::span<const std::string> names,
+                     std::span<const float> low, std::span<const float> high, int columns,
+                     std::error_code* error, const SafeWriteOptions& options)
+{
+    const std::error_code result = WriteFileSafely(
+        path,
+        [&](std::FILE* stream) { return WriteVariableEntries(stream, names, low, high, columns); },
+        options);
+    if (error != nullptr)
+        *error = result;
+    return result ? 1 : 0;
+}
+
+} // namespace
+
 int WriteVariableFile(const std::string& path, std::span<const std::string> names,
                       std::span<const float> low, std::span<const float> high, int columns,
                       std::error_code* error)
 {
-    const std::error_code result = WriteFileSafely(path, [&](std::FILE* stream) {
-        return WriteVariableEntries(stream, names, low, high, columns);
-    });
-    if (error != nullptr)
-        *error = result;
-    return result ? 1 : 0;
+    return WriteEntriesFile(path, names, low, high, columns, error, {});
 }
 
 int WriteDefaultVariableFile(const std::string& dataPath, const std::string& varPath,
@@ -270,9 +361,13 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
         return kDefaultVarBadData;
     }
     int written = 1;
+    // A default file takes the place of none: a device, a named pipe or a
+    // folder at the path is the user's and is never written into.
+    SafeWriteOptions options;
+    options.regularOnly = true;
     try {
-        written =
-            WriteVariableFile(varPath, table.names, table.low, table.high, shape.columns, error);
+        written = WriteEntriesFile(varPath, table.names, table.low, table.high, shape.columns,
+                                   error, options);
     } catch (const std::bad_alloc&) {
         report("Not enough memory to write the variable file.");
         return kDefaultVarNoMemory;

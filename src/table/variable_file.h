@@ -46,6 +46,19 @@ int ReadFTVariableFile(std::vector<int>& roles, const std::string& path, DataTab
 int ReadVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 int ReadFTVariableText(std::vector<int>& roles, const char* text, DataTable& table, int columns);
 
+// Why the Linguistic (or, with fTransform, the F-transform) reader gave
+// `result` for the file at `path` and a table of `columns` columns, in the
+// user's words: the system's reason, the short file, the line without a
+// role, the missing role. Empty for kVarOk.
+std::string DescribeVariableFault(const std::string& path, int columns, int result,
+                                  bool fTransform = false);
+
+// The first column (of `selection` when given, else of all `columns`) whose
+// context has equal ends, as the run judges them: a sentence naming it and
+// its context. Empty when there is none.
+std::string DescribeEqualContext(const DataTable& table, int columns,
+                                 const std::vector<int>* selection = nullptr);
+
 // The names of the first `columns` entry lines (the first word of each,
 // without its colon); empty when the file cannot be read.
 std::vector<std::string> ReadVariableNames(const std::string& path, int columns);
@@ -77,7 +90,8 @@ constexpr int kDefaultVarWriteFailed = 3; // nothing reported: the caller says s
 constexpr int kDefaultVarNoMemory = 4;    // reported "Not enough memory to ..."
 
 // Reads the data file at `dataPath` and writes the default variable file for
-// it at `varPath`: each context is the column's minimum and maximum. A read
+// it at `varPath` (never into a device, a named pipe or a folder there: that
+// fails with SafeWriteError::NotRegular): each context is the column's minimum and maximum. A read
 // failure is reported through `addOutputLine` with the data file's lines and
 // no file is written; a data file without records counts as unreadable data.
 // `delimiter` is that of a CSV table (0 detects it); its contexts come from

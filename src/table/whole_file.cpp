@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 EFileRead::EFileRead(std::string message_, std::string path)
@@ -121,4 +123,74 @@ WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::s
         return WholeFileRead::NoMemory;
     }
     return WholeFileRead::Ok;
+}
+
+namespace {
+
+// The encoding of a text in UTF-16 or UTF-32, told by its byte order mark or,
+// without one, by the NUL bytes that the wide encodings give ASCII text.
+const char* WideEncoding(const unsigned char* bytes, std::size_t size)
+{
+    const auto starts = [&](std::initializer_list<unsigned char> mark) {
+        return size >= mark.size() && std::equal(mark.begin(), mark.end(), bytes);
+    };
+    if (starts({0x00, 0x00, 0xfe, 0xff}) || starts({0xff, 0xfe, 0x00, 0x00}))
+        return "UTF-32";
+    if (starts({0xfe, 0xff}) || starts({0xff, 0xfe}))
+        return "UTF-16";
+    if (size >= 8 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && bytes[0] != 0)
+        return "UTF-32";
+    if (size >= 8 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] != 0)
+        return "UTF-32";
+    if (size >= 4 && ((bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0) ||
+                      (bytes[0] == 0 && bytes[1] != 0 && bytes[2] == 0 && bytes[3] != 0)))
+        return "UTF-16";
+    return nullptr;
+}
+
+} // namespace
+
+std::string DescribeUnreadableFile(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const off_t length = ::lseek(fd, 0, SEEK_END);
+    if (length < 0)
+        return S_ISREG(info.st_mode) ? std::strerror(errno)
+                                     : "it is no regular file (a named pipe or a device)";
+    if (length >= INT_MAX)
+        return "it is 2 GiB or larger";
+    // Look for the first NUL as the bytes come, a piece at a time.
+    std::vector<unsigned char> piece(std::size_t{1} << 20);
+    int line = 1;
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, piece.data(), piece.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::strerror(errno);
+        if (got == 0)
+            return {};
+        const auto size = static_cast<std::size_t>(got);
+        if (offset == 0)
+            if (const char* wide = WideEncoding(piece.data(), size))
+                return std::string("it is ") + wide + " text; save it as UTF-8";
+        const unsigned char* first = piece.data();
+        const auto* nul = static_cast<const unsigned char*>(std::memchr(first, 0, size));
+        line += static_cast<int>(std::count(first, nul != nullptr ? nul : first + size, '\n'));
+        if (nul != nullptr)
+            return "it holds a NUL byte on line " + std::to_string(line) +
+                   " (no text file holds one)";
+        offset += got;
+    }
 }

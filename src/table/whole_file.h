@@ -40,3 +40,8 @@ enum class WholeFileRead { Ok, Unreadable, NoMemory };
 // when given, receives the number of bytes read.
 WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::string& path,
                                    std::size_t* length = nullptr);
+
+// Why ReadWholeFile refuses the file at `path`, in the user's words ("No
+// such file or directory", "it is a folder", "it is UTF-16 text; save it as
+// UTF-8", "it holds a NUL byte on line 3"); empty when it reads well.
+std::string DescribeUnreadableFile(const std::string& path);

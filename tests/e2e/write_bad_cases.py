@@ -321,13 +321,18 @@ for name, content, roles in good_vars:
     case(name, ['small.dat', 'v.var', '--quiet'], 0, report(SMALL_NAMES, SMALL_ROWS, roles, C100),
          setup=write_file('v.var', content), stderr=moved_warning.get(name))
 
-# Paths that are no variable file: the default file cannot be written there,
-# and reading gives the check's line (a named pipe must not hang the run).
-for name, setup in (('vars-directory', 'mkdir v.var\n'), ('vars-named-pipe', 'mkfifo v.var\n'),
-                    ('vars-through-file', None)):
+# Paths that are no variable file: what exists there is never written into,
+# a path through a file cannot be written; reading gives the check's line (a
+# named pipe must not hang the run) and the reason on standard error.
+for name, setup, stderr in (
+        ('vars-directory', 'mkdir v.var\n',
+         'lingmine: the variable file v.var cannot be used: it is a folder'),
+        ('vars-named-pipe', 'mkfifo v.var\n',
+         'lingmine: the variable file v.var cannot be used: it is no regular file'),
+        ('vars-through-file', None, 'could not write a default variable file')):
     path = 'small.dat/v.var' if setup is None else 'v.var'
     case(name, ['small.dat', path, '--quiet'], 1, failed(VARS), setup=(setup or '') + keep_rb,
-         stderr='could not write a default variable file', expect=SMALL_RB_OLD)
+         stderr=stderr, expect=SMALL_RB_OLD)
 
 # F-transform variable files
 GRID = 'Too many partition nodes: the grid of cells does not fit in memory.'
