@@ -7,6 +7,7 @@
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -423,8 +424,12 @@ RuleBaseReadResult Read(std::string_view text)
         if (line == "END_RULES")
             break;
         const int rule = static_cast<int>(enabled.size());
-        if (rule == ruleCount)
+        if (rule == ruleCount) {
+            // A file cut short inside its last line is no extra rule.
+            if (in.AtEnd() && !line.empty() && std::string_view("END_RULES").starts_with(line))
+                in.Fail("the file ends inside \"END_RULES\" (it was cut short)");
             in.Fail("more rules than NumberOfRules=" + std::to_string(ruleCount));
+        }
         std::size_t pos = 0;
         const bool disabled = !line.empty() && line[0] == '#';
         if (disabled)
@@ -503,27 +508,49 @@ RuleBaseReadResult LoadRuleBase(const std::string& path)
         failed.error = "the rule base " + path + " is too large (2 GiB or more)";
         return failed;
     }
+    // Read a piece at a time, each looked at for a NUL as it comes: a large
+    // file that fails on its first line is refused before it is read whole.
     std::string text;
+    std::vector<char> piece(std::size_t{1} << 20);
+    int line = 1;
     try {
-        text.resize(static_cast<std::size_t>(info.st_size));
+        for (;;) {
+            const ssize_t got = ::read(fd, piece.data(), piece.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                ::close(fd);
+                failed.error = "cannot read the rule base " + path;
+                return failed;
+            }
+            if (got == 0)
+                break;
+            const char* first = piece.data();
+            const char* last = first + got;
+            const char* nul =
+                static_cast<const char*>(std::memchr(first, '\0', static_cast<std::size_t>(got)));
+            if (nul != nullptr) {
+                ::close(fd);
+                // A fault on an earlier line is found first, as in a whole read.
+                text.append(first, nul);
+                RuleBaseReadResult earlier = ReadRuleBase(text);
+                failed.errorLine = line + static_cast<int>(std::count(first, nul, '\n'));
+                if (earlier.base == nullptr && earlier.errorLine < failed.errorLine)
+                    return earlier;
+                failed.error = "the line holds a NUL byte";
+                return failed;
+            }
+            line += static_cast<int>(std::count(first, last, '\n'));
+            // Room for the whole file once its start has passed.
+            if (text.empty())
+                text.reserve(static_cast<std::size_t>(info.st_size));
+            text.append(first, last);
+        }
     } catch (const std::bad_alloc&) {
         ::close(fd);
         failed.error = "not enough memory to read the rule base " + path;
         return failed;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
     ::close(fd);
-    if (done != text.size()) {
-        failed.error = "cannot read the rule base " + path;
-        return failed;
-    }
     return ReadRuleBase(text);
 }

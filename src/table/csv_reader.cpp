@@ -280,13 +280,19 @@ inline bool IsSpaceOrControl(unsigned char c)
 }
 
 // A name as one word: runs of blanks and control characters become one "_",
-// leading and trailing ones go.
+// leading and trailing ones go. Built straight from the field, and no further
+// than one byte past the longest name: a name of megabytes is refused for its
+// length, not held in memory twice first.
 std::string MakeName(const Field& field, int column)
 {
-    const std::string raw = FieldText(field);
     std::string name;
     bool gap = false;
-    for (const char c : raw) {
+    const auto room = static_cast<std::size_t>(kMaxDataNameLength);
+    for (const char* p = field.first; p < field.last && name.size() <= room; ++p) {
+        const char c = *p;
+        // Inside quotes, "" stands for one quote.
+        if (field.escaped && c == '"' && p + 1 < field.last && p[1] == '"')
+            ++p;
         if (IsSpaceOrControl(static_cast<unsigned char>(c))) {
             gap = true;
             continue;

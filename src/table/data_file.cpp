@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "table/csv_reader.h"
@@ -819,6 +821,47 @@ DataLoad FillFromText(const char* text, std::size_t length, DataTable& table, Da
     return DataLoad::Ok;
 }
 
+// The first bytes of a file, NUL-terminated; empty when none can be read.
+std::string ReadHead(const std::string& path)
+{
+    constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+    std::string head(kHeadBytes, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ssize_t got = 0;
+    do
+        got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    // A NUL is the whole read's to report.
+    return head.find('\0') == std::string::npos ? head : std::string();
+}
+
+// Whether the start of a .dat text already shows its names line refused (a
+// name too long, a number first): a name of hundreds of megabytes is then
+// refused before the whole file is read into memory.
+bool HeadRefused(const std::string& head)
+{
+    const char* p = SkipByteOrderMark(head.c_str());
+    while (*p != '\0' && IsSkippedLine(p))
+        NextLine(p);
+    SkipBlanks(p);
+    if (*p == '\0')
+        return false;
+    if (StartsWithNumber(p))
+        return true;
+    while (IsTokenChar(*p)) {
+        const char* start = p;
+        SkipToken(p);
+        if (p - start > kMaxDataNameLength)
+            return true;
+        SkipBlanks(p);
+    }
+    return false;
+}
+
 DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)
 {
@@ -878,6 +921,8 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
     if (IsCsvPath(path))
         return LoadCsvTable(path, table, shape, options);
     try {
+        if (HeadRefused(ReadHead(path)))
+            return DataLoad::BadData;
         std::unique_ptr<char[]> text;
         std::size_t length = 0;
         if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
@@ -925,9 +970,8 @@ std::string DescribeTextFault(const char* text)
         SkipToken(q);
         ++columns;
         if (q - start > kMaxDataNameLength)
-            return at + "the name of column " + std::to_string(columns) + " is " +
-                   std::to_string(q - start) + " bytes long (at most " +
-                   std::to_string(kMaxDataNameLength) + ")";
+            return at + "the name of column " + std::to_string(columns) + " is longer than " +
+                   std::to_string(kMaxDataNameLength) + " bytes";
         SkipBlanks(q);
     }
     NextLine(p);
@@ -977,6 +1021,8 @@ std::string DescribeDataFault(const std::string& path, char delimiter)
             LoadDataTable(path, table, shape, options);
             return report.error.empty() ? std::string() : CsvErrorText(report);
         }
+        if (const std::string head = ReadHead(path); HeadRefused(head))
+            return DescribeTextFault(head.c_str());
         std::unique_ptr<char[]> text;
         if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
             return "it cannot be read";

@@ -101,6 +101,7 @@ bool ReadContext(const char* p, float& low, float& high)
 struct EntryFault {
     int entry = -1;
     bool atEnd = false;
+    int result = kVarOk; // what was wrong there
 };
 
 int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int columns,
@@ -125,12 +126,12 @@ int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int
         int role = 0;
         const char* end = ReadRole(p, role);
         if (end == nullptr) {
-            *fault = {column, *p == '\0'};
+            *fault = {column, *p == '\0', kVarUnreadable};
             result = kVarUnreadable;
             break;
         }
         if (fTransform && role < -1) {
-            *fault = {column, false};
+            *fault = {column, false, kVarBadRole};
             return kVarBadRole;
         }
         roles[column] = role;
@@ -139,7 +140,7 @@ int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int
         SkipBlanks(p);
         if (!ReadContext(p, table.low[column], table.high[column])) {
             if (result == kVarOk)
-                *fault = {column, false};
+                *fault = {column, false, kVarBadContext};
             result = kVarBadContext;
         }
         NextLine(p);
@@ -183,16 +184,17 @@ std::string DescribeVariableFault(const std::string& path, int columns, int resu
     table.high.resize(count);
     std::vector<int> roles(count, 0);
     EntryFault fault;
-    result = ReadEntries(roles, text.get(), table, columns, fTransform, &fault);
+    ReadEntries(roles, text.get(), table, columns, fTransform, &fault);
+    // The first fault in the file, before the roles that it left missing.
     const std::string line = "line " + std::to_string(fault.entry + 1) + ": ";
-    if (result == kVarUnreadable && fault.atEnd)
+    if (fault.result == kVarUnreadable && fault.atEnd)
         return "it has " + std::to_string(fault.entry) + " entry lines where the data has " +
                std::to_string(columns) + " columns";
-    if (result == kVarUnreadable)
+    if (fault.result == kVarUnreadable)
         return line + "no whole-number role after the name";
-    if (fTransform && result == kVarBadRole)
+    if (fault.result == kVarBadRole)
         return line + "a role below -1";
-    if (result == kVarBadContext)
+    if (fault.result == kVarBadContext && result == kVarBadContext)
         return line + "the context cannot be read";
     const bool antecedent = std::find(roles.begin(), roles.end(), 1) != roles.end();
     const bool succedent = std::find(roles.begin(), roles.end(), 2) != roles.end();

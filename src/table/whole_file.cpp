@@ -164,10 +164,13 @@ std::string DescribeUnreadableFile(const std::string& path)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    // A disk (a loop device) reads like a file; a pipe or a character device
+    // gives no text of a known length.
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return "it is no regular file (a named pipe or a device)";
     const off_t length = ::lseek(fd, 0, SEEK_END);
     if (length < 0)
-        return S_ISREG(info.st_mode) ? std::strerror(errno)
-                                     : "it is no regular file (a named pipe or a device)";
+        return std::strerror(errno);
     if (length >= INT_MAX)
         return "it is 2 GiB or larger";
     // Look for the first NUL as the bytes come, a piece at a time.

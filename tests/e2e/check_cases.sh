@@ -13,6 +13,7 @@ mkdir -p "$scratch"
 "$python" "$here/write_cases.py" "$scratch" || exit 1
 "$python" "$here/write_bad_cases.py" "$scratch" || exit 1
 "$python" "$here/write_output_cases.py" "$scratch" || exit 1
+"$python" "$here/write_guard_cases.py" "$scratch" || exit 1
 fail=0
 for generated in "$scratch"/*; do
   name=$(basename "$generated")

@@ -5,7 +5,8 @@
 #   status    the expected exit status
 #   stdout    the expected report, byte for byte
 #   setup     (optional) shell lines run in the work folder first; $LINGMINE
-#             is the program, so that a case can prepare files with it
+#             is the program, so that a case can prepare files with it; an
+#             exit status of 77 skips the case
 #   stderr    (optional) a text the messages must contain
 #   expect/   (optional) files the run must leave, byte for byte, with the
 #             work folder's path written as @DIR@
@@ -44,7 +45,14 @@ mkdir -p "$work"
 cp -R "$data_dir"/. "$work"/
 cd "$work" || exit 1
 if [ -f "$case_dir/setup" ]; then
-  LINGMINE=$lingmine bash "$case_dir/setup" || { echo "setup failed"; exit 1; }
+  LINGMINE=$lingmine bash "$case_dir/setup"
+  setup_status=$?
+  # A setup that finds no means for its case (a loop device) skips it.
+  if [ "$setup_status" = 77 ]; then
+    echo "skipped: the setup cannot prepare this case here"
+    exit 77
+  fi
+  [ "$setup_status" = 0 ] || { echo "setup failed"; exit 1; }
 fi
 
 args=()

@@ -157,6 +157,37 @@ TEST(RuleExportTest, JsonParsesWithTheRunAndNumbersAsNumbers)
     EXPECT_FALSE(list[1]["antecedentConditions"].toObject().contains("horse power, hp"));
 }
 
+// Names are bytes; JSON is UTF-8: a byte that is no part of a UTF-8
+// character becomes U+FFFD, well-formed characters stay as they are.
+TEST(RuleExportTest, JsonReplacesBytesThatAreNoUtf8)
+{
+    const auto rules = MakeRules();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string quoted; // as the export writes it
+    };
+    const Case cases[] = {
+        {"stray byte", "a\xff", "\"a\\ufffd\""},
+        {"cut sequence", "a\xc3", "\"a\\ufffd\""},
+        {"overlong", "\xc0\xaf", "\"\\ufffd\\ufffd\""},
+        {"surrogate", "\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"well formed", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleExportSource source = LinguisticSource(*rules);
+        source.params.dataPath = c.path;
+        const std::string text = ExportRulesJson(BuildExportModel(source));
+        EXPECT_NE(text.find("\"dataFile\": " + c.quoted), std::string::npos) << text;
+        QJsonParseError error;
+        QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError);
+    }
+}
+
 TEST(RuleExportTest, FTransformRowsCarryTheCellMeasures)
 {
     const auto rules = MakeRules();

@@ -162,6 +162,96 @@ TEST_F(SafeFileWriterTest, AFileThatIsNoRegularFileIsWrittenIntoNotReplaced)
     EXPECT_EQ(WriteFileSafely("/dev/full", "x"), std::errc::no_space_on_device);
 }
 
+// Files a run writes of its own accord are never written into a device, a
+// named pipe or a folder; and nothing is ever created in /dev.
+TEST_F(SafeFileWriterTest, RegularOnlyRefusesWhatIsNoRegularFile)
+{
+    SafeWriteOptions regular;
+    regular.regularOnly = true;
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", Path("null-link"));
+    fs::create_directory(Path("folder"));
+    for (const std::string& path : {fifo, Path("null-link"), Path("folder")})
+        EXPECT_EQ(WriteFileSafely(path, "x", regular), SafeWriteError::NotRegular) << path;
+    EXPECT_FALSE(WriteFileSafely(Path("new"), "x", regular));
+    EXPECT_EQ(Read(Path("new")), "x");
+
+    fs::create_symlink("/dev/lingmine-test-never-made", Path("into-dev"));
+    EXPECT_EQ(WriteFileSafely(Path("into-dev"), "x"), SafeWriteError::DeviceFolder);
+    EXPECT_FALSE(fs::exists("/dev/lingmine-test-never-made"));
+    EXPECT_EQ(SafeWriteError::NotRegular, WriteFileSafely(Path("folder"), "x", regular));
+    EXPECT_EQ(std::error_code(SafeWriteError::DeviceFolder).message(),
+              "no file is created in /dev");
+}
+
+// Prepared writes are put in place together, or not at all: dropping one
+// leaves the old file and no temporary behind.
+TEST_F(SafeFileWriterTest, PreparedFilesReplaceTogetherOrNotAtAll)
+{
+    Put(Path("a.rb"), "old a");
+    Put(Path("b.rb"), "same");
+    const auto text = [](const char* bytes) {
+        return [bytes](std::FILE* stream) { return std::fputs(bytes, stream) >= 0; };
+    };
+    SafeWriteOptions keep;
+    keep.keepIdentical = true;
+    {
+        PreparedFile a;
+        PreparedFile b;
+        ASSERT_FALSE(PrepareFileSafely(Path("a.rb"), text("new a"), keep, a));
+        ASSERT_FALSE(PrepareFileSafely(Path("b.rb"), text("same"), keep, b));
+        EXPECT_TRUE(IsTemporaryFileName(fs::path(a.ContentPath()).filename().string()));
+        EXPECT_EQ(Read(a.ContentPath()), "new a");
+        EXPECT_EQ(b.ContentPath(), Path("b.rb")); // unchanged: nothing to rename
+        EXPECT_EQ(Read(Path("a.rb")), "old a");
+    } // dropped
+    EXPECT_EQ(Read(Path("a.rb")), "old a");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.rb", "b.rb"}));
+
+    PreparedFile a;
+    ASSERT_FALSE(PrepareFileSafely(Path("a.rb"), text("new a"), keep, a));
+    EXPECT_FALSE(a.Commit());
+    EXPECT_EQ(Read(Path("a.rb")), "new a");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.rb", "b.rb"}));
+}
+
+// In a sticky world-writable folder, a link of another user is not
+// followed (root would otherwise write where it leads); root replacing
+// another user's file leaves it theirs.
+TEST_F(SafeFileWriterTest, PlantedLinksAreNotFollowedAndOwnersStay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link of another user needs root";
+    const uid_t other = 65534;
+    fs::create_directory(Path("shared"));
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+    Put(Path("victim"), "victim");
+    fs::create_symlink("../victim", Path("shared/planted"));
+    fs::create_symlink("../made", Path("shared/dangling"));
+    fs::create_symlink("../victim", Path("shared/own"));
+    ASSERT_EQ(::lchown(Path("shared/planted").c_str(), other, other), 0);
+    ASSERT_EQ(::lchown(Path("shared/dangling").c_str(), other, other), 0);
+    fs::create_symlink("shared/planted", Path("via"));
+    for (const char* name : {"shared/planted", "shared/dangling", "via"})
+        EXPECT_EQ(WriteFileSafely(Path(name), "x"), SafeWriteError::PlantedLink) << name;
+    EXPECT_EQ(Read(Path("victim")), "victim");
+    EXPECT_FALSE(fs::exists(Path("made")));
+    EXPECT_FALSE(WriteFileSafely(Path("shared/own"), "mine"));
+    EXPECT_EQ(Read(Path("victim")), "mine");
+
+    Put(Path("theirs"), "old");
+    ASSERT_EQ(::chown(Path("theirs").c_str(), other, other), 0);
+    ASSERT_EQ(::chmod(Path("theirs").c_str(), 0640), 0);
+    ASSERT_FALSE(WriteFileSafely(Path("theirs"), "new"));
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("theirs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other);
+    EXPECT_EQ(info.st_gid, other);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Read(Path("theirs")), "new");
+}
+
 // The process dies between the complete temporary file and the rename: the
 // old file is intact, and what is left beside it is recognisably temporary.
 TEST_F(SafeFileWriterTest, KilledBeforeTheRenameTheOldFileIsIntact)
