@@ -13,6 +13,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
 #include "mining/key_tables.h"
+#include "mining/set_tree_counting.h"
 #include "mining/stop_poll.h"
 #include "table/parallel.h"
 
@@ -934,8 +935,62 @@ std::vector<std::vector<int>> Combinations(int count, int length)
     }
 }
 
+// Whether `set` is counted: each of its subsets one shorter was counted and
+// has a condition that holds in the least support.
+bool Candidate(const std::vector<int>& set, const std::map<std::vector<int>, bool>& supported)
+{
+    for (std::size_t drop = 0; set.size() > 1 && drop < set.size(); ++drop) {
+        std::vector<int> subset = set;
+        subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
+        const auto it = supported.find(subset);
+        if (it == supported.end() || !it->second)
+            return false;
+    }
+    return true;
+}
+
+// Every column a byte a cell: the tree of sets counts them (see
+// set_tree_counting.h); it counts each set once, and the pruning level by
+// level then takes the sets it keeps from them.
+bool CountSetsDownTheTree(const SetInput& in, int maxLength, int minSupport,
+                          std::vector<ConditionSet>& sets, StopPoll& poll, const TableFilter& keep,
+                          int keepFrom)
+{
+    SetTreeJob job;
+    job.records = in.records;
+    for (const DigitColumn& column : in.antecedents)
+        job.antecedents.push_back(ByteDigits{column.bytes.data(), column.radix});
+    job.succedent = ByteDigits{in.succedent.bytes.data(), in.succedent.radix};
+    job.maxLength = maxLength;
+    job.minSupport = minSupport;
+    job.keep = keep ? &keep : nullptr;
+    job.keepFrom = keepFrom;
+    std::map<std::vector<int>, SetOutcome> counted;
+    if (!CountSetTree(job, counted, [&] { return poll.Now(); }))
+        return false;
+    const int antecedents = static_cast<int>(in.antecedents.size());
+    std::map<std::vector<int>, bool> supported;
+    for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
+        std::map<std::vector<int>, bool> level;
+        for (std::vector<int>& set : Combinations(antecedents, length)) {
+            if (!Candidate(set, supported))
+                continue;
+            // A candidate's leading parts are candidates that reach: the
+            // tree counted it.
+            SetOutcome& outcome = counted.at(set);
+            level.emplace(set, outcome.reaches);
+            sets.push_back(
+                ConditionSet{std::move(set), std::move(outcome.tables), outcome.hypotheses});
+        }
+        if (level.empty())
+            break;
+        supported = std::move(level);
+    }
+    return true;
+}
+
 bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<ConditionSet>& sets,
-               MiningHost* host, bool general, const TableFilter& keep)
+               MiningHost* host, bool general, const TableFilter& keep, int keepFrom)
 {
     sets.clear();
     SetInput in;
@@ -944,19 +999,17 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
     StopPoll poll(host, 1);
     if (poll.Now())
         return false;
+    const bool bytes =
+        in.succedent.narrow && std::all_of(in.antecedents.begin(), in.antecedents.end(),
+                                           [](const DigitColumn& c) { return c.narrow; });
+    if (!general && bytes && maxLength >= 1)
+        return CountSetsDownTheTree(in, maxLength, minSupport, sets, poll, keep, keepFrom);
     RoomPool<Scratch> pool;
     std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
     for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
         std::vector<ConditionSet> level;
         for (std::vector<int>& set : Combinations(antecedents, length)) {
-            bool candidate = true;
-            for (std::size_t drop = 0; length > 1 && drop < set.size() && candidate; ++drop) {
-                std::vector<int> subset = set;
-                subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
-                const auto it = supported.find(subset);
-                candidate = it != supported.end() && it->second;
-            }
-            if (candidate)
+            if (Candidate(set, supported))
                 level.push_back(ConditionSet{std::move(set), {}, 0});
         }
         if (level.empty())
@@ -999,13 +1052,14 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
 } // namespace
 
 bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
-                        std::vector<ConditionSet>& sets, MiningHost* host, const TableFilter& keep)
+                        std::vector<ConditionSet>& sets, MiningHost* host, const TableFilter& keep,
+                        int keepFrom)
 {
-    return CountSets(rules, maxLength, minSupport, sets, host, false, keep);
+    return CountSets(rules, maxLength, minSupport, sets, host, false, keep, keepFrom);
 }
 
 bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,
                                std::vector<ConditionSet>& sets)
 {
-    return CountSets(rules, maxLength, minSupport, sets, nullptr, true, {});
+    return CountSets(rules, maxLength, minSupport, sets, nullptr, true, {}, 0);
 }

@@ -51,10 +51,12 @@ using TableFilter = std::function<bool(const FourFoldTable&)>;
 // result does not depend on the number of threads. Only the tables that
 // `keep` accepts are held, as each set is counted (the others would cost
 // memory in proportion to all hypotheses); `keep` runs on several threads at
-// once. False when stopped.
+// once. A caller whose `keep` accepts no table with a below keepFrom says so:
+// records in groups too small for such a table are then only counted as
+// hypotheses. False when stopped.
 bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
                         std::vector<ConditionSet>& sets, MiningHost* host = nullptr,
-                        const TableFilter& keep = {});
+                        const TableFilter& keep = {}, int keepFrom = 0);
 
 // For tests: the same counting with every set through the general path.
 bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,

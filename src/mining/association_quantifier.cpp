@@ -252,8 +252,9 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
         return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
     };
-    if (!CountConditionSets(projected, maxLength, MinimalSupport(quantifier.r, N, l), sets, &host,
-                            accepted) ||
+    // The quantifier accepts no table below the least support.
+    const int minSupport = MinimalSupport(quantifier.r, N, l);
+    if (!CountConditionSets(projected, maxLength, minSupport, sets, &host, accepted, minSupport) ||
         !ShowCountingStages(host))
         return -1;
 

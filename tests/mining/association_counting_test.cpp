@@ -168,19 +168,28 @@ TEST(CountConditionSets, MatchesTheDefinitionWithAnyNumberOfThreads)
             EXPECT_TRUE(SameSets(fast, literal))
                 << s.antecedents << " " << s.texts << " threads " << threads;
             // A filter holds only what it accepts, in the same order, and the
-            // pruning and the count of hypotheses stay those of all tables.
+            // pruning and the count of hypotheses stay those of all tables;
+            // also when the filter takes nothing below the support, so that
+            // groups of records smaller than it are only counted.
             const TableFilter even = [](const FourFoldTable& t) { return t.a % 2 == 0; };
-            std::vector<ConditionSet> kept;
-            ASSERT_TRUE(CountConditionSets(*base, s.maxLength, s.minSupport, kept, nullptr, even));
-            ASSERT_EQ(kept.size(), fast.size());
-            for (std::size_t i = 0; i < kept.size(); ++i) {
-                std::vector<FourFoldTable> expected = fast[i].tables;
-                std::erase_if(expected, [&](const FourFoldTable& t) { return !even(t); });
-                EXPECT_EQ(kept[i].antecedents, fast[i].antecedents);
-                EXPECT_EQ(kept[i].hypotheses, static_cast<int>(fast[i].tables.size()));
-                ASSERT_EQ(kept[i].tables.size(), expected.size());
-                for (std::size_t k = 0; k < expected.size(); ++k)
-                    EXPECT_EQ(kept[i].tables[k].representative, expected[k].representative);
+            for (const int keepFrom : {0, s.minSupport}) {
+                std::vector<ConditionSet> kept;
+                const TableFilter filter = [&](const FourFoldTable& t) {
+                    EXPECT_GE(t.a, keepFrom);
+                    return even(t);
+                };
+                ASSERT_TRUE(CountConditionSets(*base, s.maxLength, s.minSupport, kept, nullptr,
+                                               filter, keepFrom));
+                ASSERT_EQ(kept.size(), fast.size());
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    std::vector<FourFoldTable> expected = fast[i].tables;
+                    std::erase_if(expected, [&](const FourFoldTable& t) {
+                        return !even(t) || t.a < keepFrom;
+                    });
+                    EXPECT_EQ(kept[i].antecedents, fast[i].antecedents);
+                    EXPECT_EQ(kept[i].hypotheses, static_cast<int>(fast[i].tables.size()));
+                    EXPECT_TRUE(SameTables(kept[i].tables, expected)) << "keep from " << keepFrom;
+                }
             }
         }
         ::unsetenv("LINGMINE_THREADS");
@@ -243,6 +252,31 @@ TEST(CountConditionSets, WidePrefixesMatchTheGeneralCounting)
         ::setenv("LINGMINE_THREADS", threads, 1);
         std::vector<ConditionSet> fast;
         ASSERT_TRUE(CountConditionSets(*base, 3, 1, fast));
+        EXPECT_TRUE(SameSets(fast, general)) << "threads " << threads;
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
+
+TEST(CountConditionSets, PairsWithManyCombinationsMatchTheGeneralCounting)
+{
+    // 250 labels on v0 and v1, with the succedent's 2: their pairs take
+    // 125,000 combinations, too many to count without splitting the records.
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> wide(0, 249);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 4000; ++r) {
+        rows.push_back({"about " + std::to_string(wide(rng)), "about " + std::to_string(wide(rng)),
+                        coin(rng) ? "sm" : "bi", coin(rng) ? "me" : "ex sm"});
+    }
+    auto base = MakeBase(3, 1, rows);
+    std::vector<ConditionSet> general;
+    ASSERT_TRUE(CountConditionSetsGeneral(*base, 2, 1, general));
+    ASSERT_EQ(general.size(), 6u);
+    for (const char* threads : {"1", "2"}) {
+        ::setenv("LINGMINE_THREADS", threads, 1);
+        std::vector<ConditionSet> fast;
+        ASSERT_TRUE(CountConditionSets(*base, 2, 1, fast));
         EXPECT_TRUE(SameSets(fast, general)) << "threads " << threads;
     }
     ::unsetenv("LINGMINE_THREADS");

@@ -1,0 +1,466 @@
+#include "mining/set_tree_counting.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "table/parallel.h"
+
+namespace {
+
+// The records of one node of the tree, grouped by the node's condition: the
+// rows of a group are contiguous and keep record order.
+struct NodeView {
+    std::size_t rows = 0;
+    std::vector<const std::uint8_t*> columns; // by position; those after the node's members
+    const std::uint8_t* succedent = nullptr;
+    const std::uint32_t* record = nullptr; // the record of each row (null: the row itself)
+    const std::uint32_t* starts = nullptr; // where each group begins, then `rows`
+    std::size_t groups = 0;
+};
+
+// Storage of a node's rows.
+struct NodeRows {
+    std::vector<std::uint8_t> columns; // one after another
+    std::vector<std::uint8_t> succedent;
+    std::vector<std::uint32_t> record;
+    std::vector<std::uint32_t> starts;
+};
+
+// Working room of one thread, kept from set to set.
+struct Room {
+    std::vector<NodeRows> depth;               // the nodes on the path from the root
+    std::vector<std::uint32_t> count;          // per key; zero between groups
+    std::vector<std::uint32_t> count2;         // the same
+    std::vector<std::uint32_t> stamp;          // per key: the last small group that had it
+    std::uint32_t tick = 0;                    // the small group being counted
+    std::vector<std::uint32_t> conditionTotal; // per digit; zero between groups
+    std::vector<std::uint32_t> histogram;      // per digit; zero between groups
+    std::vector<std::uint8_t> touched;         // digits of a group in order of first use
+    std::vector<std::uint32_t> slot;           // each row's row in a child
+    struct Seen {
+        std::uint32_t key;
+        std::uint32_t a;
+        std::uint32_t row; // the first with the key
+    };
+    std::vector<Seen> seen;
+};
+
+// At least n elements, the new ones zero.
+template <class T> T* Grown(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+// The keys of node + {c}: c's digit (the condition within a group) and the
+// succedent class of each row.
+struct Keys {
+    const std::uint8_t* digits;
+    const std::uint8_t* succedent;
+    std::uint32_t radix; // conditions
+    std::uint32_t sucRadix;
+
+    std::uint32_t Condition(std::size_t r) const { return digits[r]; }
+    std::uint32_t At(std::size_t r) const { return digits[r] * sucRadix + succedent[r]; }
+};
+
+// The keys of node + {c, e}: the digits of c and e make the condition.
+struct PairKeys {
+    const std::uint8_t* digits;
+    const std::uint8_t* second;
+    const std::uint8_t* succedent;
+    std::uint32_t secondRadix;
+    std::uint32_t radix; // conditions
+    std::uint32_t sucRadix;
+
+    std::uint32_t Condition(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
+    std::uint32_t At(std::size_t r) const { return Condition(r) * sucRadix + succedent[r]; }
+};
+
+// Most keys of a pair counted without splitting the records first.
+constexpr std::size_t kPairKeys = std::size_t{1} << 16;
+
+class SetTree {
+public:
+    explicit SetTree(const SetTreeJob& job) : job_(job)
+    {
+        const std::size_t n = job.records;
+        succedentTotal_.assign(static_cast<std::size_t>(job.succedent.radix), 0);
+        for (std::size_t r = 0; r < n; ++r)
+            ++succedentTotal_[job.succedent.digits[r]];
+        // A group smaller than both the support and the least kept table can
+        // neither reach nor hold a kept table: only its hypotheses count.
+        smallBelow_ =
+            job.keep == nullptr
+                ? 0
+                : static_cast<std::size_t>(std::max(0, std::min(job.minSupport, job.keepFrom)));
+        root_.rows = n;
+        for (const ByteDigits& column : job.antecedents)
+            root_.columns.push_back(column.digits);
+        root_.succedent = job.succedent.digits;
+        rootStarts_[1] = static_cast<std::uint32_t>(n);
+        root_.starts = rootStarts_;
+        root_.groups = 1;
+    }
+
+    using Found = std::vector<std::pair<std::vector<int>, SetOutcome>>;
+
+    // The subtree of the set {first}.
+    void Subtree(int first, Room& room, Found& found, const HaltCheck& halted)
+    {
+        room.depth.resize(static_cast<std::size_t>(job_.maxLength));
+        std::vector<int> members;
+        Children(root_, first, first + 1, members, room, found, halted);
+    }
+
+private:
+    int Antecedents() const { return static_cast<int>(job_.antecedents.size()); }
+
+    // Counts node + {c} for c in [from, to), each followed by its subtree.
+    void Children(const NodeView& node, int from, int to, std::vector<int>& members, Room& room,
+                  Found& found, const HaltCheck& halted)
+    {
+        for (int c = from; c < to; ++c) {
+            if (halted())
+                return;
+            members.push_back(c);
+            SetOutcome outcome;
+            const Keys keys{node.columns[static_cast<std::size_t>(c)], node.succedent,
+                            static_cast<std::uint32_t>(Radix(c)),
+                            static_cast<std::uint32_t>(job_.succedent.radix)};
+            Count(node, keys, room, outcome);
+            const bool deeper = outcome.reaches &&
+                                static_cast<int>(members.size()) < job_.maxLength &&
+                                c + 1 < Antecedents();
+            found.emplace_back(members, std::move(outcome));
+            if (deeper && static_cast<int>(members.size()) + 1 == job_.maxLength) {
+                Leaves(node, c, members, room, found, halted);
+            } else if (deeper) {
+                NodeView child;
+                Split(node, c, room, room.depth[members.size() - 1], child);
+                Children(child, c + 1, Antecedents(), members, room, found, halted);
+            }
+            members.pop_back();
+        }
+    }
+
+    // The sets node + {c, e} for every e after c, the last length: counted on
+    // node's groups with c's and e's digits together as the condition, so
+    // that node + {c} needs no split of its own; a split when the pairs'
+    // keys are too many.
+    void Leaves(const NodeView& node, int c, std::vector<int>& members, Room& room, Found& found,
+                const HaltCheck& halted)
+    {
+        const auto radix = static_cast<std::uint32_t>(Radix(c));
+        const auto sucRadix = static_cast<std::uint32_t>(job_.succedent.radix);
+        for (int e = c + 1; e < Antecedents(); ++e) {
+            if (static_cast<std::size_t>(radix) * Radix(e) * sucRadix > kPairKeys) {
+                NodeView child;
+                Split(node, c, room, room.depth[members.size() - 1], child);
+                Children(child, e, Antecedents(), members, room, found, halted);
+                return;
+            }
+            if (halted())
+                return;
+            members.push_back(e);
+            const auto second = static_cast<std::uint32_t>(Radix(e));
+            const PairKeys keys{node.columns[static_cast<std::size_t>(c)],
+                                node.columns[static_cast<std::size_t>(e)],
+                                node.succedent,
+                                second,
+                                radix * second,
+                                sucRadix};
+            SetOutcome outcome;
+            Count(node, keys, room, outcome);
+            found.emplace_back(members, std::move(outcome));
+            members.pop_back();
+        }
+    }
+
+    std::size_t Radix(int position) const
+    {
+        return static_cast<std::size_t>(job_.antecedents[static_cast<std::size_t>(position)].radix);
+    }
+
+    // The tables of node + {c}: per group, each combination of c's digit and
+    // the succedent class is one key below radix(c) * radix(succedent).
+    template <class K>
+    void Count(const NodeView& node, const K& keys, Room& room, SetOutcome& out) const
+    {
+        const std::size_t span = static_cast<std::size_t>(keys.radix) * keys.sucRadix;
+        Grown(room.count, span);
+        Grown(room.count2, span);
+        Grown(room.stamp, span);
+        Grown(room.conditionTotal, keys.radix);
+        long long hypotheses = 0;
+        for (std::size_t g = 0; g < node.groups; ++g) {
+            const std::size_t begin = node.starts[g];
+            const std::size_t end = node.starts[g + 1];
+            if (end - begin < smallBelow_) {
+                hypotheses += CountSmall(keys, begin, end, room);
+                continue;
+            }
+            room.seen.clear();
+            const bool wide = end - begin >= 2 * span;
+            hypotheses += wide ? CountWide(keys, begin, end, room, out)
+                               : CountLarge(keys, begin, end, room, out);
+            Tables(node, keys, room, out);
+            std::uint32_t* conditionTotal = room.conditionTotal.data();
+            if (wide || end - begin > keys.radix) {
+                std::fill(conditionTotal, conditionTotal + keys.radix, 0);
+            } else {
+                for (std::size_t r = begin; r < end; ++r)
+                    conditionTotal[keys.Condition(r)] = 0;
+            }
+        }
+        out.hypotheses = static_cast<int>(hypotheses);
+        std::sort(out.tables.begin(), out.tables.end(),
+                  [](const FourFoldTable& x, const FourFoldTable& y) {
+                      return x.representative < y.representative;
+                  });
+        out.tables.shrink_to_fit();
+    }
+
+    // A group that can hold neither a kept table nor a condition that
+    // reaches: its distinct keys, marked by the group's own stamp.
+    template <class K>
+    static long long CountSmall(const K& keys, std::size_t begin, std::size_t end, Room& room)
+    {
+        if (++room.tick == 0) {
+            std::fill(room.stamp.begin(), room.stamp.end(), 0);
+            room.tick = 1;
+        }
+        const std::uint32_t tick = room.tick;
+        std::uint32_t* stamp = room.stamp.data();
+        long long distinct = 0;
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::uint32_t key = keys.At(r);
+            distinct += stamp[key] != tick;
+            stamp[key] = tick;
+        }
+        return distinct;
+    }
+
+    // A group with fewer records than keys: the counts, then each key's first
+    // row finds its count (which it clears) and adds it to its condition's
+    // total; only keys that may be kept note their first row.
+    template <class K>
+    long long CountLarge(const K& keys, std::size_t begin, std::size_t end, Room& room,
+                         SetOutcome& out) const
+    {
+        std::uint32_t* count = room.count.data();
+        std::uint32_t* conditionTotal = room.conditionTotal.data();
+        for (std::size_t r = begin; r < end; ++r)
+            ++count[keys.At(r)];
+        const std::uint32_t keepFrom = KeepFrom();
+        const auto minSupport = static_cast<std::uint32_t>(std::max(job_.minSupport, 1));
+        long long distinct = 0;
+        bool reaches = false;
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::uint32_t key = keys.At(r);
+            const std::uint32_t a = count[key];
+            if (a != 0) {
+                ++distinct;
+                const std::uint32_t condition = keys.Condition(r);
+                conditionTotal[condition] += a;
+                reaches = reaches || conditionTotal[condition] >= minSupport;
+                if (a >= keepFrom)
+                    room.seen.push_back(Room::Seen{key, a, static_cast<std::uint32_t>(r)});
+                count[key] = 0;
+            }
+        }
+        out.reaches = out.reaches || reaches;
+        return distinct;
+    }
+
+    // The least a of a table the caller may keep (1: every table).
+    std::uint32_t KeepFrom() const
+    {
+        return static_cast<std::uint32_t>(job_.keep == nullptr ? 1 : std::max(job_.keepFrom, 1));
+    }
+
+    // A group with many records a key: counted into two arrays in turn (a
+    // run of one key does not wait on its own increments), the totals read
+    // off the keys, and only keys that may be kept look for their first row.
+    template <class K>
+    long long CountWide(const K& keys, std::size_t begin, std::size_t end, Room& room,
+                        SetOutcome& out) const
+    {
+        std::uint32_t* count = room.count.data();
+        std::uint32_t* count2 = room.count2.data();
+        std::uint32_t* conditionTotal = room.conditionTotal.data();
+        std::size_t r = begin;
+        for (; r + 1 < end; r += 2) {
+            ++count[keys.At(r)];
+            ++count2[keys.At(r + 1)];
+        }
+        if (r < end)
+            ++count[keys.At(r)];
+        const std::uint32_t keepFrom = KeepFrom();
+        long long distinct = 0;
+        for (std::uint32_t digit = 0; digit < keys.radix; ++digit) {
+            std::uint32_t total = 0;
+            for (std::uint32_t key = digit * keys.sucRadix; key < (digit + 1) * keys.sucRadix;
+                 ++key) {
+                const std::uint32_t a = count[key] + count2[key];
+                count[key] = 0;
+                count2[key] = 0;
+                distinct += a != 0;
+                total += a;
+                if (a >= keepFrom) {
+                    room.seen.push_back(Room::Seen{key, a, 0});
+                    count2[key] = static_cast<std::uint32_t>(room.seen.size()); // its place + 1
+                }
+            }
+            conditionTotal[digit] = total;
+            out.reaches =
+                out.reaches || (total != 0 && static_cast<long long>(total) >=
+                                                  static_cast<long long>(job_.minSupport));
+        }
+        std::size_t left = room.seen.size();
+        for (r = begin; r < end && left != 0; ++r) {
+            const std::uint32_t key = keys.At(r);
+            if (count2[key] != 0) {
+                room.seen[count2[key] - 1].row = static_cast<std::uint32_t>(r);
+                count2[key] = 0;
+                --left;
+            }
+        }
+        return distinct;
+    }
+
+    // The tables of a group's seen keys, kept as the caller asks.
+    template <class K>
+    void Tables(const NodeView& node, const K& keys, Room& room, SetOutcome& out) const
+    {
+        const int records = static_cast<int>(job_.records);
+        const std::uint32_t* conditionTotal = room.conditionTotal.data();
+        for (const Room::Seen& s : room.seen) {
+            const std::uint32_t digit = s.key / keys.sucRadix;
+            const std::uint32_t sucClass = s.key - digit * keys.sucRadix;
+            FourFoldTable t;
+            t.representative =
+                static_cast<int>(node.record != nullptr ? node.record[s.row] : s.row);
+            t.a = static_cast<int>(s.a);
+            t.b = static_cast<int>(conditionTotal[digit] - s.a);
+            t.c = succedentTotal_[sucClass] - t.a;
+            t.d = records - t.a - t.b - t.c;
+            out.reaches = out.reaches || t.a + t.b >= job_.minSupport;
+            if (job_.keep == nullptr || (t.a >= job_.keepFrom && (*job_.keep)(t)))
+                out.tables.push_back(t);
+        }
+    }
+
+    // node + {c}: every group split by c's digit, the parts in order of first
+    // use, rows in record order within each; the columns after c go along.
+    void Split(const NodeView& node, int c, Room& room, NodeRows& rows, NodeView& child) const
+    {
+        const std::size_t n = node.rows;
+        const std::uint8_t* digits = node.columns[static_cast<std::size_t>(c)];
+        std::uint32_t* slot = Grown(room.slot, n);
+        std::uint32_t* histogram = Grown(room.histogram, 256);
+        std::uint8_t* touched = Grown(room.touched, 257); // one past the last digit
+        std::uint32_t* record = Grown(rows.record, n);
+        rows.starts.clear();
+        for (std::size_t g = 0; g < node.groups; ++g) {
+            const std::size_t begin = node.starts[g];
+            const std::size_t end = node.starts[g + 1];
+            std::size_t used = 0;
+            for (std::size_t r = begin; r < end; ++r) {
+                touched[used] = digits[r];
+                used += histogram[digits[r]]++ == 0;
+            }
+            auto place = static_cast<std::uint32_t>(begin);
+            for (std::size_t k = 0; k < used; ++k) {
+                rows.starts.push_back(place);
+                const std::uint32_t size = histogram[touched[k]];
+                histogram[touched[k]] = place;
+                place += size;
+            }
+            for (std::size_t r = begin; r < end; ++r)
+                slot[r] = histogram[digits[r]]++;
+            for (std::size_t k = 0; k < used; ++k)
+                histogram[touched[k]] = 0;
+            // Only groups that may hold kept tables need their records.
+            if (end - begin >= smallBelow_) {
+                for (std::size_t r = begin; r < end; ++r)
+                    record[slot[r]] =
+                        node.record != nullptr ? node.record[r] : static_cast<std::uint32_t>(r);
+            }
+        }
+        rows.starts.push_back(static_cast<std::uint32_t>(n));
+
+        const auto after = static_cast<std::size_t>(Antecedents() - c - 1);
+        std::uint8_t* columns = Grown(rows.columns, after * n);
+        std::uint8_t* succedent = Grown(rows.succedent, n);
+        child.columns.assign(static_cast<std::size_t>(Antecedents()), nullptr);
+        std::vector<std::pair<const std::uint8_t*, std::uint8_t*>> moves;
+        for (std::size_t k = 0; k < after; ++k) {
+            const std::size_t position = static_cast<std::size_t>(c) + 1 + k;
+            moves.emplace_back(node.columns[position], columns + k * n);
+            child.columns[position] = columns + k * n;
+        }
+        moves.emplace_back(node.succedent, succedent);
+        // Four columns a pass: each row's slot is read once for them.
+        std::size_t k = 0;
+        for (; k + 4 <= moves.size(); k += 4) {
+            const auto [from0, to0] = moves[k];
+            const auto [from1, to1] = moves[k + 1];
+            const auto [from2, to2] = moves[k + 2];
+            const auto [from3, to3] = moves[k + 3];
+            for (std::size_t r = 0; r < n; ++r) {
+                const std::uint32_t to = slot[r];
+                to0[to] = from0[r];
+                to1[to] = from1[r];
+                to2[to] = from2[r];
+                to3[to] = from3[r];
+            }
+        }
+        for (; k < moves.size(); ++k) {
+            const auto [from, to] = moves[k];
+            for (std::size_t r = 0; r < n; ++r)
+                to[slot[r]] = from[r];
+        }
+        child.rows = n;
+        child.succedent = succedent;
+        child.record = record;
+        child.starts = rows.starts.data();
+        child.groups = rows.starts.size() - 1;
+    }
+
+    const SetTreeJob& job_;
+    std::vector<int> succedentTotal_;
+    std::size_t smallBelow_ = 0;
+    NodeView root_;
+    std::uint32_t rootStarts_[2] = {0, 0};
+};
+
+} // namespace
+
+bool CountSetTree(const SetTreeJob& job, std::map<std::vector<int>, SetOutcome>& sets,
+                  const std::function<bool()>& stop)
+{
+    sets.clear();
+    SetTree tree(job);
+    const int antecedents = static_cast<int>(job.antecedents.size());
+    // One item per first member; the first ones have the largest subtrees.
+    std::vector<SetTree::Found> found(static_cast<std::size_t>(antecedents));
+    RoomPool<Room> pool;
+    const bool done = ParallelFor(
+        antecedents,
+        [&](int first, const HaltCheck& halted) {
+            std::unique_ptr<Room> room = pool.Take();
+            tree.Subtree(first, *room, found[static_cast<std::size_t>(first)], halted);
+            pool.Give(std::move(room));
+        },
+        stop);
+    if (!done)
+        return false;
+    for (SetTree::Found& part : found) {
+        for (auto& [members, outcome] : part)
+            sets.emplace(std::move(members), std::move(outcome));
+    }
+    return true;
+}
