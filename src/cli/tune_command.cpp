@@ -209,13 +209,13 @@ int TuneMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     };
     list("-r", opt.r,
          "r values, comma-separated (default 0.002,0.005,0.01 linguistic; "
-         "0.1,0.2,0.3 F-transform)");
+         "0.05,0.1,0.2,0.3 F-transform)");
     list("-g,--gamma", opt.gamma,
          "gamma values (default 0.1,0.2,0.3 linguistic; 0.1,0.2 F-transform)");
     list("--max-length", opt.maxLength, "longest conditions (default: all antecedents)");
     list("--quantifier", opt.quantifiers, "quantifiers (default implicational)")
         ->check(CLI::IsMember({"implicational", "reduction", "symmetrical"}));
-    list("--range", opt.ranges, "ranges of expressions (default all)")
+    list("--range", opt.ranges, "ranges of expressions (default all,mlve)")
         ->check(CLI::IsMember({"all", "mlve", "atomic"}));
     list("--partition", opt.partitions, "F-transform partitions (default quadratic)")
         ->check(CLI::IsMember({"quadratic", "triangular"}));

@@ -19,6 +19,7 @@ enum class InferenceFunction {
     FunctionalInferenceFuzzy,
     TakagiSugenoInference,
     LogicalDeductionFallback,
+    FuzzyApproximationLogicalFallback,
 };
 
 enum class DefuzzFunction {
@@ -44,7 +45,7 @@ struct DefuzzMethodEntry {
     const char* description;
 };
 
-inline constexpr std::array<InferenceMethodEntry, 9> InferenceMethodTable{{
+inline constexpr std::array<InferenceMethodEntry, 10> InferenceMethodTable{{
     {"Fuzzy_Approximation-logical", InferenceFunction::FuzzyApproximationLogical, "LLogInfCrisp",
      "Fuzzy Approximation (CNF)"},
     {"Logical_Deduction", InferenceFunction::LogicalDeduction, "LLogInfPreCrisp",
@@ -59,10 +60,12 @@ inline constexpr std::array<InferenceMethodEntry, 9> InferenceMethodTable{{
     {"LZadInfFuz", InferenceFunction::FunctionalInferenceFuzzy, "LZadInfFuz", "LZadInfFuz"},
     {"Takagi-Sugeno Inference", InferenceFunction::TakagiSugenoInference, "LLinCInfCrisp",
      "Takagi-Sugeno Inference"},
-    // Perception, and the functional approximation over every fired rule where
-    // the perceived rules contradict one another.
+    // The logical methods, and the functional approximation over every fired
+    // rule where their conclusions contradict one another.
     {"Logical_Deduction-fallback", InferenceFunction::LogicalDeductionFallback,
      "LLogInfPreCrispFallback", "Perception-based Logical Deduction, else Fuzzy Approximation"},
+    {"Fuzzy_Approximation-logical-fallback", InferenceFunction::FuzzyApproximationLogicalFallback,
+     "LLogInfCrispFallback", "Fuzzy Approximation (CNF), else Fuzzy Approximation (DNF)"},
 }};
 
 // Five of the same methods in the order a user is offered them. The variable

@@ -43,6 +43,7 @@ std::string InferenceUnsupportedReason(InferenceFunction method)
     case InferenceFunction::FuzzyApproximationFuncProd:
     case InferenceFunction::FuzzyApproximationFuncLuk:
     case InferenceFunction::LogicalDeductionFallback:
+    case InferenceFunction::FuzzyApproximationLogicalFallback:
         return {};
     case InferenceFunction::LogicalInferenceFuzzy:
     case InferenceFunction::FunctionalInferenceFuzzy:
@@ -400,8 +401,14 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
         const auto [low, high] = std::minmax_element(result.begin(), result.end());
         return *low == *high;
     };
-    const bool fallback = inference == InferenceFunction::LogicalDeductionFallback;
-    Conclude(w, fallback ? InferenceFunction::LogicalDeduction : inference, w.result);
+    // The fallback methods conclude as their logical method first.
+    InferenceFunction first = inference;
+    if (inference == InferenceFunction::LogicalDeductionFallback)
+        first = InferenceFunction::LogicalDeduction;
+    if (inference == InferenceFunction::FuzzyApproximationLogicalFallback)
+        first = InferenceFunction::FuzzyApproximationLogical;
+    const bool fallback = first != inference;
+    Conclude(w, first, w.result);
     if (fallback && constant(w.result))
         Conclude(w, InferenceFunction::FuzzyApproximationFunctional, w.result);
     if (conclusion != nullptr)

@@ -33,7 +33,8 @@ class CRuleBase;
 //   Fuzzy_Approximation-functional, -func_prod, -func_luk: the maximum over
 //     the fired rules of T(H, B(y)) with T the minimum, the product or the
 //     Lukasiewicz t-norm max(0, H + B(y) - 1);
-//   Logical_Deduction-fallback: as Logical_Deduction, and where its result
+//   Logical_Deduction-fallback, Fuzzy_Approximation-logical-fallback: as
+//     Logical_Deduction or Fuzzy_Approximation-logical, and where that result
 //     is contradictory, as Fuzzy_Approximation-functional over every fired
 //     rule.
 // A result that is the same at every grid point (perceived rules with

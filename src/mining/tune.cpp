@@ -199,7 +199,7 @@ TuneGrid DefaultTuneGrid(TuneGrid g)
     const bool linguistic = g.method == MiningMethod::Linguistic;
     if (g.rTexts.empty())
         g.rTexts = linguistic ? std::vector<std::string>{"0.002", "0.005", "0.01"}
-                              : std::vector<std::string>{"0.1", "0.2", "0.3"};
+                              : std::vector<std::string>{"0.05", "0.1", "0.2", "0.3"};
     if (g.gammaTexts.empty())
         g.gammaTexts = linguistic ? std::vector<std::string>{"0.1", "0.2", "0.3"}
                                   : std::vector<std::string>{"0.1", "0.2"};
@@ -208,13 +208,14 @@ TuneGrid DefaultTuneGrid(TuneGrid g)
     if (g.quantifiers.empty())
         g.quantifiers = {0};
     if (g.ranges.empty())
-        g.ranges = {0};
+        g.ranges = {0, 1};
     if (g.partitions.empty())
         g.partitions = {0};
     if (g.inferences.empty())
         g.inferences = {InferenceFunction::LogicalDeduction,
                         InferenceFunction::LogicalDeductionFallback,
                         InferenceFunction::FuzzyApproximationLogical,
+                        InferenceFunction::FuzzyApproximationLogicalFallback,
                         InferenceFunction::FuzzyApproximationFunctional,
                         InferenceFunction::FuzzyApproximationFuncProd,
                         InferenceFunction::FuzzyApproximationFuncLuk};

@@ -35,9 +35,9 @@ struct TuneGrid {
 };
 
 // The grid with its empty lists filled: r 0.002 0.005 0.01 and gamma 0.1 0.2
-// 0.3 (linguistic) or r 0.1 0.2 0.3 and gamma 0.1 0.2 (F-transform), every
-// quantifier, range, partition given or the mining command's default, and
-// every inference and defuzzification that is carried out.
+// 0.3 (linguistic) or r 0.05 0.1 0.2 0.3 and gamma 0.1 0.2 (F-transform), the
+// ranges all and mlve, the mining command's default quantifier and
+// partition, and every inference and defuzzification that is carried out.
 TuneGrid DefaultTuneGrid(TuneGrid grid);
 
 struct TuneRequest {

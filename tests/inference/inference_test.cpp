@@ -199,6 +199,17 @@ TEST(Inference, FallbackAnswersWherePerceptionContradicts)
         // One-sided: HIGH and UPPER perceived together are not constant.
         {ldf, dee, {R"( "NARROW" | "HIGH")", R"( "NARROW" | "UPPER")"}, 5, Outcome::Predicted, 7.5},
         {ldf, dee, kDisjoint, 0, Outcome::NoRuleFired, 0},
+        // The logical approximation intersects LOW and HIGH to nothing as well.
+        {"Fuzzy_Approximation-logical", dee, kDisjoint, 5, Outcome::Contradictory, 0},
+        {"Fuzzy_Approximation-logical-fallback", dee, kDisjoint, 5, Outcome::Predicted, 5},
+        // WIDE -> LOW and NARROW -> HIGH at x = 4 do not contradict: as
+        // Fuzzy_Approximation-logical (last of maxima 3).
+        {"Fuzzy_Approximation-logical-fallback",
+         dee,
+         {R"( "WIDE" | "LOW")", R"( "NARROW" | "HIGH")"},
+         4,
+         Outcome::Predicted,
+         3},
     });
 }
 

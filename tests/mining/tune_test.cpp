@@ -29,6 +29,7 @@ TuneRequest CarsRequest()
     request.folds = 3;
     request.grid.rTexts = {"0.005"};
     request.grid.gammaTexts = {"0.2"};
+    request.grid.ranges = {0};
     request.grid.inferences = {InferenceFunction::LogicalDeduction,
                                InferenceFunction::LogicalDeductionFallback};
     request.grid.defuzzes = {DefuzzFunction::SimpleDefuzzLingExpression};
