@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <new>
 
@@ -47,17 +46,6 @@ std::vector<int> Indices(const std::vector<std::string>& chosen,
             if (names[i] == name)
                 indices.push_back(static_cast<int>(i));
     return indices;
-}
-
-// Whether writing `output` would replace `input`: the same file, or the same
-// path when neither exists yet.
-bool SameFile(const std::string& output, const std::string& input)
-{
-    std::error_code ec;
-    if (std::filesystem::equivalent(output, input, ec))
-        return true;
-    return std::filesystem::absolute(output, ec).lexically_normal() ==
-           std::filesystem::absolute(input, ec).lexically_normal();
 }
 
 std::string Fixed(double value, int decimals)
@@ -119,14 +107,12 @@ int Tune(TuneOptions& opt, const CLI::App& app, std::ostream& out, std::ostream&
     request.folds = opt.folds;
     request.seed = opt.seed;
     request.minCoverage = opt.minCoverage;
-    if (app.count("-o") > 0) {
-        if (opt.outPath.empty())
-            return UsageError(app, "-o needs a file name", err);
-        for (const std::string* input : {&request.dataPath, &request.varPath})
-            if (SameFile(opt.outPath, *input))
-                return UsageError(
-                    app, "-o " + opt.outPath + " is an input file; it would be overwritten", err);
-    }
+    if (app.count("-o") > 0)
+        if (const std::string problem = CheckOutputPaths(
+                {{"the data file", request.dataPath}, {"the variable file", request.varPath}}, {},
+                {{"-o", opt.outPath}});
+            !problem.empty())
+            return UsageError(app, problem, err);
     if (!FileExists(request.varPath)) {
         err << "lingmine tune: " << request.varPath
             << ": no variable file (run lingmine on the data once to write a default one)\n";
