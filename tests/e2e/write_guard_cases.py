@@ -164,9 +164,9 @@ case('rule-bases-both-or-neither', ['small.dat', 'small.var', '--quiet'], 1, REP
 # wait at once.
 case('lock-wait-says-so-and-stops', ['small.dat', 'small.var', '--quiet'], 1,
      'Initializing ...\n',
-     setup='(flock -s small.dat sleep 6) < /dev/null > /dev/null 2>&1 &\n'
+     setup='(flock -s small.dat sleep 10) < /dev/null > /dev/null 2>&1 &\n'
            'sleep 0.3\n',
-     signal='TERM 2\n',
+     signal='TERM 4\n',
      stderr='lingmine: warning: waiting for another process to release its lock on small.dat',
      check='grep -q "lingmine: stopped" .stderr\n',
      absent=['small.rb', 'small2.rb'])
