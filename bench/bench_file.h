@@ -62,7 +62,7 @@ private:
 
 // The whole text of a file with a NUL behind it, read on first use.
 struct Text {
-    std::unique_ptr<char[]> bytes;
+    LargeBuffer bytes;
     std::size_t size = 0;
 };
 

@@ -49,8 +49,8 @@ CRuleBase& DataBase()
                 index.push_back(made->AddValue(label, v, 0));
             std::binomial_distribution<int> pick(static_cast<int>(labels.size()) - 1, 0.35);
             std::vector<int> uses(labels.size(), 0);
-            CIntArray& column = made->GetVariable(v)->valueIndices;
-            column.SetSize(kRules);
+            IndexColumn& column = made->GetVariable(v)->valueIndices;
+            column.resize(kRules);
             for (int r = 0; r < kRules; r++) {
                 const auto i = static_cast<std::size_t>(pick(random));
                 column[r] = index[i];

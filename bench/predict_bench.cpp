@@ -42,7 +42,7 @@ CRuleBase& Base()
             for (int q = 0; q <= kAntecedents; q++) {
                 const VariableIndex v = q < kAntecedents ? q : ~0;
                 const bool ignored = v >= 0 && random() % 4 == 0;
-                made->GetVariable(v)->valueIndices.Add(
+                made->GetVariable(v)->valueIndices.push_back(
                     made->AddValue(ignored ? "ignor" : kLabelTexts[random() % kTextCount], v));
             }
         made->ResetRuleState();

@@ -40,8 +40,8 @@ void Fill(CRuleBase& base, int ruleCount, int textCount)
     std::mt19937 random(1);
     for (int q = 0; q < kVariables; q++) {
         const VariableIndex v = q + 1 < kVariables ? q : ~0;
-        CIntArray& column = base.GetVariable(v)->valueIndices;
-        column.SetSize(ruleCount);
+        IndexColumn& column = base.GetVariable(v)->valueIndices;
+        column.resize(static_cast<std::size_t>(ruleCount));
         for (int r = 0; r < ruleCount; r++)
             column[r] = base.AddValue(kLabelTexts[random() % static_cast<unsigned>(textCount)], v);
     }

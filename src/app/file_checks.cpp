@@ -90,7 +90,7 @@ std::string DescribeDataFileFault(const std::string& path)
     if (fd < 0)
         return "cannot open the file: " + std::string(std::strerror(errno));
     ::close(fd);
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     std::size_t size = 0;
     try {
         size = ReadWholeFile(text, path);

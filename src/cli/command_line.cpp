@@ -23,6 +23,7 @@
 #include "mining/mining_run.h"
 #include "mining/rule_export.h"
 #include "mining/saving.h"
+#include "platform/version.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
 
@@ -226,7 +227,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("--order-by", opt.db.orderColumn,
                    "with --db: the column that orders the records (default: the table's own "
                    "order)");
-    app.set_version_flag("--version", std::string("lingmine ") + LINGMINE_VERSION);
+    app.set_version_flag("--version", std::string("lingmine ") + kLingmineVersion);
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
                "at a check (its line is in the report) or a requested save failed, 2 usage\n"

@@ -149,7 +149,7 @@ int CRuleBase::GetRuleCount() const
 {
     if (GetAntecedentCount() == 0)
         return 0;
-    return antecedents[0]->valueIndices.GetSize();
+    return static_cast<int>(antecedents[0]->valueIndices.size());
 }
 
 CFuzzyVariable* CRuleBase::GetVariable(VariableIndex variable) const

@@ -4,6 +4,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
+#include "platform/large_allocation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,7 +144,7 @@ void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int positi
 
 // Text formatted ahead of writing; its memory serves block after block.
 struct TextBlock {
-    std::unique_ptr<char[]> bytes;
+    LargeBuffer bytes;
     std::size_t capacity = 0;
     std::size_t size = 0;
 };
@@ -175,9 +176,9 @@ public:
         shortCells_ = widest <= kShortCopy;
         cells_.append(kShortCopy, ' ');
         for (int i = 0; i < base.GetAntecedentCount(); i++)
-            antecedents_.push_back(base.antecedents[i]->valueIndices.begin());
+            antecedents_.push_back(base.antecedents[i]->valueIndices.data());
         for (int i = 0; i < base.GetSuccedentCount(); i++)
-            succedents_.push_back(base.succedents[i]->valueIndices.begin());
+            succedents_.push_back(base.succedents[i]->valueIndices.data());
         // '#', the cells (with room for a whole copy of the last one), " |"
         // and the line end.
         lineBound_ = 4 + std::max(widest, kShortCopy) * (antecedents_.size() + succedents_.size());
@@ -188,7 +189,7 @@ public:
     {
         const std::size_t bound = static_cast<std::size_t>(last - first) * lineBound_;
         if (out.capacity < bound) {
-            out.bytes = std::make_unique_for_overwrite<char[]>(bound);
+            out.bytes = AllocateLargeBuffer(bound);
             out.capacity = bound;
         }
         char* p = out.bytes.get();
@@ -247,9 +248,10 @@ bool WriteRules(const CRuleBase& base, std::FILE* stream, const BlockRunner& run
             lines.Format(first, std::min(ruleCount, first + kRulesPerBlock),
                          buffers[static_cast<std::size_t>(b)]);
         };
-        if (runBlocks && blocks > 1)
-            runBlocks(blocks, format);
-        else
+        if (runBlocks) {
+            if (!runBlocks(blocks, format))
+                return false;
+        } else
             for (int b = 0; b < blocks; b++)
                 format(b);
         for (int b = 0; b < blocks; b++) {

@@ -9,8 +9,9 @@ class CRuleBase;
 inline constexpr const char* DescriptionTypeWords[3] = {"linguistic", "takagi_sugeno", "singleton"};
 
 // Runs body(0) .. body(count - 1), possibly several at once, and returns when
-// all are done. The writer formats blocks of rules through it.
-using BlockRunner = std::function<void(int count, const std::function<void(int)>& body)>;
+// all are done: true, or false when it gave up early (the writer then stops,
+// answering false). The writer formats blocks of rules through it.
+using BlockRunner = std::function<bool(int count, const std::function<void(int)>& body)>;
 
 // Writes the whole text of base to stream. False when the base names a method
 // outside the tables (then nothing is written) or the stream reports an error.

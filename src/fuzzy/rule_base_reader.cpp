@@ -437,14 +437,14 @@ RuleBaseReadResult Read(std::string_view text)
         enabled.push_back(disabled ? 0 : 1);
         for (int i = 0; i < n; i++) {
             const std::string_view cell = ReadCell(in, line, pos, i + 1 < n ? " \"" : " |", false);
-            base->antecedents[i]->valueIndices.Add(base->AddValue(cell, i));
+            base->antecedents[i]->valueIndices.push_back(base->AddValue(cell, i));
         }
         if (line.substr(pos, 2) != " |")
             in.Fail("expected \" |\" between the antecedents and the succedents");
         pos += 2;
         for (int i = 0; i < m; i++) {
             const std::string_view cell = ReadCell(in, line, pos, " \"", i + 1 == m);
-            base->succedents[i]->valueIndices.Add(base->AddValue(cell, ~i));
+            base->succedents[i]->valueIndices.push_back(base->AddValue(cell, ~i));
         }
         if (pos != line.size())
             in.Fail("a rule has more cells than the file has variables");

@@ -115,7 +115,7 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
             kept++;
     // Sized once: the columns of a data base run to millions of cells.
     for (Carried& c : carried)
-        result->GetVariable(c.to)->valueIndices.SetSize(kept);
+        result->GetVariable(c.to)->valueIndices.resize(static_cast<std::size_t>(kept));
 
     int k = 0;
     for (int r = 0; r < ruleCount; r++) {
@@ -273,7 +273,7 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
     partClass.assign(static_cast<std::size_t>(ruleCount), -1);
     std::vector<const int*> columns;
     for (VariableIndex v : part)
-        columns.push_back(GetVariable(v)->valueIndices.begin());
+        columns.push_back(GetVariable(v)->valueIndices.data());
     auto cellClass = [&](const int* column, int rule) {
         return valueClass[static_cast<std::size_t>(column[rule])];
     };

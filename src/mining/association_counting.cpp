@@ -15,6 +15,7 @@
 #include "mining/key_tables.h"
 #include "mining/set_tree_counting.h"
 #include "mining/stop_poll.h"
+#include "platform/large_allocation.h"
 #include "table/parallel.h"
 
 namespace {
@@ -23,8 +24,8 @@ namespace {
 // keys exactly when the rule comparison finds no cell that differs. A part
 // with a text that is no term equals nothing, not even itself: it has no key.
 struct PartKeys {
-    std::vector<std::uint64_t> key;
-    std::vector<char> valid;
+    LargeVector<std::uint64_t> key;
+    LargeVector<char> valid;
     std::uint64_t span = 1; // every key lies below it
     bool allValid = true;
 };
@@ -58,10 +59,10 @@ int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass)
 // order of first use, -1 for a text that is no term. Returns the radix (the
 // number of digits used, at least 1).
 int CellDigits(CRuleBase& rules, VariableIndex variable, const std::vector<int>& valueClass,
-               int classes, std::vector<int>& digits)
+               int classes, LargeVector<int>& digits)
 {
     std::vector<int> digitOf(static_cast<std::size_t>(classes), -1);
-    const CIntArray& column = rules.GetVariable(variable)->valueIndices;
+    const IndexColumn& column = rules.GetVariable(variable)->valueIndices;
     const int count = rules.GetRuleCount();
     digits.resize(static_cast<std::size_t>(count));
     int used = 0;
@@ -88,7 +89,7 @@ bool PackPart(CRuleBase& rules, const std::vector<VariableIndex>& part,
     keys.valid.assign(static_cast<std::size_t>(count), 1);
     keys.allValid = true;
     unsigned __int128 span = 1;
-    std::vector<int> digits;
+    LargeVector<int> digits;
     for (const VariableIndex v : part) {
         const auto radix =
             static_cast<std::uint64_t>(CellDigits(rules, v, valueClass, classes, digits));
@@ -316,8 +317,8 @@ bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& 
 void ReleaseKeys(PartKeys& ant, PartKeys& suc)
 {
     for (PartKeys* keys : {&ant, &suc}) {
-        std::vector<std::uint64_t>().swap(keys->key);
-        std::vector<char>().swap(keys->valid);
+        decltype(keys->key)().swap(keys->key);
+        decltype(keys->valid)().swap(keys->valid);
     }
 }
 
@@ -347,13 +348,13 @@ bool CountBySorting(PartKeys& ant, PartKeys& suc, std::vector<FourFoldTable>& ta
     if (bits + recordBits <= 64) {
         // Key and record in one word: half the memory to move.
         const std::uint64_t recordMask = (std::uint64_t{1} << recordBits) - 1;
-        std::vector<std::uint64_t> entries(static_cast<std::size_t>(count));
+        LargeVector<std::uint64_t> entries(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i] = ((ant.key[i] * sucSpan + suc.key[i]) << recordBits) | i;
         ReleaseKeys(ant, suc);
-        std::vector<std::uint64_t> scratch;
+        LargeVector<std::uint64_t> scratch;
         RadixSort(entries, scratch, recordBits, bits, [](std::uint64_t e) { return e; });
-        std::vector<std::uint64_t>().swap(scratch);
+        decltype(scratch)().swap(scratch);
         if (host != nullptr && host->StopRequested()) {
             stopped = true;
             return true;
@@ -368,15 +369,15 @@ bool CountBySorting(PartKeys& ant, PartKeys& suc, std::vector<FourFoldTable>& ta
         return true;
     }
 
-    std::vector<KeyedRecord> entries(static_cast<std::size_t>(count));
+    LargeVector<KeyedRecord> entries(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r) {
         const std::size_t i = static_cast<std::size_t>(r);
         entries[i] = KeyedRecord{ant.key[i] * sucSpan + suc.key[i], r};
     }
     ReleaseKeys(ant, suc);
-    std::vector<KeyedRecord> scratch;
+    LargeVector<KeyedRecord> scratch;
     RadixSort(entries, scratch, 0, bits, [](const KeyedRecord& e) { return e.key; });
-    std::vector<KeyedRecord>().swap(scratch);
+    decltype(scratch)().swap(scratch);
     if (host != nullptr && host->StopRequested()) {
         stopped = true;
         return true;
@@ -520,7 +521,7 @@ void PrepareSets(CRuleBase& rules, SetInput& in)
     const int classes = ValueClasses(rules, valueClass);
     in.antecedents.resize(static_cast<std::size_t>(rules.GetAntecedentCount()));
     for (int v = 0; v < rules.GetAntecedentCount(); ++v) {
-        const int* cells = rules.GetVariable(v)->valueIndices.begin();
+        const int* cells = rules.GetVariable(v)->valueIndices.data();
         FillColumn(
             count, classes,
             [&](std::size_t r) { return valueClass[static_cast<std::size_t>(cells[r])]; },
@@ -733,7 +734,7 @@ const std::vector<FourFoldTable>& CountSetGeneral(const SetInput& in, const std:
         return sc.general;
     }
     PartKeys condition;
-    condition.valid = valid;
+    condition.valid.assign(valid.begin(), valid.end());
     condition.allValid = allValid;
     condition.key.resize(n);
     for (std::size_t r = 0; r < n; ++r)

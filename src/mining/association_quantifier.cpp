@@ -285,14 +285,14 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
                 const std::string cell = inSet[static_cast<std::size_t>(i)]
                                              ? projected.GetCellText(i, t.representative)
                                              : std::string("ignor");
-                passed->GetVariable(i)->valueIndices.Add(passed->AddValue(cell, i));
+                passed->GetVariable(i)->valueIndices.push_back(passed->AddValue(cell, i));
                 text += (i > 0 ? " | " : "") + cell;
             }
             text += " => ";
             for (int i = 0; i < succedents; ++i) {
                 const VariableIndex v = SuccedentIndex(i);
                 const std::string& cell = projected.GetCellText(v, t.representative);
-                passed->GetVariable(v)->valueIndices.Add(passed->AddValue(cell, v));
+                passed->GetVariable(v)->valueIndices.push_back(passed->AddValue(cell, v));
                 text += (i > 0 ? " | " : "") + cell;
             }
             passedTables.push_back(t);

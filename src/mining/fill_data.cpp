@@ -11,6 +11,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "mining/stop_poll.h"
+#include "platform/large_allocation.h"
 #include "table/data_file.h"
 #include "table/parallel.h"
 
@@ -92,14 +93,14 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old = std::move(slots_);
+        decltype(slots_) old = std::move(slots_);
         Allocate(old.size() * 2);
         for (const Slot& slot : old)
             if (slot.term >= 0)
                 Place(slot.bits, slot.term);
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t count_ = 0;
@@ -174,7 +175,7 @@ bool DescribeColumn(const DataTable& table, int column, int records, CLinguistic
 // whole columns only can still be released.
 class UnfinishedColumns {
 public:
-    UnfinishedColumns(std::vector<CIntArray*> indices, std::vector<int> lengths)
+    UnfinishedColumns(std::vector<IndexColumn*> indices, std::vector<int> lengths)
         : indices_(std::move(indices)), lengths_(std::move(lengths))
     {
     }
@@ -182,14 +183,18 @@ public:
     UnfinishedColumns& operator=(const UnfinishedColumns&) = delete;
     ~UnfinishedColumns()
     {
-        for (std::size_t c = finished_; c < indices_.size(); ++c)
-            indices_[c]->SetSize(lengths_[c]);
+        for (std::size_t c = finished_; c < indices_.size(); ++c) {
+            if (lengths_[c] == 0)
+                IndexColumn().swap(*indices_[c]);
+            else
+                indices_[c]->resize(static_cast<std::size_t>(lengths_[c]));
+        }
     }
     // Columns 0 .. count - 1 are done.
     void Finished(std::size_t count) { finished_ = count; }
 
 private:
-    std::vector<CIntArray*> indices_;
+    std::vector<IndexColumn*> indices_;
     std::vector<int> lengths_;
     std::size_t finished_ = 0;
 };
@@ -202,7 +207,7 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     const int records = shape.records;
     const int columns = shape.columns;
     std::vector<VariableIndex> variables;
-    std::vector<CIntArray*> indices;
+    std::vector<IndexColumn*> indices;
     std::vector<int> firsts;
     int antecedent = 0;
     int succedent = 0;
@@ -212,7 +217,7 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
                                            : SuccedentIndex(succedent++);
         variables.push_back(variable);
         indices.push_back(&base.GetVariable(variable)->valueIndices);
-        firsts.push_back(indices.back()->GetSize());
+        firsts.push_back(static_cast<int>(indices.back()->size()));
     }
     UnfinishedColumns unfinished(indices, firsts);
 
@@ -230,21 +235,13 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         [&](int column, const HaltCheck& halted) {
             const VariableIndex variable = variables[static_cast<std::size_t>(column)];
             auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(variable));
-            CIntArray& column_indices = *indices[static_cast<std::size_t>(column)];
+            IndexColumn& column_indices = *indices[static_cast<std::size_t>(column)];
             const int first = firsts[static_cast<std::size_t>(column)];
-            if (first == 0 && records > 0) {
-                // Every slot is written below: a fresh array is left unset
-                // rather than zeroed first (a large table's indices are
-                // touched once).
-                column_indices.data =
-                    std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(records));
-                column_indices.size = column_indices.capacity = records;
-            } else {
-                column_indices.SetSize(first + records);
-            }
+            // Every new slot is written below, once.
+            column_indices.resize(static_cast<std::size_t>(first + records));
             std::unique_ptr<TermLookup> lookup = pool.Take();
             DescribeColumn(table, column, records, *settings, rangeCode,
-                           column_indices.data.get() + first,
+                           column_indices.data() + first,
                            described[static_cast<std::size_t>(column)], *lookup, halted);
             pool.Give(std::move(lookup));
         },
@@ -274,7 +271,7 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
         bool shifted = true;
         for (std::size_t t = 0; t < poolIndex.size() && shifted; ++t)
             shifted = poolIndex[t] == poolIndex[0] + static_cast<int>(t);
-        int* cell = indices[static_cast<std::size_t>(column)]->data.get() +
+        int* cell = indices[static_cast<std::size_t>(column)]->data() +
                     firsts[static_cast<std::size_t>(column)];
         if (!shifted) {
             for (int k = 0; k < records; ++k)

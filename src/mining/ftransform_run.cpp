@@ -286,7 +286,7 @@ bool TestCells(MiningHost& host, FTransformWork& work, int& tested)
             std::unique_ptr<CFuzzyParamSet> nodeSet = learner.NodeSet(i, k, kind);
             if (nodeSet && !FTr_learn::HasApproxTerm(result, i, x, kind))
                 FTr_learn::AddApproxTerm(result, i, *nodeSet, kind);
-            result.GetVariable(i)->valueIndices.Add(result.AddValue(ApproxTermName(x), i));
+            result.GetVariable(i)->valueIndices.push_back(result.AddValue(ApproxTermName(x), i));
         }
         CLingTerm term;
         succedentSettings.DescribeValue(c, term, kDescribeAll);
@@ -294,7 +294,7 @@ bool TestCells(MiningHost& host, FTransformWork& work, int& tested)
         term.PrintAbbreviated(text);
         if (!text.empty())
             line += text + "\t";
-        result.GetVariable(-1)->valueIndices.Add(result.AddValue(text, -1));
+        result.GetVariable(-1)->valueIndices.push_back(result.AddValue(text, -1));
 
         work.cellMeasures.push_back(std::move(measures));
         host.AddOutputLine(line);

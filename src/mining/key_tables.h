@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_allocation.h"
+
 // The two flat tools of counting by keys: numbering keys in order of first
 // appearance, and a stable radix sort.
 
@@ -62,7 +64,7 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old(slots_.size() * 2, Slot{});
+        decltype(slots_) old(slots_.size() * 2, Slot{});
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
@@ -75,15 +77,16 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     int size_ = 0;
 };
 
 // Stable LSD radix sort on bits [low, low + bits) of key(entry), 11 bits a
 // pass; scratch is working room of any size.
-template <class T, class Key>
-void RadixSort(std::vector<T>& entries, std::vector<T>& scratch, int low, int bits, Key key)
+template <class Entries, class Key>
+void RadixSort(Entries& entries, Entries& scratch, int low, int bits, Key key)
 {
+    using T = typename Entries::value_type;
     constexpr int kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     scratch.resize(entries.size());

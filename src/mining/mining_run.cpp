@@ -28,6 +28,7 @@
 #include "table/data_file.h"
 #include "table/file_lock.h"
 #include "table/file_paths.h"
+#include "table/parallel.h"
 #include "table/variable_file.h"
 
 namespace {
@@ -56,44 +57,6 @@ void AddVariableLines(MiningHost& host, const DataTable& table, const std::vecto
                    static_cast<double>(table.maximum[c])));
     }
 }
-
-// Work of a run on a thread of its own, finished before the run goes on
-// past it: by Finish, which passes on its exception, or on leaving the
-// scope (a stopped run waits for it too).
-class BackgroundWork {
-public:
-    BackgroundWork() = default;
-    BackgroundWork(const BackgroundWork&) = delete;
-    BackgroundWork& operator=(const BackgroundWork&) = delete;
-    ~BackgroundWork()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    template <class Work> void Start(Work work)
-    {
-        thread_ = std::jthread([this, work = std::move(work)] {
-            try {
-                work();
-            } catch (...) {
-                failure_ = std::current_exception();
-            }
-        });
-    }
-
-    void Finish()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        if (failure_)
-            std::rethrow_exception(std::exchange(failure_, nullptr));
-    }
-
-private:
-    std::jthread thread_;
-    std::exception_ptr failure_;
-};
 
 // Whether projecting `base` with these roles (one per variable, antecedents
 // first: 1 antecedent, 2 succedent) keeps every variable on its side and in

@@ -6,12 +6,9 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "mining/params.h"
-#include "table/safe_file_writer.h"
+#include "platform/version.h"
 #include "table/file_paths.h"
-
-#ifndef LINGMINE_VERSION
-#define LINGMINE_VERSION "unknown"
-#endif
+#include "table/safe_file_writer.h"
 
 namespace {
 
@@ -82,7 +79,7 @@ ExportModel BuildExportModel(const RuleExportSource& source)
 {
     ExportModel model;
     model.tool = "Lingmine";
-    model.version = LINGMINE_VERSION;
+    model.version = kLingmineVersion;
     model.dataFile = source.params.dataPath;
     model.variableFile = source.params.varPath;
     const MiningParams& params = source.params;

@@ -28,7 +28,7 @@ StreamWriter RuleBaseWriter(const CRuleBase& base)
 {
     return [&base](std::FILE* stream) {
         const BlockRunner runBlocks = [](int count, const std::function<void(int)>& body) {
-            ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
+            return ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
         };
         return WriteRuleBase(base, stream, runBlocks);
     };

@@ -601,8 +601,7 @@ const char* ReadDataNumber(const char* text, float& value)
 
 namespace {
 
-DataLoad ReadDataText(std::unique_ptr<char[]>& text, const std::string& path,
-                      std::size_t* length = nullptr)
+DataLoad ReadDataText(LargeBuffer& text, const std::string& path, std::size_t* length = nullptr)
 {
     switch (ReadWholeFileQuietly(text, path, length)) {
     case WholeFileRead::Ok:
@@ -869,7 +868,7 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
     CsvReport& report = options.csvReport != nullptr ? *options.csvReport : ownReport;
     report = CsvReport();
     try {
-        std::unique_ptr<char[]> text;
+        LargeBuffer text;
         std::size_t length = 0;
         if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
             return failed;
@@ -923,7 +922,7 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
     try {
         if (HeadRefused(ReadHead(path)))
             return DataLoad::BadData;
-        std::unique_ptr<char[]> text;
+        LargeBuffer text;
         std::size_t length = 0;
         if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
             return failed;

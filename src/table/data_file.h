@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_allocation.h"
+
 // Longest column name, in bytes; a names line with a longer name is refused.
 constexpr int kMaxDataNameLength = 99;
 
@@ -80,20 +82,8 @@ public:
     const float* data() const { return values_.data(); }
 
 private:
-    // Leaves new elements unset (resize); assign still sets them.
-    template <class T> struct UnsetAllocator : std::allocator<T> {
-        template <class U> struct rebind {
-            using other = UnsetAllocator<U>;
-        };
-        UnsetAllocator() = default;
-        template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-        template <class U, class... Args> void construct(U* p, Args&&... args)
-        {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-    std::vector<float, UnsetAllocator<float>> values_;
+    // Resizing leaves new values unset; assign still sets them.
+    UnsetLargeVector<float> values_;
     int records_ = 0;
     int columns_ = 0;
 };

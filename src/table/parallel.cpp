@@ -1,16 +1,13 @@
 #include "table/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 int WorkerThreads()
 {
@@ -25,12 +22,50 @@ int WorkerThreads()
     return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
 }
 
+namespace {
+
+std::mutex budgetMutex;
+int lentThreads = 0;
+
+// Threads borrowed for one piece of work, given back when it ends.
+struct Borrowed {
+    int count = 0;
+    Borrowed() = default;
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    ~Borrowed() { thread_budget::Return(count); }
+};
+
+// How long a ParallelFor with fewer threads than it could use waits before it
+// asks the budget again: threads given back by other work join it then.
+constexpr std::chrono::milliseconds kBorrowAgainAfter{10};
+
+} // namespace
+
+int thread_budget::Borrow(int wanted)
+{
+    if (wanted <= 0)
+        return 0;
+    std::lock_guard lock(budgetMutex);
+    // The borrower's own thread is not lent: one of the whole is always its.
+    const int granted = std::clamp(WorkerThreads() - 1 - lentThreads, 0, wanted);
+    lentThreads += granted;
+    return granted;
+}
+
+void thread_budget::Return(int count)
+{
+    if (count <= 0)
+        return;
+    std::lock_guard lock(budgetMutex);
+    lentThreads -= count;
+}
+
 bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& work,
                  const std::function<bool()>& stop)
 {
     const HaltCheck never = [] { return false; };
-    const int threads = std::min(WorkerThreads(), count);
-    if (threads <= 1) {
+    auto alone = [&] {
         const HaltCheck& halted = stop ? stop : never;
         for (int i = 0; i < count; ++i) {
             if (halted())
@@ -38,12 +73,19 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
             work(i, halted);
         }
         return !halted();
-    }
+    };
+    const int wanted = std::min(WorkerThreads(), count);
+    if (wanted <= 1)
+        return alone();
 
-    // A few threads started for this work alone: the runs call this a handful
-    // of times, each for long, so a pool that outlives the call buys nothing.
-    // Every check an item makes becomes one question to the host, asked by
-    // the calling thread: a run asks as often with any number of threads.
+    // Threads started for this work alone: the runs call this a handful of
+    // times, each for long, so threads that outlive the call buy nothing. The
+    // calling thread only answers the checks meanwhile; its own share of the
+    // budget goes to the first worker. Every check an item makes becomes one
+    // question to the host, asked by the calling thread: a run asks as often
+    // with any number of threads.
+    Borrowed borrowed;
+    borrowed.count = thread_budget::Borrow(wanted - 1);
     std::atomic<int> next{0};
     std::atomic<bool> halt{false};
     std::mutex mutex;
@@ -51,6 +93,11 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
     int running = 0;
     long long checks = 0;
     std::exception_ptr failure;
+    auto fail = [&](std::exception_ptr error) { // with the mutex held
+        if (!failure)
+            failure = std::move(error);
+        halt.store(true);
+    };
     const HaltCheck halted = [&] {
         std::lock_guard lock(mutex);
         ++checks;
@@ -66,9 +113,7 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
                 work(i, halted);
             } catch (...) {
                 std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                halt.store(true);
+                fail(std::current_exception());
             }
         }
         std::lock_guard lock(mutex);
@@ -79,41 +124,56 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
     bool stopped = false;
     {
         std::vector<std::jthread> workers;
-        workers.reserve(static_cast<std::size_t>(threads));
-        for (int t = 0; t < threads; ++t) {
+        workers.reserve(static_cast<std::size_t>(wanted));
+        auto spawn = [&](int threads) { // with the mutex held
+            for (int t = 0; t < threads; ++t) {
+                try {
+                    workers.emplace_back(drain);
+                    ++running;
+                } catch (const std::system_error&) {
+                    return; // fewer threads than asked for
+                }
+            }
+        };
+        {
             std::lock_guard lock(mutex);
-            try {
-                workers.emplace_back(drain);
-                ++running;
-            } catch (const std::system_error&) {
-                break; // fewer threads than asked for
-            }
+            spawn(1 + borrowed.count);
         }
-        if (workers.empty()) {
-            const HaltCheck& check = stop ? stop : never;
-            for (int i = 0; i < count; ++i) {
-                if (check())
-                    return false;
-                work(i, check);
-            }
-            return !check();
-        }
+        if (workers.empty())
+            return alone();
         long long asked = 0;
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return checks > asked || running == 0; });
+            const auto answered = [&] { return checks > asked || running == 0; };
+            const bool mayGrow = static_cast<int>(workers.size()) < wanted;
+            if (mayGrow)
+                changed.wait_for(lock, kBorrowAgainAfter, answered);
+            else
+                changed.wait(lock, answered);
             while (checks > asked) {
                 ++asked;
-                if (stopped || !stop)
+                if (stopped || !stop || halt.load())
                     continue;
                 lock.unlock();
-                stopped = stop();
+                std::exception_ptr error;
+                try {
+                    stopped = stop();
+                } catch (...) {
+                    error = std::current_exception();
+                }
                 lock.lock();
-                if (stopped)
+                if (error)
+                    fail(std::move(error));
+                else if (stopped)
                     halt.store(true);
             }
             if (running == 0)
                 break;
+            if (mayGrow && !halt.load() && next.load() < count) {
+                const int more = thread_budget::Borrow(wanted - static_cast<int>(workers.size()));
+                borrowed.count += more;
+                spawn(more);
+            }
         }
     } // the workers are joined here
     if (failure)
@@ -121,4 +181,46 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
     if (!stopped && stop)
         stopped = stop();
     return !stopped;
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    stop_.store(true);
+    if (thread_.joinable())
+        thread_.join();
+    if (borrowed_)
+        thread_budget::Return(1);
+}
+
+void BackgroundWork::Start(std::function<void()> work)
+{
+    if (thread_budget::Borrow(1) == 1) {
+        try {
+            thread_ = std::jthread([this, work] { Run(work); });
+            borrowed_ = true;
+            return;
+        } catch (const std::system_error&) {
+            thread_budget::Return(1);
+        }
+    }
+    Run(work);
+}
+
+void BackgroundWork::Finish()
+{
+    if (thread_.joinable())
+        thread_.join();
+    if (std::exchange(borrowed_, false))
+        thread_budget::Return(1);
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void BackgroundWork::Run(const std::function<void()>& work) noexcept
+{
+    try {
+        work();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
 }

@@ -161,7 +161,7 @@ int ReadEntries(std::vector<int>& roles, const char* text, DataTable& table, int
 int ReadEntriesFromFile(std::vector<int>& roles, const std::string& path, DataTable& table,
                         int columns, bool fTransform)
 {
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
         return kVarUnreadable;
     return ReadEntries(roles, text.get(), table, columns, fTransform);
@@ -236,7 +236,7 @@ std::string DescribeEqualContext(const DataTable& table, int columns,
 std::vector<std::string> ReadVariableNames(const std::string& path, int columns)
 {
     std::vector<std::string> names;
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
         return names;
     // Entry k is line k, as the readers take it.
@@ -380,7 +380,7 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
 
 VariableFileMethod DetectVariableFileMethod(const std::string& path)
 {
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     std::size_t length = 0;
     if (ReadWholeFileQuietly(text, path, &length) != WholeFileRead::Ok)
         return VariableFileMethod::Unreadable;

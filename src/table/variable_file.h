@@ -26,7 +26,7 @@
 constexpr int kVarOk = 0;
 constexpr int kVarUnreadable = 1;   // file unreadable, or an entry without a readable role
 constexpr int kVarNoAntecedent = 2; // Linguistic: no column has role 1
-constexpr int kVarBadRole = 2;      // F-transform: a role below -1 (reading stopped there)
+constexpr int kVarBadRole = 5;      // F-transform: a role below -1 (reading stopped there)
 constexpr int kVarNoSuccedent = 3;  // Linguistic: no column has role 2 (wins over 2)
 constexpr int kVarBadContext = 4;   // all roles read, but some context was unreadable
 

@@ -62,7 +62,7 @@ bool ReadInPieces(int fd, char* bytes, std::size_t size, std::size_t& got, bool&
 
 } // namespace
 
-std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path)
+std::size_t ReadWholeFile(LargeBuffer& buffer, const std::string& path)
 {
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
@@ -90,7 +90,7 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
         throw EFileRead("cannot read file by seek 2", path);
 
     const auto size = static_cast<std::size_t>(length);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+    LargeBuffer bytes = AllocateLargeBuffer(size + 1);
     bool holdsNul = false;
     std::size_t got = 0;
     if (!ReadInPieces(fd, bytes.get(), size, got, holdsNul)) {
@@ -110,7 +110,7 @@ std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& pa
     return got;
 }
 
-WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::string& path,
+WholeFileRead ReadWholeFileQuietly(LargeBuffer& buffer, const std::string& path,
                                    std::size_t* length)
 {
     try {

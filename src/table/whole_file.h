@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/large_allocation.h"
+
 // A file that cannot be read: an input/output failure, not a fault of the
 // text. The message says which step failed; `text` is the path. `position` is
 // always 0 (the error lies in no text).
@@ -30,7 +32,7 @@ public:
 // file of 2 GiB or more (every position and count in a text must fit an int)
 // and "cannot read file: holds a NUL byte" (the text would end there and the
 // rest be lost unseen). std::bad_alloc passes through.
-std::size_t ReadWholeFile(std::unique_ptr<char[]>& buffer, const std::string& path);
+std::size_t ReadWholeFile(LargeBuffer& buffer, const std::string& path);
 
 // How a quiet read of a whole file ended.
 enum class WholeFileRead { Ok, Unreadable, NoMemory };
@@ -38,7 +40,7 @@ enum class WholeFileRead { Ok, Unreadable, NoMemory };
 // ReadWholeFile for the loaders that answer with codes rather than
 // exceptions: Unreadable for EFileRead, NoMemory for std::bad_alloc. `length`,
 // when given, receives the number of bytes read.
-WholeFileRead ReadWholeFileQuietly(std::unique_ptr<char[]>& buffer, const std::string& path,
+WholeFileRead ReadWholeFileQuietly(LargeBuffer& buffer, const std::string& path,
                                    std::size_t* length = nullptr);
 
 // Why ReadWholeFile refuses the file at `path`, in the user's words ("No

@@ -22,7 +22,8 @@
 #             "full" /dev/full, "null" /dev/null, "closed" a closed descriptor, "gone" a pipe
 #             whose reader has gone
 #   signal    (optional) "NAME SECONDS": the signal is sent that many seconds
-#             after lingmine starts
+#             after lingmine starts; "NAME after TEXT": once its messages hold
+#             TEXT (within 30 seconds)
 # The work folder starts as a copy of the shared data folder.
 set -u
 lingmine=$1
@@ -81,10 +82,17 @@ os.execv(sys.argv[1], sys.argv[1:])' "$lingmine" "${args[@]}" ;;
   esac
 }
 if [ -f "$case_dir/signal" ]; then
-  read -r signal_name signal_after < "$case_dir/signal"
+  read -r signal_name signal_after signal_text < "$case_dir/signal"
   ( run ) 2> "$work/.stderr" &
   pid=$!
-  sleep "$signal_after"
+  if [ "$signal_after" = after ]; then
+    for _ in $(seq 600); do
+      grep -qF -- "$signal_text" "$work/.stderr" && break
+      sleep 0.05
+    done
+  else
+    sleep "$signal_after"
+  fi
   kill -s "$signal_name" "$pid"
   wait "$pid"
   status=$?

@@ -130,14 +130,18 @@ case('data-beyond-memory', ['big.dat', 'small.var', '--quiet'], 1, 'Initializing
      absent=['big.rb', 'big2.rb'], requires='unsanitized\n')
 
 # SIGTERM, SIGHUP and SIGINT stop a run as the first Ctrl-C does. The run
-# waits for the lock on its data file that the setup holds, so the signal
-# arrives before the rule bases are written; at most the first is.
+# waits for the lock on its data file that the setup holds (until the check
+# lets go of it, 30 s at most), says so, and the signal arrives then: before
+# the rule bases are written.
+HOLD_LOCK = ('(flock -x small.dat sh -c \'touch .held; i=0; while [ ! -e .release ] && '
+             '[ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\') < /dev/null > /dev/null 2>&1 &\n'
+             'while [ ! -e .held ]; do sleep 0.05; done\n')
 for signal in ('TERM', 'HUP', 'INT'):
     case('signal-%s-stops' % signal.lower(), ['small.dat', '-o', 'found.rb', '--quiet'], 1,
-         'Initializing ...\n',
-         setup='(flock -x small.dat sleep 3) < /dev/null > /dev/null 2>&1 &\nsleep 0.3\n',
-         signal='%s 1\n' % signal, stderr='lingmine: stopped',
-         absent=['small2.rb', 'found.rb'], check=NO_TEMPORARIES)
+         'Initializing ...\n', setup=HOLD_LOCK,
+         signal='%s after lingmine: waiting for another run\n' % signal,
+         stderr='lingmine: stopped', absent=['small2.rb', 'found.rb'],
+         check='touch .release\n' + NO_TEMPORARIES)
 
 # A UTF-8 byte order mark is skipped, also before a comment line; it never
 # becomes part of the first name.

@@ -135,6 +135,7 @@ TEST_F(RuleBaseFile, RulesFormattedInBlocksInAnyOrderGiveTheSameText)
         ++calls;
         for (int b = count - 1; b >= 0; --b)
             body(b);
+        return true;
     };
     EXPECT_TRUE(WriteRuleBase(*base, stream, backwards));
     std::fclose(stream);
@@ -144,6 +145,15 @@ TEST_F(RuleBaseFile, RulesFormattedInBlocksInAnyOrderGiveTheSameText)
     EXPECT_EQ(text, Written(*base));
     const auto rules = text.find("RULES\n") + 6;
     EXPECT_EQ(text.substr(rules), expected + "END_RULES\n");
+
+    // A runner that gives up (a stopped run) ends the write unfinished.
+    stream = ::open_memstream(&data, &size);
+    ASSERT_NE(stream, nullptr);
+    const BlockRunner givingUp = [](int, const std::function<void(int)>&) { return false; };
+    EXPECT_FALSE(WriteRuleBase(*base, stream, givingUp));
+    std::fclose(stream);
+    EXPECT_EQ(std::string(data, size).find("END_RULES"), std::string::npos);
+    std::free(data);
 }
 
 TEST_F(RuleBaseFile, SharedSettingsAreWrittenOnceAndAliased)

@@ -29,7 +29,7 @@ inline std::unique_ptr<CRuleBase> MakeRuleBase(const std::vector<std::string>& n
     for (const auto& rule : rules) {
         for (int q = 0; q < count; q++) {
             const VariableIndex v = q < antecedentCount ? q : ~(q - antecedentCount);
-            base->GetVariable(v)->valueIndices.Add(
+            base->GetVariable(v)->valueIndices.push_back(
                 base->AddValue(rule[static_cast<std::size_t>(q)], v));
         }
     }

@@ -32,7 +32,7 @@ VariableIndex AddVariable(CRuleBase& base, bool antecedent, const std::string& n
 
 void AddCell(CRuleBase& base, VariableIndex v, const std::string& text)
 {
-    base.GetVariable(v)->valueIndices.Add(base.AddValue(text, v));
+    base.GetVariable(v)->valueIndices.push_back(base.AddValue(text, v));
 }
 
 // Every cell names a live value and every live value's count is the number
@@ -173,7 +173,7 @@ TEST(RuleBase, AddValueAgreesWithAPoolScanAcrossRemovals)
             const std::string text = texts[random() % 6];
             const int expected = ScanPool(base, text, v);
             ASSERT_EQ(base.AddValue(text, v), expected) << text << " for " << v;
-            base.GetVariable(v)->valueIndices.Add(expected);
+            base.GetVariable(v)->valueIndices.push_back(expected);
         }
         ExpectPoolConsistent(base);
         base.RemoveVariable(removal);
@@ -202,7 +202,7 @@ TEST(RuleBase, RemoveVariableReleasesOneReferencePerCell)
     EXPECT_EQ(base.GetVariableName(0), "b");
     // The value is still found for the remaining variable.
     EXPECT_EQ(base.AddValue("sm", 0), small);
-    base.GetVariable(0)->valueIndices.Add(small);
+    base.GetVariable(0)->valueIndices.push_back(small);
 
     base.RemoveVariable(0);
     EXPECT_EQ(base.values[small], nullptr);

@@ -175,7 +175,7 @@ TEST(RuleProjection, SettingsAreCopiedPerVariable)
     base.succedents.Add(new CFuzzyVariable("y", shared, 101));
     base.antecedents.Add(new CFuzzyVariable("t", new CTriangSettings(0, 10), 301));
     for (VariableIndex v : {0, 1, -1})
-        base.GetVariable(v)->valueIndices.Add(base.AddValue("sm", v));
+        base.GetVariable(v)->valueIndices.push_back(base.AddValue("sm", v));
     base.ResetRuleState();
 
     auto copy = base.Project();
@@ -215,7 +215,7 @@ TEST(RuleProjection, ValuesSharedByTwoVariablesSplitInTheCopy)
         {"sm", "sm", "bi"}, {"bi", "sm", "bi"}, {"sm", "bi", "sm"}, {"sm", "sm", "sm"}};
     for (const auto& rule : rules)
         for (VariableIndex v : {0, 1, -1})
-            base.GetVariable(v)->valueIndices.Add(
+            base.GetVariable(v)->valueIndices.push_back(
                 base.AddValue(rule[static_cast<std::size_t>(v < 0 ? 2 : v)], v));
     base.ResetRuleState();
     ASSERT_EQ(base.GetVariable(0)->valueIndices[0], base.GetVariable(1)->valueIndices[0]);

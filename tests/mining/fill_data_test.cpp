@@ -69,7 +69,7 @@ void FillCellByCell(CRuleBase& base, const DataTable& table, int records, int ra
             }
             std::string text;
             term.PrintAbbreviated(text);
-            base.GetVariable(v)->valueIndices.Add(base.AddValue(text, v));
+            base.GetVariable(v)->valueIndices.push_back(base.AddValue(text, v));
         }
     }
     base.ResetRuleState();
@@ -109,7 +109,7 @@ TEST(FillDataRuleBase, EqualsDescribingAndAddingEveryCellInTurn)
                 settings->DescribeValue(table.rows[r][static_cast<std::size_t>(c)], term, range);
                 std::string text;
                 term.PrintAbbreviated(text);
-                literal.GetVariable(v)->valueIndices.Add(literal.AddValue(text, v));
+                literal.GetVariable(v)->valueIndices.push_back(literal.AddValue(text, v));
             }
         }
         literal.ResetRuleState();
@@ -171,8 +171,8 @@ TEST(FillDataRuleBase, SpecialValuesAndAppendingMatchCellByCell)
         }
         ASSERT_EQ(fast.GetRuleCount(), 2 * records);
         for (int c = 0; c < columns; ++c) {
-            const CIntArray& got = fast.GetVariable(VariableOf(c, columns))->valueIndices;
-            const CIntArray& want = literal.GetVariable(VariableOf(c, columns))->valueIndices;
+            const IndexColumn& got = fast.GetVariable(VariableOf(c, columns))->valueIndices;
+            const IndexColumn& want = literal.GetVariable(VariableOf(c, columns))->valueIndices;
             for (int r = 0; r < 2 * records; ++r)
                 ASSERT_EQ(got[r], want[r]) << "range " << range << " column " << c << " rule " << r;
         }
@@ -214,7 +214,8 @@ TEST(FillDataRuleBase, StoppedFillLeavesWholeColumns)
         completed = FillDataRuleBase(base, table, shape, table.defaultRoles, 2, &host);
         int whole = 0;
         for (int c = 0; c < columns; ++c) {
-            const int size = base.GetVariable(VariableOf(c, columns))->valueIndices.GetSize();
+            const auto size =
+                static_cast<int>(base.GetVariable(VariableOf(c, columns))->valueIndices.size());
             ASSERT_TRUE(size == 0 || size == records) << "stop " << stopAt << " column " << c;
             whole += size == records;
         }

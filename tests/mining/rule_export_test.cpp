@@ -42,7 +42,7 @@ std::unique_ptr<CRuleBase> MakeRules()
     for (const auto& rule : rules)
         for (int q = 0; q < 3; ++q) {
             const VariableIndex v = q < 2 ? q : SuccedentIndex(0);
-            base->GetVariable(v)->valueIndices.Add(
+            base->GetVariable(v)->valueIndices.push_back(
                 base->AddValue(rule[static_cast<std::size_t>(q)], v));
         }
     base->ResetRuleState();

@@ -49,8 +49,8 @@ std::unique_ptr<CRuleBase> SmallBase()
     const int roles[] = {0, 1};
     auto base =
         std::make_unique<CRuleBase>(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
-    base->GetVariable(0)->valueIndices.Add(base->AddValue("ve sm", 0));
-    base->GetVariable(-1)->valueIndices.Add(base->AddValue("bi", -1));
+    base->GetVariable(0)->valueIndices.push_back(base->AddValue("ve sm", 0));
+    base->GetVariable(-1)->valueIndices.push_back(base->AddValue("bi", -1));
     base->ResetRuleState();
     return base;
 }
@@ -96,8 +96,8 @@ TEST(SaveRuleBase, ALargeBaseIsWrittenAsOnOneThreadAndRefreshedInPlace)
     const int big = base.AddValue("ex bi", 0);
     const int medium = base.AddValue("me", -1);
     for (int r = 0; r < 100000; ++r) {
-        base.GetVariable(0)->valueIndices.Add(r % 3 == 0 ? small : big);
-        base.GetVariable(-1)->valueIndices.Add(medium);
+        base.GetVariable(0)->valueIndices.push_back(r % 3 == 0 ? small : big);
+        base.GetVariable(-1)->valueIndices.push_back(medium);
     }
     base.ResetRuleState();
     char* data = nullptr;

@@ -30,7 +30,7 @@ inline std::unique_ptr<CRuleBase> MakeBase(int antecedents, int succedents,
     for (const auto& row : rows) {
         for (int i = 0; i < n; ++i) {
             const VariableIndex v = i < antecedents ? i : SuccedentIndex(i - antecedents);
-            base->GetVariable(v)->valueIndices.Add(base->AddValue(row[i], v));
+            base->GetVariable(v)->valueIndices.push_back(base->AddValue(row[i], v));
         }
     }
     base->ResetRuleState();

@@ -374,7 +374,7 @@ TEST_F(ReadWholeFileTest, ReadsEveryByteWithoutTranslationAndAddsANul)
     const std::string bytes = "a b\r\n1 2\n\r\x80\xff";
     const auto path = (folder_ / "data.dat").string();
     std::ofstream(path, std::ios::binary) << bytes;
-    std::unique_ptr<char[]> buffer;
+    LargeBuffer buffer;
     ASSERT_EQ(ReadWholeFile(buffer, path), bytes.size());
     EXPECT_EQ(std::string(buffer.get(), bytes.size()), bytes);
     EXPECT_EQ(buffer[bytes.size()], '\0');
@@ -394,7 +394,7 @@ TEST_F(ReadWholeFileTest, ALargeFileIsReadWholeAndChecked)
         bytes[i] = static_cast<char>('!' + (i * 7919) % 90);
     const auto path = (folder_ / "large.dat").string();
     std::ofstream(path, std::ios::binary) << bytes;
-    std::unique_ptr<char[]> buffer;
+    LargeBuffer buffer;
     ASSERT_EQ(ReadWholeFile(buffer, path), bytes.size());
     EXPECT_EQ(std::string_view(buffer.get(), bytes.size()), bytes);
     EXPECT_EQ(buffer[bytes.size()], '\0');
@@ -412,7 +412,7 @@ TEST_F(ReadWholeFileTest, ALargeFileIsReadWholeAndChecked)
 TEST_F(ReadWholeFileTest, FailuresRaiseEFileReadWithThePath)
 {
     const auto missing = (folder_ / "missing.dat").string();
-    std::unique_ptr<char[]> buffer;
+    LargeBuffer buffer;
     try {
         ReadWholeFile(buffer, missing);
         FAIL() << "no exception";

@@ -1,0 +1,36 @@
+#include "platform/large_allocation.h"
+
+#include <cstdlib>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+} // namespace
+
+void* AllocateLarge(std::size_t bytes)
+{
+    if (bytes < kHugePage) {
+        if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
+            return block;
+        throw std::bad_alloc();
+    }
+    // Whole huge pages, so that all of the block can be faulted in them (an
+    // index column of a million records is just under two). The advice is a
+    // hint: its failure changes nothing but the speed.
+    const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if (rounded < bytes)
+        throw std::bad_alloc();
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    ::madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
+void FreeLarge(void* block) noexcept
+{
+    std::free(block);
+}
