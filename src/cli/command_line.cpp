@@ -322,15 +322,17 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
 
     CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr, stop);
     host.SetWarnings(&err);
-    bool completed = false;
+    RunOutcome outcome;
     try {
-        completed = opt.db.uri.empty() ? RunMining(host)
-                                       : RunOnDatabase(host, opt.db, !FileExists(opt.varPath), err);
+        if (opt.db.uri.empty()) {
+            outcome = RunMiningOutcome(host);
+        } else if (!RunOnDatabase(host, opt.db, !FileExists(opt.varPath), err)) {
+            outcome.end = RunEnd::CheckFailed;
+            outcome.check = host.FirstFailedCheck();
+        }
     } catch (const std::bad_alloc&) {
-        host.EndProgress();
-        out.flush();
-        err << "lingmine: not enough memory for the run\n";
-        return 1;
+        outcome.end = RunEnd::OutOfMemory;
+        outcome.reason = "not enough memory for the run";
     } catch (const std::exception& e) {
         // As the window does: the run ends, the report so far stands.
         host.EndProgress();
@@ -340,10 +342,15 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     host.EndProgress();
     out.flush();
-    if (Stopped(stop)) {
+    if (outcome.end == RunEnd::OutOfMemory) {
+        err << "lingmine: " << outcome.reason << "\n";
+        return 1;
+    }
+    if (outcome.end == RunEnd::Stopped || Stopped(stop)) {
         err << "lingmine: stopped\n";
         return 1;
     }
+    const bool completed = outcome.Completed();
     if (completed && params.method == MiningMethod::Linguistic && opt.db.uri.empty() &&
         !IsOwnRegularFile(opt.dataPath))
         err << "lingmine: the data is no regular file of its own; no rule bases were written "

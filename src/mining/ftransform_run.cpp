@@ -69,11 +69,11 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
 
     const int varResult = ReadFTVariableFile(roles, varPath, table, columns);
     if (varResult == kVarBadRole) {
-        host.AddOutputLine("Bad value in .var file.");
+        host.ReportCheck(RunField::VariableFile, "Bad value in .var file.");
         return false;
     }
     if (varResult == kVarUnreadable) {
-        host.AddOutputLine("Error reading variables.");
+        host.ReportCheck(RunField::VariableFile, "Error reading variables.");
         ReportVariableFault(host, varPath, columns, varResult, true);
         return false;
     }
@@ -104,15 +104,15 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
     }
     const int t = work.Antecedents();
     if (succedents == 0) {
-        host.AddOutputLine("No succedent variable in .var file.");
+        host.ReportCheck(RunField::VariableFile, "No succedent variable in .var file.");
         return false;
     }
     if (succedents > 1) {
-        host.AddOutputLine("Too many succedent variables in .var file.");
+        host.ReportCheck(RunField::VariableFile, "Too many succedent variables in .var file.");
         return false;
     }
     if (t == 0) {
-        host.AddOutputLine("No variables selected.");
+        host.ReportCheck(RunField::VariableFile, "No variables selected.");
         return false;
     }
 
@@ -121,7 +121,7 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
     std::unique_ptr<CUniverse> contexts =
         BuildContextUniverse(table.low, table.high, columns, &selected);
     if (!contexts) {
-        host.AddOutputLine("All values are identical in some column.");
+        host.ReportCheck(RunField::DataFile, "All values are identical in some column.");
         host.ReportProblem(DescribeEqualContext(table, columns, &selected));
         return false;
     }
@@ -132,7 +132,7 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
     const long long cellCount = TNDimArray::CellCount(t, nodes.data());
     const char* tooMany = "Too many partition nodes: the grid of cells does not fit in memory.";
     if (cellCount < 0 || !FitsInMemory(static_cast<double>(cellCount) * kBytesPerCell)) {
-        host.AddOutputLine(tooMany);
+        host.ReportCheck(RunField::DataFile, tooMany);
         return false;
     }
 
@@ -154,7 +154,7 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
     try {
         work.learner = std::make_unique<FTr_learn>(t, coverings.data(), records, 0.0);
     } catch (const std::bad_alloc&) {
-        host.AddOutputLine(tooMany);
+        host.ReportCheck(RunField::DataFile, tooMany);
         return false;
     }
     if (params.alpha)

@@ -65,6 +65,15 @@ struct CellMeasures {
     std::vector<double> centres; // the node centre of each antecedent
 };
 
+// The input a failed check of a run is about.
+enum class RunField { None, DataFile, VariableFile, R, Gamma, MaxLength };
+
+// The first check that failed in a run: its input and its report line.
+struct FailedCheck {
+    RunField field = RunField::None;
+    std::string message;
+};
+
 // The run's only way to talk to its caller. The window forwards every call to
 // its own thread in order; the command line prints; tests record.
 class MiningHost {
@@ -104,7 +113,21 @@ public:
     // shows it. Hosts that show none ignore it.
     virtual void ReportProblem(const std::string& text) { (void)text; }
 
+    // A check that ends the run: its line goes to the report as any other,
+    // and the first one is kept for the run's outcome.
+    void ReportCheck(RunField field, const std::string& line)
+    {
+        if (failedCheck_.field == RunField::None)
+            failedCheck_ = {field, line};
+        AddOutputLine(line);
+    }
+    const FailedCheck& FirstFailedCheck() const { return failedCheck_; }
+    void ForgetFailedCheck() { failedCheck_ = {}; }
+
     // How far a long loop has come (0 to 100), reported now and then while the
     // last status text stands. Hosts that show no progress ignore it.
     virtual void ReportProgress(int percent) { (void)percent; }
+
+private:
+    FailedCheck failedCheck_;
 };

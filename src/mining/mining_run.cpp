@@ -33,6 +33,10 @@
 
 namespace {
 
+// The run itself: true when it completed (`tested` then gets the number of
+// tested hypotheses).
+bool RunSteps(MiningHost& host, int* tested = nullptr);
+
 // Puts the rule bases beside the data in place, saying what was skipped and
 // what could not be written.
 void CommitBesideData(MiningHost& host, BesideDataFiles& beside)
@@ -114,7 +118,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     const int varResult = ReadVariableFile(roles, params.varPath, table, columns);
     if (varResult == kVarUnreadable || varResult == kVarNoAntecedent ||
         varResult == kVarNoSuccedent) {
-        host.AddOutputLine("Error reading variables.");
+        host.ReportCheck(RunField::VariableFile, "Error reading variables.");
         ReportVariableFault(host, params.varPath, columns, varResult, false);
         return -1;
     }
@@ -123,7 +127,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     const int records = shape.records;
     std::unique_ptr<CUniverse> contexts = BuildContextUniverse(table.low, table.high, columns);
     if (!contexts) {
-        host.AddOutputLine("All values are identical in some column.");
+        host.ReportCheck(RunField::DataFile, "All values are identical in some column.");
         host.ReportProblem(DescribeEqualContext(table, columns));
         return -1;
     }
@@ -134,8 +138,9 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
         succedents += LinguisticRole(role) == VariableRole::Succedent;
     }
     if (choice.maxLength > antecedents) {
-        host.AddOutputLine("Maximum condition length larger than the number of antecedent "
-                           "variables.");
+        host.ReportCheck(RunField::MaxLength,
+                         "Maximum condition length larger than the number of antecedent "
+                         "variables.");
         return -1;
     }
     if (host.StopRequested())
@@ -241,17 +246,46 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
 
 bool RunMining(MiningHost& host)
 {
+    host.ForgetFailedCheck();
+    return RunSteps(host);
+}
+
+RunOutcome RunMiningOutcome(MiningHost& host)
+{
+    RunOutcome outcome;
+    host.ForgetFailedCheck();
+    try {
+        if (RunSteps(host, &outcome.tested))
+            return outcome;
+    } catch (const std::bad_alloc&) {
+        outcome.end = RunEnd::OutOfMemory;
+        outcome.reason = "not enough memory for the run";
+        return outcome;
+    }
+    if (host.StopRequested()) {
+        outcome.end = RunEnd::Stopped;
+    } else {
+        outcome.end = RunEnd::CheckFailed;
+        outcome.check = host.FirstFailedCheck();
+    }
+    return outcome;
+}
+
+namespace {
+
+bool RunSteps(MiningHost& host, int* tested)
+{
     const MiningParams params = host.GetParams();
     host.ClearOutput();
     host.AddOutputLine("Initializing ...");
     host.SetStatusText("initialization...");
 
     if (params.dataPath.empty()) {
-        host.AddOutputLine("No file selected.");
+        host.ReportCheck(RunField::DataFile, "No file selected.");
         return false;
     }
     if (!FileExists(params.dataPath)) {
-        host.AddOutputLine("File does not exists.");
+        host.ReportCheck(RunField::DataFile, "File does not exists.");
         return false;
     }
     const std::optional<CheckedParams> checked = CheckParams(host, params);
@@ -268,20 +302,22 @@ bool RunMining(MiningHost& host)
         load.acceptShape = [&host](const DataShape& s) {
             if (TableFitsMemory(s.records, s.columns))
                 return true;
-            host.AddOutputLine("Too many columns or records: the data does not fit in memory.");
+            host.ReportCheck(RunField::DataFile,
+                             "Too many columns or records: the data does not fit in memory.");
             return false;
         };
     switch (LoadDataTable(params.dataPath, table, shape, load)) {
     case DataLoad::Ok:
         break;
     case DataLoad::Unreadable:
-        host.AddOutputLine("Error opening file with data.");
+        host.ReportCheck(RunField::DataFile, "Error opening file with data.");
         ReportDataFault(host, params.dataPath, DescribeDataFault(params.dataPath));
         return false;
     case DataLoad::BadData:
         // A CSV table says what is wrong, and where.
-        host.AddOutputLine(csv.error.empty() ? std::string("Error reading data")
-                                             : "Error reading data: " + CsvErrorText(csv));
+        host.ReportCheck(RunField::DataFile, csv.error.empty()
+                                                 ? std::string("Error reading data")
+                                                 : "Error reading data: " + CsvErrorText(csv));
         ReportDataFault(host, params.dataPath,
                         csv.error.empty() ? DescribeDataFault(params.dataPath) : CsvErrorText(csv));
         return false;
@@ -293,11 +329,13 @@ bool RunMining(MiningHost& host)
     ReportCsvNotes(host, csv);
     if (host.StopRequested())
         return false;
-    return RunMiningOnTable(host, params, *checked, table, shape);
+    return RunMiningOnTable(host, params, *checked, table, shape, tested);
 }
 
+} // namespace
+
 bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
-                      DataTable& table, DataShape& shape)
+                      DataTable& table, DataShape& shape, int* testedCount)
 {
     for (const std::string& line :
          MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
@@ -314,5 +352,7 @@ bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const Checke
 
     host.AddOutputLine("");
     host.AddOutputLine(Format("Number of tested hypotheses: %i", tested));
+    if (testedCount != nullptr)
+        *testedCount = tested;
     return true;
 }

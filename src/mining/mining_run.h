@@ -3,18 +3,55 @@
 #include "mining/mining_host.h"
 #include "mining/params.h"
 
+#include <string>
+#include <utility>
+
 struct DataShape;
 struct DataTable;
 
+// How a run, and the saves that follow it, ended.
+enum class RunEnd {
+    Completed,   // the run reached its closing lines
+    Stopped,     // the host asked it to stop
+    CheckFailed, // a check of its inputs failed: `check` says which and why
+    OutOfMemory, // memory ran out (the report so far stands)
+    SaveFailed,  // the run completed, a requested save did not: `path`, `reason`
+};
+
+struct RunOutcome {
+    RunEnd end = RunEnd::Completed;
+    FailedCheck check;  // CheckFailed
+    std::string path;   // SaveFailed: the file not written
+    std::string reason; // SaveFailed: why; OutOfMemory: the step that ran out
+    int tested = 0;     // Completed: the number of tested hypotheses
+
+    bool Completed() const { return end == RunEnd::Completed; }
+
+    static RunOutcome SaveFailure(std::string path, std::string reason)
+    {
+        RunOutcome outcome;
+        outcome.end = RunEnd::SaveFailed;
+        outcome.path = std::move(path);
+        outcome.reason = std::move(reason);
+        return outcome;
+    }
+};
+
 // One whole mining run: the common opening, then the chosen method. Everything
-// it has to say goes through the host. True when the run reached its closing
-// lines; false when it ended at a check (its line is in the report) or was
-// stopped.
+// it has to say goes through the host; how it ended comes back. Memory that
+// runs out ends it as OutOfMemory; other exceptions pass through.
+RunOutcome RunMiningOutcome(MiningHost& host);
+
+// RunMiningOutcome for callers that need only whether it completed: false
+// when it ended at a check (its line is in the report) or was stopped;
+// std::bad_alloc passes through.
 bool RunMining(MiningHost& host);
 
 // The run once its records are read (the table and its ranges as
 // LoadDataTable fills them): the report is open and the parameters are
 // checked (`params` are those the host gave at the start). For records that
 // come from elsewhere than a data file.
+// `tested`, when given, receives the number of tested hypotheses of a
+// completed run.
 bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
-                      DataTable& table, DataShape& shape);
+                      DataTable& table, DataShape& shape, int* tested = nullptr);

@@ -55,7 +55,7 @@ bool LeaveOutIncompleteRecords(MiningHost& host, DataTable& table, DataShape& sh
     host.AddOutputLine("Records left out for missing values: " + std::to_string(leftOut) + " of " +
                        std::to_string(records) + " (" + counts + ").");
     if (leftOut == records) {
-        host.AddOutputLine("No record has a value in every column of the run.");
+        host.ReportCheck(RunField::DataFile, "No record has a value in every column of the run.");
         return false;
     }
     table.rows.KeepRecords(keep);

@@ -102,18 +102,18 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
     double r = 0.0;
     double gamma = 0.0;
     if (rShown && !(ParseParam(rText, r) && CheckParam(rText))) {
-        host.AddOutputLine("Wrong r parameter");
+        host.ReportCheck(RunField::R, "Wrong r parameter");
         ok = false;
     }
     if (gammaShown && !(ParseParam(gammaText, gamma) && CheckParam(gammaText))) {
-        host.AddOutputLine("Wrong gamma parameter");
+        host.ReportCheck(RunField::Gamma, "Wrong gamma parameter");
         ok = false;
     }
     std::optional<int> maxLength;
     if (linguistic && !Trimmed(params.maxLengthText).empty()) {
         maxLength = ParseLength(params.maxLengthText);
         if (!maxLength) {
-            host.AddOutputLine("Wrong max. length parameter");
+            host.ReportCheck(RunField::MaxLength, "Wrong max. length parameter");
             ok = false;
         }
     }

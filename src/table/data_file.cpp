@@ -1022,7 +1022,7 @@ std::string DescribeDataFault(const std::string& path, char delimiter)
         }
         if (const std::string head = ReadHead(path); HeadRefused(head))
             return DescribeTextFault(head.c_str());
-        std::unique_ptr<char[]> text;
+        LargeBuffer text;
         if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
             return "it cannot be read";
         return DescribeTextFault(text.get());

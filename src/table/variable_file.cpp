@@ -175,7 +175,7 @@ std::string DescribeVariableFault(const std::string& path, int columns, int resu
         return {};
     if (std::string unreadable = DescribeUnreadableFile(path); !unreadable.empty())
         return unreadable;
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     if (ReadWholeFileQuietly(text, path) != WholeFileRead::Ok)
         return "it cannot be read";
     DataTable table;

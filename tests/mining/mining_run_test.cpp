@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +101,61 @@ TEST(RunMining, AfterAStopNothingIsReportedOrHandedOver)
         EXPECT_EQ(host.placeCount, 0) << stopAt;
         EXPECT_FALSE(host.associations) << stopAt;
     }
+}
+
+TEST(RunMiningOutcome, SaysHowTheRunEndedAndWhichInputAFailedCheckWasAbout)
+{
+    const std::string dir = CopyFixture("run-outcome");
+    struct Case {
+        const char* name;
+        void (*change)(MiningParams&, const std::string& dir);
+        RunEnd end;
+        RunField field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"completed", [](MiningParams&, const std::string&) {}, RunEnd::Completed, RunField::None,
+         ""},
+        {"no data", [](MiningParams& p, const std::string&) { p.dataPath.clear(); },
+         RunEnd::CheckFailed, RunField::DataFile, "No file selected."},
+        {"absent data",
+         [](MiningParams& p, const std::string& d) { p.dataPath = d + "/absent.dat"; },
+         RunEnd::CheckFailed, RunField::DataFile, "File does not exists."},
+        // Both fields are wrong: the first check is the outcome's.
+        {"r and gamma",
+         [](MiningParams& p, const std::string&) {
+             p.rText = "2";
+             p.gammaText = "x";
+         },
+         RunEnd::CheckFailed, RunField::R, "Wrong r parameter"},
+        {"gamma", [](MiningParams& p, const std::string&) { p.gammaText = "0"; },
+         RunEnd::CheckFailed, RunField::Gamma, "Wrong gamma parameter"},
+        {"max length", [](MiningParams& p, const std::string&) { p.maxLengthText = "9"; },
+         RunEnd::CheckFailed, RunField::MaxLength,
+         "Maximum condition length larger than the number of antecedent variables."},
+        {"variables",
+         [](MiningParams& p, const std::string& d) { p.varPath = d + "/nosuccedent.var"; },
+         RunEnd::CheckFailed, RunField::VariableFile, "Error reading variables."},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.params = SmallParams(dir);
+        c.change(host.params, dir);
+        const RunOutcome outcome = RunMiningOutcome(host);
+        EXPECT_EQ(outcome.end, c.end) << c.name;
+        EXPECT_EQ(outcome.check.field, c.field) << c.name;
+        EXPECT_EQ(outcome.check.message, c.message) << c.name;
+        EXPECT_EQ(outcome.tested, c.end == RunEnd::Completed ? 6 : 0) << c.name;
+        if (c.end == RunEnd::CheckFailed) {
+            EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), c.message), host.lines.end())
+                << c.name;
+        }
+    }
+
+    RecordingHost stopped;
+    stopped.params = SmallParams(dir);
+    stopped.stopAfterPolls = 2;
+    EXPECT_EQ(RunMiningOutcome(stopped).end, RunEnd::Stopped);
 }
 
 namespace {
