@@ -139,7 +139,7 @@ HOLD_LOCK = ('(flock -x small.dat sh -c \'touch .held; i=0; while [ ! -e .releas
 for signal in ('TERM', 'HUP', 'INT'):
     case('signal-%s-stops' % signal.lower(), ['small.dat', '-o', 'found.rb', '--quiet'], 1,
          'Initializing ...\n', setup=HOLD_LOCK,
-         signal='%s after lingmine: waiting for another run\n' % signal,
+         signal='%s after waiting for another process to release its lock\n' % signal,
          stderr='lingmine: stopped', absent=['small2.rb', 'found.rb'],
          check='touch .release\n' + NO_TEMPORARIES)
 
