@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "data_generator.h"
-#include "table/whole_file.h"
+#include "platform/whole_file.h"
 
 namespace benchfile {
 

@@ -6,7 +6,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
 #include "inference/inference.h"
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 #include <benchmark/benchmark.h>
 

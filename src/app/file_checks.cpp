@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/whole_file.h"
 #include "table/data_file.h"
-#include "table/whole_file.h"
 
 namespace {
 

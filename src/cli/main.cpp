@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "table/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
 #include "inference/prediction.h"
+#include "platform/safe_file_writer.h"
 #include "table/data_file.h"
 #include "table/file_paths.h"
-#include "table/safe_file_writer.h"
 #include "table/variable_file.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "dialogs/analytic.h"
 #include "dialogs/paths.h"
+#include "platform/safe_file_writer.h"
 #include "table/file_paths.h"
-#include "table/safe_file_writer.h"
 
 TFormEditVariables::TFormEditVariables(QWidget* parent)
     : QDialog(parent), chooser_(&DefaultFileChooser())

@@ -4,7 +4,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/syntax_error.h"
 #include "inference/defuzzification.h"
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <bit>

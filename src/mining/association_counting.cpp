@@ -16,7 +16,7 @@
 #include "mining/set_tree_counting.h"
 #include "mining/stop_poll.h"
 #include "platform/large_allocation.h"
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "fuzzy/ling_term.h"
 #include "fuzzy/rule_base.h"
 #include "mining/stop_poll.h"
-#include "mining/text_format.h"
+#include "platform/text_format.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "fuzzy/rule_base.h"
 #include "mining/stop_poll.h"
 #include "platform/large_allocation.h"
+#include "platform/parallel.h"
 #include "table/data_file.h"
-#include "table/parallel.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "fuzzy/universe.h"
 #include "mining/context_universe.h"
 #include "mining/input_faults.h"
-#include "mining/memory_fit.h"
 #include "mining/missing_values.h"
 #include "mining/stop_poll.h"
-#include "mining/text_format.h"
+#include "platform/memory_fit.h"
+#include "platform/text_format.h"
 #include "table/data_file.h"
 #include "table/variable_file.h"
 

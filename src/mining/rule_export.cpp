@@ -6,9 +6,9 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "mining/params.h"
+#include "platform/safe_file_writer.h"
 #include "platform/version.h"
 #include "table/file_paths.h"
-#include "table/safe_file_writer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
+#include "platform/parallel.h"
+#include "platform/safe_file_writer.h"
 #include "table/file_paths.h"
-#include "table/parallel.h"
-#include "table/safe_file_writer.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "table/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 class CRuleBase;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 namespace {
 

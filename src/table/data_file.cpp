@@ -17,9 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/parallel.h"
+#include "platform/whole_file.h"
 #include "table/csv_reader.h"
-#include "table/parallel.h"
-#include "table/whole_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <string_view>
 
-#include "table/safe_file_writer.h"
-#include "table/whole_file.h"
+#include "platform/safe_file_writer.h"
+#include "platform/whole_file.h"
 
 namespace {
 

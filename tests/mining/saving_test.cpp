@@ -16,7 +16,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_file.h"
 #include "fuzzy/universe.h"
-#include "table/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <sys/stat.h>
 
-#include "table/whole_file.h"
+#include "platform/whole_file.h"
 
 namespace {
 

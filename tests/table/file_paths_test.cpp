@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "table/file_lock.h"
+#include "platform/file_lock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "table/safe_file_writer.h"
+#include "platform/safe_file_writer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 #include <gtest/gtest.h>
 

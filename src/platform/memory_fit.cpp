@@ -1,4 +1,4 @@
-#include "mining/memory_fit.h"
+#include "platform/memory_fit.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "table/whole_file.h"
+#include "platform/whole_file.h"
 
-#include "table/parallel.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "table/file_lock.h"
+#include "platform/file_lock.h"
 
 #include <cerrno>
 #include <chrono>
