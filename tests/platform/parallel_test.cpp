@@ -81,7 +81,10 @@ TEST(ParallelFor, AStopEndsTheWorkAndIsAskedOnTheCallingThreadOnly)
         const bool completed = ParallelFor(
             100000,
             [&](int, const HaltCheck& halted) {
+                // Slow enough that the work cannot end before the stop is
+                // asked, also on a busy machine.
                 ++started;
+                std::this_thread::sleep_for(200us);
                 halted();
             },
             [&] {
