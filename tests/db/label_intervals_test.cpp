@@ -139,12 +139,13 @@ namespace {
 // between the samples the search starts from.
 TEST(LabelIntervalsExhaustive, EveryFloatOfAContextGetsItsLabel)
 {
-    OneColumn column({3.0f, 8.0f});
+    // 2^18 floats: sixteen times as many as the search's even samples.
+    OneColumn column({1024.0f, 1056.0f});
     CLinguisticSettings& settings = column.Settings();
     const ColumnLabelling labelling = LabelColumn(settings, 2);
     CLingTerm term;
     std::string text;
-    for (float f = 2.999f; f <= 8.001f; f = std::nextafter(f, INFINITY)) {
+    for (float f = 1023.99f; f <= 1056.01f; f = std::nextafter(f, INFINITY)) {
         const int label = labelling.LabelOf(f);
         ASSERT_GE(label, 0);
         term = CLingTerm();
