@@ -228,11 +228,7 @@ private:
     template <class K>
     static long long CountSmall(const K& keys, std::size_t begin, std::size_t end, Room& room)
     {
-        if (++room.tick == 0) {
-            std::fill(room.stamp.begin(), room.stamp.end(), 0);
-            room.tick = 1;
-        }
-        const std::uint32_t tick = room.tick;
+        const std::uint32_t tick = NextTick(room);
         std::uint32_t* stamp = room.stamp.data();
         long long distinct = 0;
         for (std::size_t r = begin; r < end; ++r) {
@@ -243,36 +239,62 @@ private:
         return distinct;
     }
 
-    // A group with fewer records than keys: the counts, then each key's first
-    // row finds its count (which it clears) and adds it to its condition's
-    // total; only keys that may be kept note their first row.
+    // A group with fewer records than keys, counted in one pass without
+    // branches on the data: each key's count, its first sight by the group's
+    // stamp and its condition's total. A key that reaches the least kept a is
+    // noted then; only such keys look for their first row afterwards.
     template <class K>
     long long CountLarge(const K& keys, std::size_t begin, std::size_t end, Room& room,
                          SetOutcome& out) const
     {
         std::uint32_t* count = room.count.data();
+        std::uint32_t* count2 = room.count2.data();
         std::uint32_t* conditionTotal = room.conditionTotal.data();
-        for (std::size_t r = begin; r < end; ++r)
-            ++count[keys.At(r)];
+        const std::uint32_t tick = NextTick(room);
+        std::uint32_t* stamp = room.stamp.data();
         const std::uint32_t keepFrom = KeepFrom();
         const auto minSupport = static_cast<std::uint32_t>(std::max(job_.minSupport, 1));
         long long distinct = 0;
         bool reaches = false;
         for (std::size_t r = begin; r < end; ++r) {
             const std::uint32_t key = keys.At(r);
-            const std::uint32_t a = count[key];
-            if (a != 0) {
-                ++distinct;
-                const std::uint32_t condition = keys.Condition(r);
-                conditionTotal[condition] += a;
-                reaches = reaches || conditionTotal[condition] >= minSupport;
-                if (a >= keepFrom)
-                    room.seen.push_back(Room::Seen{key, a, static_cast<std::uint32_t>(r)});
-                count[key] = 0;
+            distinct += stamp[key] != tick;
+            stamp[key] = tick;
+            reaches = reaches | (++conditionTotal[keys.Condition(r)] >= minSupport);
+            if (++count[key] == keepFrom)
+                room.seen.push_back(Room::Seen{key, 0, static_cast<std::uint32_t>(r)});
+        }
+        std::size_t left = 0;
+        for (std::size_t k = 0; k < room.seen.size(); ++k) {
+            Room::Seen& s = room.seen[k];
+            s.a = count[s.key];
+            if (keepFrom > 1) {
+                count2[s.key] = static_cast<std::uint32_t>(k) + 1;
+                ++left;
             }
         }
+        for (std::size_t r = begin; r < end && left != 0; ++r) {
+            const std::uint32_t key = keys.At(r);
+            if (count2[key] != 0) {
+                room.seen[count2[key] - 1].row = static_cast<std::uint32_t>(r);
+                count2[key] = 0;
+                --left;
+            }
+        }
+        for (std::size_t r = begin; r < end; ++r)
+            count[keys.At(r)] = 0;
         out.reaches = out.reaches || reaches;
         return distinct;
+    }
+
+    // A new stamp for a group; every stamp is older.
+    static std::uint32_t NextTick(Room& room)
+    {
+        if (++room.tick == 0) {
+            std::fill(room.stamp.begin(), room.stamp.end(), 0);
+            room.tick = 1;
+        }
+        return room.tick;
     }
 
     // The least a of a table the caller may keep (1: every table).
