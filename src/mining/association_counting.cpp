@@ -15,6 +15,7 @@
 #include "mining/key_tables.h"
 #include "mining/set_tree_counting.h"
 #include "mining/stop_poll.h"
+#include "platform/huge_pages.h"
 #include "platform/large_allocation.h"
 #include "platform/parallel.h"
 
@@ -293,7 +294,7 @@ bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& 
     };
 
     // rank[r]: the place of record r's table when r is a first record.
-    std::vector<int> rank(static_cast<std::size_t>(count), -1);
+    LargeVector<int> rank(static_cast<std::size_t>(count), -1);
     if (!walk([&](int j, int, int, int, std::uint64_t) {
             rank[static_cast<std::size_t>(recordAt(j))] = 0;
         }))
@@ -302,7 +303,14 @@ bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& 
     for (int& r : rank)
         if (r == 0)
             r = tablesCount++;
-    tables.assign(static_cast<std::size_t>(tablesCount), FourFoldTable{});
+    // The tables of a large base run to tens of megabytes, written at once.
+    const auto tableCount = static_cast<std::size_t>(tablesCount);
+    if (tables.capacity() < tableCount) {
+        std::vector<FourFoldTable>().swap(tables);
+        tables.reserve(tableCount);
+        AdviseHugePages(tables.data(), tableCount * sizeof(FourFoldTable));
+    }
+    tables.assign(tableCount, FourFoldTable{});
     return walk([&](int j, int end, int antFirst, int antEnd, std::uint64_t key) {
         FourFoldTable t{recordAt(j), end - j, 0, 0, 0};
         t.b = (antEnd - antFirst) - t.a;

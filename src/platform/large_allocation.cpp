@@ -1,5 +1,7 @@
 #include "platform/large_allocation.h"
+#include "platform/huge_pages.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -28,6 +30,15 @@ void* AllocateLarge(std::size_t bytes)
         throw std::bad_alloc();
     ::madvise(block, rounded, MADV_HUGEPAGE);
     return block;
+}
+
+void AdviseHugePages(const void* block, std::size_t bytes) noexcept
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 void FreeLarge(void* block) noexcept
