@@ -108,7 +108,7 @@ void RunComputation(TWindowHost& host)
             // A data file the run could not use: find the line and the
             // reason for the person who has to mend it.
             const std::string& last = host.LastLine();
-            if (last == "Error opening file with data." || last == "Error reading data") {
+            if (last == "Error opening file with data." || last.starts_with("Error reading data")) {
                 const std::string path = host.Params().dataPath;
                 const std::string fault = DescribeDataFileFault(path);
                 if (!fault.empty())

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/whole_file.h"
+#include "table/csv_reader.h"
 #include "table/data_file.h"
 
 namespace {
@@ -90,6 +91,23 @@ std::string DescribeDataFileFault(const std::string& path)
     if (fd < 0)
         return "cannot open the file: " + std::string(std::strerror(errno));
     ::close(fd);
+    if (IsCsvPath(path)) {
+        // The CSV reader knows the line and the reason itself.
+        DataTable table;
+        DataShape shape;
+        CsvReport report;
+        DataLoadOptions load;
+        load.csvReport = &report;
+        const DataLoad result = LoadDataTable(path, table, shape, load);
+        if (result == DataLoad::Ok) {
+            FreeDataTable(table, shape);
+            return std::string();
+        }
+        if (!report.error.empty())
+            return CsvErrorText(report);
+        return result == DataLoad::NoMemory ? "the file does not fit in memory"
+                                            : "the file holds no records";
+    }
     LargeBuffer text;
     std::size_t size = 0;
     try {

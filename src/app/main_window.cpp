@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,12 +24,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/data_view.h"
 #include "app/file_checks.h"
+#include "app/manual_window.h"
+#include "app/message_bar.h"
 #include "app/predict_dialog.h"
 #include "app/rule_browser.h"
 #include "app/run_controller.h"
@@ -44,6 +49,7 @@
 namespace {
 
 const QString kStart = QStringLiteral("S&tart");
+const QString kTitle = QStringLiteral("Lingmine 1.52");
 const QString kStop = QStringLiteral("S&top");
 
 QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent)
@@ -101,6 +107,9 @@ QString DescribeRun(const MiningParams& params)
                          Item(kRanges, 3, params.rangeIndex), QString::fromStdString(params.rText));
         if (params.gammaVisible)
             text += QStringLiteral(", gamma=%1").arg(QString::fromStdString(params.gammaText));
+        if (!params.maxLengthText.empty())
+            text += QStringLiteral(", max. length %1")
+                        .arg(QString::fromStdString(params.maxLengthText));
     }
     return text;
 }
@@ -123,12 +132,13 @@ TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent), chooser_(&DefaultFileChooser()), runs_(new TRunController(this))
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Lingmine 1.52"));
+    setWindowTitle(kTitle);
 
     OpenDialogData = {TFileDialog::Open,
                       QStringLiteral("Open data file"),
                       QStringLiteral("dat"),
-                      QStringLiteral("data files (*.dat *.csv)|*.dat;*.csv"),
+                      QStringLiteral("data files (*.dat *.csv *.tsv *.txt);;All files (*)|"
+                                     "*.dat;*.csv;*.tsv;*.txt;*"),
                       true,
                       false,
                       {},
@@ -136,7 +146,7 @@ TFormMain::TFormMain(QWidget* parent)
     OpenDialogVariables = {TFileDialog::Open,
                            QStringLiteral("Open variable file"),
                            QStringLiteral("var"),
-                           QStringLiteral("variable files (*.var)|*.var"),
+                           QStringLiteral("variable files (*.var);;All files (*)|*.var;*"),
                            false,
                            false,
                            {},
@@ -256,18 +266,16 @@ void TFormMain::BuildLayout()
     top->setContentsMargins(15, 6, 10, 4);
     top->setHorizontalSpacing(8);
     top->setVerticalSpacing(2);
-    btOpen = Named(new QPushButton(QStringLiteral("Open &Data"), pnTop), "btOpen");
-    btOpenVariables =
-        Named(new QPushButton(QStringLiteral("Open &Variables"), pnTop), "btOpenVariables");
-    btEditVariables =
-        Named(new QPushButton(QStringLiteral("&Edit Variables"), pnTop), "btEditVariables");
-    Label1 = BoldLabel(QStringLiteral("Data File:"), "Label1", pnTop);
+    btOpen = Named(new QPushButton(tr("Open &Data"), pnTop), "btOpen");
+    btOpenVariables = Named(new QPushButton(tr("Open &Variables"), pnTop), "btOpenVariables");
+    btEditVariables = Named(new QPushButton(tr("&Edit Variables"), pnTop), "btEditVariables");
+    Label1 = BoldLabel(tr("Data File:"), "Label1", pnTop);
     lbFileName = Named(new QLabel(pnTop), "lbFileName");
-    Label2 = BoldLabel(QStringLiteral("Variable File:"), "Label2", pnTop);
+    Label2 = BoldLabel(tr("Variable File:"), "Label2", pnTop);
     lbVarFileName = Named(new QLabel(pnTop), "lbVarFileName");
-    Help = Named(new QPushButton(QStringLiteral("Help"), pnTop), "Help");
+    Help = Named(new QPushButton(tr("Help"), pnTop), "Help");
     // Alt+E belongs to Edit Variables.
-    Button2 = Named(new QPushButton(QStringLiteral("E&xit"), pnTop), "Button2");
+    Button2 = Named(new QPushButton(tr("E&xit"), pnTop), "Button2");
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(btOpen);
@@ -299,12 +307,9 @@ void TFormMain::BuildLayout()
     lbReportSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbReportSource->hide();
     center->addWidget(lbReportSource);
-    lbRunWarning = Named(new QLabel(pnCenter), "lbRunWarning");
-    lbRunWarning->setWordWrap(true);
-    lbRunWarning->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
-    lbRunWarning->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lbRunWarning->hide();
-    center->addWidget(lbRunWarning);
+    MessageBar = new TMessageBar(pnCenter);
+    lbRunWarning = MessageBar->lbRunWarning;
+    center->addWidget(MessageBar);
     tabResults = Named(new QTabWidget(pnCenter), "tabResults");
     tabResults->setDocumentMode(true);
     MemoOutput = Named(new QPlainTextEdit(tabResults), "MemoOutput");
@@ -313,8 +318,11 @@ void TFormMain::BuildLayout()
     MemoOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     RuleBrowser = new TRuleBrowser(tabResults);
-    tabResults->addTab(MemoOutput, QStringLiteral("Report"));
-    tabResults->addTab(RuleBrowser, QStringLiteral("Rules"));
+    DataView = new TDataView(tabResults);
+    // Data first: an opened table is seen before anything is run on it.
+    tabResults->addTab(DataView, tr("D&ata"));
+    tabResults->addTab(MemoOutput, tr("Re&port"));
+    tabResults->addTab(RuleBrowser, tr("Ru&les"));
     center->addWidget(tabResults);
     middle->addWidget(pnCenter, 1);
 
@@ -326,35 +334,32 @@ void TFormMain::BuildLayout()
     auto* right = new QGridLayout(pnRight);
     right->setContentsMargins(10, 4, 10, 6);
     right->setVerticalSpacing(3);
-    methodCaption = BoldLabel(QStringLiteral("Method"), "methodCaption", pnRight);
+    methodCaption = BoldLabel(tr("Method"), "methodCaption", pnRight);
     cbMethod = Named(new QComboBox(pnRight), "cbMethod");
-    cbMethod->addItems({QStringLiteral("Linguistic"), QStringLiteral("F-transform")});
-    quantifierCaption = BoldLabel(QStringLiteral("Quantifier:"), "quantifierCaption", pnRight);
+    cbMethod->addItems({tr("Linguistic"), tr("F-transform")});
+    quantifierCaption = BoldLabel(tr("Quantifier:"), "quantifierCaption", pnRight);
     cbQuantifier = Named(new QComboBox(pnRight), "cbQuantifier");
-    cbQuantifier->addItems({QStringLiteral("Implicational"),
-                            QStringLiteral("Implicational with reduction"),
-                            QStringLiteral("Symmetrical")});
-    typeOfCoverCaption =
-        BoldLabel(QStringLiteral("Type of partition"), "typeOfCoverCaption", pnRight);
+    cbQuantifier->addItems(
+        {tr("Implicational"), tr("Implicational with reduction"), QStringLiteral("Symmetrical")});
+    typeOfCoverCaption = BoldLabel(tr("Type of partition"), "typeOfCoverCaption", pnRight);
     cbTypeOfCover = Named(new QComboBox(pnRight), "cbTypeOfCover");
     // Only the two partitions exist: nothing else can be typed.
     cbTypeOfCover->setEditable(false);
-    cbTypeOfCover->addItems({QStringLiteral("Quadratic"), QStringLiteral("Triangular")});
-    rangeCaption = BoldLabel(QStringLiteral("Range:"), "rangeCaption", pnRight);
+    cbTypeOfCover->addItems({tr("Quadratic"), tr("Triangular")});
+    rangeCaption = BoldLabel(tr("Range:"), "rangeCaption", pnRight);
     cbRange = Named(new QComboBox(pnRight), "cbRange");
-    cbRange->addItems({QStringLiteral("All"), QStringLiteral("Atomic with ML & VE"),
-                       QStringLiteral("Atomic only")});
-    lbRParam = BoldLabel(QStringLiteral("r:"), "lbRParam", pnRight);
+    cbRange->addItems({tr("All"), tr("Atomic with ML & VE"), tr("Atomic only")});
+    lbRParam = BoldLabel(tr("r:"), "lbRParam", pnRight);
     edRParam = Named(new QLineEdit(QStringLiteral("0.005"), pnRight), "edRParam");
-    lbGamma = BoldLabel(QStringLiteral("gamma:"), "lbGamma", pnRight);
+    lbGamma = BoldLabel(tr("gamma:"), "lbGamma", pnRight);
     edGammaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edGammaParam");
-    lbMaxLength = BoldLabel(QStringLiteral("Max. length:"), "lbMaxLength", pnRight);
+    lbMaxLength = BoldLabel(tr("Max. length:"), "lbMaxLength", pnRight);
     edMaxLength = Named(new QLineEdit(pnRight), "edMaxLength");
     edMaxLength->setToolTip(QStringLiteral("Conditions over 1 to this many antecedents; "
                                            "empty: over all of them"));
-    lbAlpha = BoldLabel(QStringLiteral("r:"), "lbAlpha", pnRight);
+    lbAlpha = BoldLabel(tr("r:"), "lbAlpha", pnRight);
     edAlphaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edAlphaParam");
-    lbGammaFT = BoldLabel(QStringLiteral("gamma:"), "lbGammaFT", pnRight);
+    lbGammaFT = BoldLabel(tr("gamma:"), "lbGammaFT", pnRight);
     edGammaFTParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edGammaFTParam");
 
     int row = 0;
@@ -387,9 +392,8 @@ void TFormMain::BuildLayout()
     start->setSpacing(6);
     btStart = Named(new QPushButton(kStart, pnStart), "btStart");
     btStart->setDefault(true);
-    btSaveAssociations =
-        Named(new QPushButton(QStringLiteral("&Save Assocs"), pnStart), "btSaveAssociations");
-    btSaveInfo = Named(new QPushButton(QStringLiteral("Save &Info"), pnStart), "btSaveInfo");
+    btSaveAssociations = Named(new QPushButton(tr("&Save Assocs"), pnStart), "btSaveAssociations");
+    btSaveInfo = Named(new QPushButton(tr("Save &Info"), pnStart), "btSaveInfo");
     start->addWidget(btStart, 0, 1);
     start->addWidget(btSaveInfo, 1, 0);
     start->addWidget(btSaveAssociations, 1, 1);
@@ -437,9 +441,9 @@ void TFormMain::BuildLayout()
     cbQuantifier->setToolTip(QStringLiteral(
         "Implicational: support and confidence; with reduction only the narrowest succedent of "
         "each antecedent is kept. Symmetrical: a*d >= b*c and support."));
-    cbRange->setToolTip(QStringLiteral("Which evaluative expressions describe the values."));
-    cbTypeOfCover->setToolTip(QStringLiteral("The shape of the partition's basic functions."));
-    cbMethod->setToolTip(QStringLiteral("The mining method; opening a variable file chooses it."));
+    cbRange->setToolTip(tr("Which evaluative expressions describe the values."));
+    cbTypeOfCover->setToolTip(tr("The shape of the partition's basic functions."));
+    cbMethod->setToolTip(tr("The mining method; opening a variable file chooses it."));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -459,7 +463,7 @@ void TFormMain::BuildLayout()
     connect(cbMethod, &QComboBox::activated, this, &TFormMain::cbMethodChange);
     connect(cbQuantifier, &QComboBox::activated, this, &TFormMain::cbQuantifierChange);
     // Return in a parameter field starts a run; an edit clears its mark.
-    for (QLineEdit* field : {edRParam, edGammaParam, edAlphaParam, edGammaFTParam}) {
+    for (QLineEdit* field : {edRParam, edGammaParam, edMaxLength, edAlphaParam, edGammaFTParam}) {
         connect(field, &QLineEdit::returnPressed, this, &TFormMain::StartFromKeyboard);
         connect(field, &QLineEdit::textEdited, field, [field] {
             field->setStyleSheet(QString());
@@ -477,36 +481,55 @@ void TFormMain::BuildMenus()
         a->setShortcut(keys);
         return a;
     };
-    mnFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnFile = menuBar()->addMenu(tr("&File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
-    actOpenData = action(mnFile, QStringLiteral("Open &Data..."), "actOpenData",
-                         QKeySequence(Qt::CTRL | Qt::Key_O));
-    actOpenVariables = action(mnFile, QStringLiteral("Open &Variables..."), "actOpenVariables");
-    mnRecent = mnFile->addMenu(QStringLiteral("Open &Recent"));
+    actOpenData =
+        action(mnFile, tr("Open &Data..."), "actOpenData", QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenVariables = action(mnFile, tr("Open &Variables..."), "actOpenVariables");
+    mnRecent = mnFile->addMenu(tr("Open &Recent"));
     mnRecent->setObjectName(QStringLiteral("mnRecent"));
-    actEditVariables = action(mnFile, QStringLiteral("&Edit Variables..."), "actEditVariables");
+    actEditVariables = action(mnFile, tr("&Edit Variables..."), "actEditVariables");
     mnFile->addSeparator();
-    actSaveAssocs = action(mnFile, QStringLiteral("&Save Assocs..."), "actSaveAssocs",
-                           QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSaveInfo = action(mnFile, QStringLiteral("Save &Info..."), "actSaveInfo");
-    actExportRules = action(mnFile, QStringLiteral("E&xport Rules..."), "actExportRules",
+    actSaveAssocs =
+        action(mnFile, tr("&Save Assocs..."), "actSaveAssocs", QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveInfo = action(mnFile, tr("Save &Info..."), "actSaveInfo");
+    actExportRules = action(mnFile, tr("E&xport Rules..."), "actExportRules",
                             QKeySequence(Qt::CTRL | Qt::Key_E));
     mnFile->addSeparator();
-    actQuit =
-        action(mnFile, QStringLiteral("&Quit"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actQuit = action(mnFile, tr("&Quit"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    mnRun = menuBar()->addMenu(QStringLiteral("&Run"));
+    mnRun = menuBar()->addMenu(tr("&Run"));
     mnRun->setObjectName(QStringLiteral("mnRun"));
-    actStart = action(mnRun, QStringLiteral("&Start"), "actStart", QKeySequence(Qt::Key_F5));
-    actStop = action(mnRun, QStringLiteral("S&top"), "actStop", QKeySequence(Qt::Key_Escape));
+    actStart = action(mnRun, tr("&Start"), "actStart", QKeySequence(Qt::Key_F5));
+    actStop = action(mnRun, tr("S&top"), "actStop", QKeySequence(Qt::Key_Escape));
     mnRun->addSeparator();
-    actPredict = action(mnRun, QStringLiteral("&Predict..."), "actPredict",
-                        QKeySequence(Qt::CTRL | Qt::Key_P));
+    actPredict = action(mnRun, tr("&Predict..."), "actPredict", QKeySequence(Qt::CTRL | Qt::Key_P));
 
-    mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnHelp = menuBar()->addMenu(tr("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
-    actManual = action(mnHelp, QStringLiteral("&Manual"), "actManual", QKeySequence(Qt::Key_F1));
-    actAbout = action(mnHelp, QStringLiteral("&About Lingmine"), "actAbout");
+    actManual = action(mnHelp, tr("&Manual"), "actManual", QKeySequence(Qt::Key_F1));
+    actAbout = action(mnHelp, tr("&About Lingmine"), "actAbout");
+
+    // The toolbar: the everyday steps with the desktop's standard icons.
+    tbMain = addToolBar(tr("Main toolbar"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const struct {
+        QAction* action;
+        QStyle::StandardPixmap icon;
+    } tools[] = {{actOpenData, QStyle::SP_DialogOpenButton},
+                 {actStart, QStyle::SP_MediaPlay},
+                 {actStop, QStyle::SP_MediaStop},
+                 {actSaveAssocs, QStyle::SP_DialogSaveButton},
+                 {actExportRules, QStyle::SP_FileDialogDetailedView},
+                 {actPredict, QStyle::SP_FileDialogContentsView},
+                 {actManual, QStyle::SP_DialogHelpButton}};
+    for (const auto& tool : tools) {
+        tool.action->setIcon(style()->standardIcon(tool.icon));
+        tbMain->addAction(tool.action);
+        if (tool.action == actOpenData || tool.action == actStop || tool.action == actPredict)
+            tbMain->addSeparator();
+    }
 
     connect(actOpenData, &QAction::triggered, this, &TFormMain::btOpenClick);
     connect(actOpenVariables, &QAction::triggered, this, &TFormMain::btOpenVariablesClick);
@@ -527,7 +550,7 @@ void TFormMain::BuildMenus()
 
 void TFormMain::btAboutClick()
 {
-    QMessageBox::about(this, QStringLiteral("About Lingmine"),
+    QMessageBox::about(this, tr("About Lingmine"),
                        QStringLiteral("Lingmine 1.52\n\nMines linguistic associations from "
                                       "numeric tables."));
 }
@@ -585,7 +608,8 @@ void TFormMain::SetEditor(TFormEditVariables* editor)
 
 TVariableFiles TFormMain::EditorFiles() const
 {
-    return {dataFilePath, varFilePath, Method(), cbTypeOfCover->currentIndex()};
+    return {dataFilePath, varFilePath, Method(), cbTypeOfCover->currentIndex(),
+            DataView->SharedSnapshot()};
 }
 
 void TFormMain::VariablesSaved(const QString& path)
@@ -608,16 +632,15 @@ void TFormMain::ShowReportSource()
 {
     if (!hasReport_) {
         lbReportSource->hide();
-        lbRunWarning->hide();
+        MessageBar->SetRunWarnings({});
         return;
     }
     const QString source = DescribeRun(reportParams_);
     if (reportStale_) {
-        lbReportSource->setText(
-            QStringLiteral("Earlier report (other files are open now) of %1").arg(source));
+        lbReportSource->setText(tr("Earlier report (other files are open now) of %1").arg(source));
         lbReportSource->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
     } else {
-        lbReportSource->setText(QStringLiteral("Report of %1").arg(source));
+        lbReportSource->setText(tr("Report of %1").arg(source));
         lbReportSource->setStyleSheet(QString());
     }
     lbReportSource->setToolTip(PathFromBytes(reportParams_.dataPath) + '\n' +
@@ -626,8 +649,18 @@ void TFormMain::ShowReportSource()
     QStringList warnings = runWarnings_;
     if (!runProblem_.isEmpty())
         warnings.append(runProblem_);
-    lbRunWarning->setText(warnings.join('\n'));
-    lbRunWarning->setVisible(!warnings.isEmpty());
+    MessageBar->SetRunWarnings(warnings);
+}
+
+void TFormMain::ShowMessage(const QString& text)
+{
+    MessageBar->AddMessage(text);
+}
+
+void TFormMain::WarnAndShow(const QString& text)
+{
+    Chooser().Warn(this, text);
+    ShowMessage(text);
 }
 
 void TFormMain::HighlightRejectedFields()
@@ -635,10 +668,13 @@ void TFormMain::HighlightRejectedFields()
     const bool ftransform = reportParams_.method == MiningMethod::FTransform;
     QLineEdit* r = ftransform ? edAlphaParam : edRParam;
     QLineEdit* gamma = ftransform ? edGammaFTParam : edGammaParam;
-    for (QLineEdit* field : {r, gamma}) {
-        const char* line = field == r ? "Wrong r parameter" : "Wrong gamma parameter";
+    const std::pair<QLineEdit*, const char*> checks[] = {
+        {r, "Wrong r parameter"},
+        {gamma, "Wrong gamma parameter"},
+        {edMaxLength, ftransform ? nullptr : "Wrong max. length parameter"}};
+    for (const auto& [field, line] : checks) {
         const bool rejected =
-            std::find(report_.begin(), report_.end(), std::string(line)) != report_.end();
+            line && std::find(report_.begin(), report_.end(), std::string(line)) != report_.end();
         field->setProperty("rejected", rejected);
         field->setStyleSheet(rejected ? kRejectedStyle : QString());
     }
@@ -662,6 +698,18 @@ void TFormMain::RememberRecent(const QString& path)
     UpdateRecentMenu();
 }
 
+void TFormMain::RememberVariables(const QString& data, const QString& vars)
+{
+    QSettings settings;
+    QVariantMap map = settings.value(QStringLiteral("recent/variables")).toMap();
+    map.insert(data, vars);
+    // Only the recent data files keep theirs.
+    const QStringList recent = RecentFiles();
+    for (auto it = map.begin(); it != map.end();)
+        it = recent.contains(it.key()) ? std::next(it) : map.erase(it);
+    settings.setValue(QStringLiteral("recent/variables"), map);
+}
+
 void TFormMain::UpdateRecentMenu()
 {
     mnRecent->clear();
@@ -672,7 +720,15 @@ void TFormMain::UpdateRecentMenu()
             QStringLiteral("&%1 %2").arg(number).arg(QFileInfo(path).fileName()));
         a->setToolTip(path);
         a->setData(path);
-        connect(a, &QAction::triggered, this, [this, path] { OpenFiles(path, QString()); });
+        connect(a, &QAction::triggered, this, [this, path] {
+            // With the variable file it was last used with, when that is still there.
+            const QString vars = QSettings()
+                                     .value(QStringLiteral("recent/variables"))
+                                     .toMap()
+                                     .value(path)
+                                     .toString();
+            OpenFiles(path, FileExists(vars) ? vars : QString());
+        });
     }
     mnRecent->setEnabled(!Running() && !mnRecent->isEmpty());
 }
@@ -686,6 +742,11 @@ void TFormMain::LoadSettings()
     const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    // The toolbar and the panes as the user left them.
+    restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+    for (QSplitter* split : findChildren<QSplitter*>())
+        split->restoreState(
+            settings.value(QStringLiteral("window/") + split->objectName()).toByteArray());
     auto index = [&settings](const char* key, QComboBox* box) {
         const int i = settings.value(QLatin1String(key), box->currentIndex()).toInt();
         if (i >= 0 && i < box->count())
@@ -702,9 +763,8 @@ void TFormMain::LoadSettings()
     text("run/gamma", edGammaParam);
     text("run/alpha", edAlphaParam);
     text("run/gammaFT", edGammaFTParam);
+    text("run/maxLength", edMaxLength);
     cbMethodChange();
-    if (cbMethod->currentIndex() == 0)
-        cbQuantifierChange();
     UpdateRecentMenu();
 }
 
@@ -712,6 +772,10 @@ void TFormMain::SaveSettings() const
 {
     QSettings settings;
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
+    for (const QSplitter* split : findChildren<QSplitter*>())
+        if (!split->objectName().isEmpty())
+            settings.setValue(QStringLiteral("window/") + split->objectName(), split->saveState());
     settings.setValue(QStringLiteral("run/method"), cbMethod->currentIndex());
     settings.setValue(QStringLiteral("run/quantifier"), cbQuantifier->currentIndex());
     settings.setValue(QStringLiteral("run/range"), cbRange->currentIndex());
@@ -720,6 +784,7 @@ void TFormMain::SaveSettings() const
     settings.setValue(QStringLiteral("run/gamma"), edGammaParam->text());
     settings.setValue(QStringLiteral("run/alpha"), edAlphaParam->text());
     settings.setValue(QStringLiteral("run/gammaFT"), edGammaFTParam->text());
+    settings.setValue(QStringLiteral("run/maxLength"), edMaxLength->text());
 }
 
 void TFormMain::AddOutputLine(const std::string& text)
@@ -768,6 +833,17 @@ void TFormMain::UpdateFileLabels()
 {
     lbFileName->setText(FileLabelText(dataFilePath));
     lbVarFileName->setText(FileLabelText(varFilePath));
+    // The title names the open table.
+    setWindowTitle(
+        dataFilePath.isEmpty()
+            ? kTitle
+            : QStringLiteral("%1 \u2014 %2").arg(QFileInfo(dataFilePath).fileName(), kTitle));
+}
+
+void TFormMain::ShowData()
+{
+    DataView->ShowFile(dataFilePath);
+    tabResults->setCurrentWidget(DataView);
 }
 
 void TFormMain::FreeAssociations()
@@ -837,7 +913,7 @@ void TFormMain::ShowBusy()
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         busy_ = true;
     }
-    StatusPanel0->setText(QStringLiteral("working ...  "));
+    StatusPanel0->setText(tr("working ...  "));
 }
 
 void TFormMain::ShowIdle()
@@ -862,6 +938,7 @@ void TFormMain::btOpenClick()
         OpenDialogData.initialDir = FolderOf(dataFilePath);
         RememberRecent(dataFilePath);
         FilesChanged();
+        ShowData();
     }
     UpdateButtons();
     UpdateFileLabels();
@@ -885,18 +962,27 @@ void TFormMain::ChooseVariableFile(const QString& path)
     FreeAssociations();
     varFilePath = path;
     if (!FileExists(varFilePath)) {
+        // The report belongs to a run: why no variable file could be written
+        // goes to a message and the message bar, never into another report.
+        std::string reason;
         const int written =
             WriteDefaultVariableFile(PathBytes(dataFilePath), PathBytes(varFilePath),
-                                     [this](const std::string& line) { AddOutputLine(line); });
-        if (written == kDefaultVarWriteFailed)
-            Chooser().Warn(
-                this,
-                QStringLiteral("The variable file %1 could not be written.").arg(varFilePath));
+                                     [&reason](const std::string& line) { reason = line; });
+        if (written != kDefaultVarWritten) {
+            const std::string fault = DescribeDataFileFault(PathBytes(dataFilePath));
+            if (!fault.empty())
+                reason = fault;
+            QString text = tr("The variable file %1 could not be written").arg(varFilePath);
+            if (!reason.empty())
+                text += QStringLiteral(": ") + QString::fromStdString(reason);
+            text += '.';
+            WarnAndShow(text);
+        }
     }
     FilesChanged();
-    // When no file could be written the memo holds the reason; the method
-    // stays as it was. Only a regular file is read: opening a named pipe
-    // would wait for a writer and freeze the window.
+    // When no file could be written the method stays as it was. Only a
+    // regular file is read: opening a named pipe would wait for a writer and
+    // freeze the window.
     if (!FileExists(varFilePath)) {
         varFilePath.clear(); // no path of a file that is not there
         return;
@@ -904,6 +990,7 @@ void TFormMain::ChooseVariableFile(const QString& path)
     const VariableFileMethod method = DetectVariableFileMethod(PathBytes(varFilePath));
     if (method == VariableFileMethod::Unreadable)
         return;
+    RememberVariables(dataFilePath, varFilePath);
     cbMethod->setCurrentIndex(method == VariableFileMethod::FTransform ? 1 : 0);
     cbMethodChange();
 }
@@ -914,7 +1001,7 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
         return;
     const QString dataPath = QDir::cleanPath(QFileInfo(data).absoluteFilePath());
     if (!FileExists(dataPath)) {
-        Chooser().Warn(this, QStringLiteral("Data file not found: %1").arg(dataPath));
+        Chooser().Warn(this, tr("Data file not found: %1").arg(dataPath));
         return;
     }
     dataFilePath = dataPath;
@@ -925,6 +1012,7 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
     OpenDialogData.initialDir = FolderOf(dataFilePath);
     RememberRecent(dataFilePath);
     FilesChanged();
+    ShowData();
     if (!vars.isEmpty())
         ChooseVariableFile(QDir::cleanPath(QFileInfo(vars).absoluteFilePath()));
     UpdateButtons();
@@ -956,6 +1044,10 @@ void TFormMain::cbMethodChange()
           static_cast<QWidget*>(typeOfCoverCaption), static_cast<QWidget*>(cbTypeOfCover)})
         w->setVisible(!linguistic);
     lbRParam->show();
+    // The symmetrical quantifier takes no gamma, whichever way the method
+    // was chosen.
+    if (linguistic)
+        cbQuantifierChange();
     UpdateButtons();
 }
 
@@ -975,11 +1067,22 @@ void TFormMain::btStartClick()
     runParams_ = CollectParams();
     runProblem_.clear();
     runWarnings_.clear();
-    for (QLineEdit* field : {edRParam, edGammaParam, edAlphaParam, edGammaFTParam}) {
+    // A new run owns the report and the results from its start: whether it
+    // fails, is stopped or finishes, nothing of an earlier run stays offered.
+    FreeAssociations();
+    MemoOutput->clear();
+    report_.clear();
+    hasReport_ = true;
+    reportStale_ = false;
+    reportParams_ = runParams_;
+    ShowReportSource();
+    for (QLineEdit* field : {edRParam, edGammaParam, edMaxLength, edAlphaParam, edGammaFTParam}) {
         field->setStyleSheet(QString());
         field->setProperty("rejected", false);
     }
     SaveSettings();
+    if (tabResults->currentWidget() == DataView)
+        tabResults->setCurrentWidget(MemoOutput);
     runs_->Start(runParams_);
     SetRunState(TRunState::Running);
     UpdateButtons();
@@ -1019,6 +1122,9 @@ void TFormMain::StopRun()
 {
     runs_->Stop();
     SetRunState(TRunState::Idle);
+    // A stopped run leaves a mark where its report would have been.
+    AddOutputLine(tr("The run was stopped.").toStdString());
+    StatusPanel0->setText(tr("Stopped"));
     ShowRulesInBrowser();
     UpdateButtons();
     emit runFinished();
@@ -1044,6 +1150,14 @@ bool TFormMain::event(QEvent* event)
 }
 
 namespace {
+
+// The tables the window reads: the data format, CSV and TSV.
+bool IsDataFileName(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QStringLiteral("dat") || suffix == QStringLiteral("csv") ||
+           suffix == QStringLiteral("tsv") || suffix == QStringLiteral("txt");
+}
 
 QString DroppedFile(const QMimeData* mime)
 {
@@ -1072,14 +1186,27 @@ bool TFormMain::OpenDropped(const QMimeData* mime)
     const QString path = DroppedFile(mime);
     if (Running() || path.isEmpty())
         return false;
-    // A variable file joins the open data; anything else is a data file.
-    if (dataChosen_ && QFileInfo(path).suffix().compare("var", Qt::CaseInsensitive) == 0) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    // A variable file joins the open data; a table is opened as data; any
+    // other file (a rule base, an exported block) is refused with a word.
+    if (suffix == QStringLiteral("var")) {
+        if (!dataChosen_) {
+            WarnAndShow(tr("%1 is a variable file: open a data file first, then drop it.")
+                            .arg(QFileInfo(path).fileName()));
+            return false;
+        }
         ChooseVariableFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         UpdateButtons();
         UpdateFileLabels();
-    } else {
-        OpenFiles(path, QString());
+        return true;
     }
+    if (!IsDataFileName(path)) {
+        WarnAndShow(tr("%1 was not opened: only data files (.dat, .csv, .tsv, .txt) and "
+                       "variable files (.var) can be dropped here.")
+                        .arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    OpenFiles(path, QString());
     return true;
 }
 
@@ -1099,9 +1226,8 @@ void TFormMain::btSaveAssociationsClick()
     std::string error;
     if (!SaveAssociations(*foundAssociations_, PathBytes(SaveDialogAssociations.fileName),
                           resultParams_.dataPath, resultParams_.varPath, error))
-        Chooser().Warn(this,
-                       QStringLiteral("The associations were not saved to %1: %2")
-                           .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
+        WarnAndShow(QStringLiteral("The associations were not saved to %1: %2")
+                        .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
     else
         savedRules_ = SaveDialogAssociations.fileName;
 }
@@ -1127,8 +1253,8 @@ void TFormMain::ExportRulesClick()
         return;
     std::string error;
     if (!ExportRules(ExportSource(), PathBytes(path), error))
-        Chooser().Warn(this, QStringLiteral("The rules were not exported to %1: %2")
-                                 .arg(path, QString::fromStdString(error)));
+        WarnAndShow(QStringLiteral("The rules were not exported to %1: %2")
+                        .arg(path, QString::fromStdString(error)));
 }
 
 void TFormMain::PredictClick()
@@ -1166,8 +1292,8 @@ void TFormMain::btSaveInfoClick()
         return;
     std::string error;
     if (!SaveInfo(report_, PathBytes(SaveDialogInfo.fileName), error))
-        Chooser().Warn(this, QStringLiteral("The info file was not saved to %1: %2")
-                                 .arg(SaveDialogInfo.fileName, QString::fromStdString(error)));
+        WarnAndShow(QStringLiteral("The info file was not saved to %1: %2")
+                        .arg(SaveDialogInfo.fileName, QString::fromStdString(error)));
 }
 
 bool TFormMain::ConfirmReplace(const QString& path)
@@ -1175,21 +1301,20 @@ bool TFormMain::ConfirmReplace(const QString& path)
     // The file dialog's question is about any existing file; a read-only one
     // is replaced only when the user says so once more.
     return !IsReadOnlyFile(path) ||
-           Chooser().Confirm(this,
-                             QStringLiteral("%1 is read-only.\nReplace it anyway?").arg(path));
+           Chooser().Confirm(this, tr("%1 is read-only.\nReplace it anyway?").arg(path));
 }
 
 void TFormMain::btHelpClick()
 {
-    // Beside the program in the build tree; an installed program finds it
-    // with the documentation. What happens without the file or a viewer is
-    // the desktop's business.
-    QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/VOQhelp.pdf");
-#ifdef LINGMINE_INSTALLED_DOCDIR
-    if (!QFileInfo::exists(help))
-        help = QStringLiteral(LINGMINE_INSTALLED_DOCDIR "/VOQhelp.pdf");
-#endif
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // Shown inside the program: a desktop without a PDF viewer would show
+    // nothing at all. The PDF beside it is for printing.
+    if (!manualWindow_)
+        manualWindow_ = new TManualWindow(this);
+    if (!manualWindow_->Loaded())
+        ShowMessage(tr("The manual could not be shown: it is missing from this build."));
+    manualWindow_->show();
+    manualWindow_->raise();
+    manualWindow_->activateWindow();
 }
 
 void TFormMain::btExitClick()

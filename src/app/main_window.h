@@ -24,7 +24,11 @@ class QPushButton;
 class QStatusBar;
 class QWidget;
 class QTabWidget;
+class QToolBar;
 class TFormEditVariables;
+class TDataView;
+class TManualWindow;
+class TMessageBar;
 class TRuleBrowser;
 class TRunController;
 class TPredictDialog;
@@ -89,6 +93,8 @@ public:
     QTabWidget* tabResults = nullptr;
     QPlainTextEdit* MemoOutput = nullptr;
     TRuleBrowser* RuleBrowser = nullptr;
+    // The open table's records and column summaries.
+    TDataView* DataView = nullptr;
     QWidget* pnBottom = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel0 = nullptr;      // the status text
@@ -97,6 +103,9 @@ public:
     // Above the report: the files and settings that produced it, and what the
     // user should know about that run (refused names, a file's faulty line).
     QLabel* lbReportSource = nullptr;
+    // Warnings and errors that stay in view until dismissed; lbRunWarning
+    // is its line for the run's own warnings.
+    TMessageBar* MessageBar = nullptr;
     QLabel* lbRunWarning = nullptr;
 
     // Menu bar
@@ -104,6 +113,7 @@ public:
     QMenu* mnRecent = nullptr;
     QMenu* mnRun = nullptr;
     QMenu* mnHelp = nullptr;
+    QToolBar* tbMain = nullptr;
     QAction* actOpenData = nullptr;
     QAction* actOpenVariables = nullptr;
     QAction* actEditVariables = nullptr;
@@ -166,6 +176,8 @@ public:
 
     void ShowBusy();
     void ShowIdle();
+    // Adds a message to the bar above the results.
+    void ShowMessage(const QString& text);
 
     // Opens a file dropped on the window: a variable file joins the open data,
     // anything else is opened as a data file. False when nothing was taken.
@@ -210,6 +222,9 @@ private:
     void LoadSettings();
     void SaveSettings() const;
     void RememberRecent(const QString& path);
+    void RememberVariables(const QString& data, const QString& vars);
+    void WarnAndShow(const QString& text);
+    void ShowData();
     void UpdateRecentMenu();
     void FilesChanged();
     void ShowReportSource();
@@ -235,6 +250,7 @@ private:
     // The rule base saved last, offered by Predict.
     QString savedRules_;
     TPredictDialog* predictDialog_ = nullptr;
+    TManualWindow* manualWindow_ = nullptr;
     // Counts placements and releases, so that the browser is rebuilt only
     // when the held rules changed.
     int resultGeneration_ = 0;

@@ -1,18 +1,25 @@
 #include "app/rule_browser.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -20,6 +27,10 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
+
+#include "app/frozen_table_view.h"
+#include "app/rule_matrix.h"
 
 namespace {
 
@@ -39,6 +50,7 @@ const LiftClass kLiftClasses[] = {
 };
 
 const char* const kNoSelection = "Select a rule to see its four-fold table.";
+const char* const kNoCellSelection = "Select a cell to see its measures.";
 
 template <class W> W* Named(W* widget, const char* name)
 {
@@ -49,6 +61,18 @@ template <class W> W* Named(W* widget, const char* name)
 QString Html(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toHtmlEscaped();
+}
+
+// A cell of copied rows: CSV quotes a cell with the separator, a quote or a
+// line end; TSV has none of these in its cells.
+QString CopiedCell(const QString& text, QChar separator)
+{
+    if (separator != ',' ||
+        !(text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return '"' + quoted + '"';
 }
 
 } // namespace
@@ -77,16 +101,19 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
     bar->addWidget(edRuleFilter, 1);
     bar->addWidget(succedentCaption);
     bar->addWidget(cbSuccedentFilter);
+    lbRuleCount = Named(new QLabel(this), "lbRuleCount");
+    bar->addWidget(lbRuleCount);
     bar->addWidget(btExportRules);
     outer->addLayout(bar);
 
     auto* split = Named(new QSplitter(Qt::Horizontal, this), "splitRules");
-    tvRules = Named(new QTableView(split), "tvRules");
+    // The No. column stays in view when the table scrolls sideways.
+    tvRules = Named(new TFrozenTableView(split), "tvRules");
     tvRules->setModel(&filter_);
     tvRules->setSortingEnabled(true);
     tvRules->sortByColumn(-1, Qt::AscendingOrder); // the run's order until asked
     tvRules->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvRules->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvRules->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvRules->setWordWrap(false);
     tvRules->verticalHeader()->hide();
@@ -94,6 +121,29 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
     tvRules->horizontalHeader()->setDefaultSectionSize(84);
     tvRules->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     tvRules->horizontalHeader()->setResizeContentsPrecision(200);
+    // Copy takes the selected rows, not one cell; the menus offer both
+    // formats and the choice of columns.
+    auto* copy = new QAction(tr("&Copy rows (TSV)"), tvRules);
+    copy->setObjectName(QStringLiteral("actCopyRows"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, [this] { CopySelectedRows('\t'); });
+    auto* copyCsv = new QAction(tr("Copy rows as CS&V"), tvRules);
+    copyCsv->setObjectName(QStringLiteral("actCopyRowsCsv"));
+    copyCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyCsv->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyCsv, &QAction::triggered, this, [this] { CopySelectedRows(','); });
+    auto* columns = new QAction(tr("C&olumns..."), tvRules);
+    columns->setObjectName(QStringLiteral("actChooseColumns"));
+    connect(columns, &QAction::triggered, this,
+            [this] { ChooseColumns(tvRules->viewport()->mapToGlobal(QPoint(0, 0))); });
+    tvRules->addActions({copy, copyCsv, columns});
+    tvRules->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvRules->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvRules->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                ChooseColumns(tvRules->horizontalHeader()->viewport()->mapToGlobal(at));
+            });
 
     auto* side = new QWidget(split);
     auto* sideBox = new QVBoxLayout(side);
@@ -109,23 +159,58 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
     ChartRules->setObjectName(QStringLiteral("ChartRules"));
     ChartRules->setAnimationOptions(QChart::NoAnimation);
     ChartRules->legend()->setAlignment(Qt::AlignBottom);
-    ChartRulesView = Named(new QChartView(ChartRules, side), "ChartRulesView");
+    tabViews = Named(new QTabWidget(side), "tabRuleViews");
+    tabViews->setDocumentMode(true);
+    ChartRulesView = Named(new QChartView(ChartRules, tabViews), "ChartRulesView");
     ChartRulesView->setRenderHint(QPainter::Antialiasing);
     ChartRulesView->setMinimumSize(260, 240);
-    sideBox->addWidget(ChartRulesView, 1);
+    RuleMatrix = new TRuleMatrix(tabViews);
+    tabViews->addTab(ChartRulesView, tr("S&catter"));
+    tabViews->addTab(RuleMatrix, tr("&Grouped"));
+    tabViews->setTabToolTip(1, tr("Antecedent conditions against succedents: the number of "
+                                  "rules that join them, coloured by their mean lift."));
+    sideBox->addWidget(tabViews, 1);
+    connect(tabViews, &QTabWidget::currentChanged, this, [this] {
+        if (tabViews->currentWidget() == RuleMatrix)
+            FillMatrix();
+    });
     split->addWidget(tvRules);
     split->addWidget(side);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     outer->addWidget(split, 1);
 
-    connect(edRuleFilter, &QLineEdit::textChanged, this,
-            [this](const QString& text) { filter_.SetText(text); });
+    // A large result filters after a pause in the typing, a small one at
+    // every key; the scatter follows the rows shortly after.
+    typing_ = new QTimer(this);
+    typing_->setSingleShot(true);
+    typing_->setInterval(200);
+    connect(typing_, &QTimer::timeout, this, &TRuleBrowser::ApplyText);
+    redraw_ = new QTimer(this);
+    redraw_->setSingleShot(true);
+    redraw_->setInterval(60);
+    connect(redraw_, &QTimer::timeout, this, &TRuleBrowser::DrawScatter);
+    connect(edRuleFilter, &QLineEdit::textChanged, this, [this] {
+        if (model_.rowCount() > kInstantFilterRules)
+            typing_->start();
+        else
+            ApplyText();
+    });
     connect(cbSuccedentFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
         filter_.SetSuccedent(index <= 0 ? QString() : cbSuccedentFilter->itemText(index));
     });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&filter_, signal, this, [this] {
+            ShowCount();
+            redraw_->start();
+        });
+    connect(&filter_, &QAbstractItemModel::layoutChanged, this, [this] {
+        ShowCount();
+        redraw_->start();
+    });
     connect(tvRules->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         ShowSelected();
+        MarkSelected();
         emit ruleSelected(SelectedRule());
     });
     connect(btExportRules, &QPushButton::clicked, this, &TRuleBrowser::exportRequested);
@@ -143,7 +228,7 @@ void TRuleBrowser::SetRules(ExportModel rules)
     {
         const QSignalBlocker block(cbSuccedentFilter);
         cbSuccedentFilter->clear();
-        cbSuccedentFilter->addItem(QStringLiteral("(all)"));
+        cbSuccedentFilter->addItem(tr("(all)"));
         cbSuccedentFilter->addItems(model_.Succedents());
     }
     filter_.SetSuccedent(QString());
@@ -154,7 +239,71 @@ void TRuleBrowser::SetRules(ExportModel rules)
     // Widths from the first rows only: measuring 100,000 rows would take long.
     tvRules->resizeColumnsToContents();
     ShowSelected();
+    ShowCount();
+    redraw_->stop();
+    typing_->stop();
     DrawScatter();
+}
+
+void TRuleBrowser::ApplyText()
+{
+    typing_->stop();
+    filter_.SetText(edRuleFilter->text());
+}
+
+void TRuleBrowser::ShowCount()
+{
+    const int all = model_.rowCount();
+    const QString what = model_.FTransform() ? tr("cells") : tr("rules");
+    lbRuleCount->setText(all == 0 ? QString()
+                                  : tr("%1 of %2 %3").arg(filter_.rowCount()).arg(all).arg(what));
+}
+
+QString TRuleBrowser::SelectedRowsText(QChar separator) const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : tvRules->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    QStringList cells;
+    const int columns = filter_.columnCount();
+    for (int column = 0; column < columns; ++column)
+        if (!tvRules->isColumnHidden(column))
+            cells.append(
+                CopiedCell(filter_.headerData(column, Qt::Horizontal).toString(), separator));
+    lines.append(cells.join(separator));
+    for (const int row : rows) {
+        cells.clear();
+        for (int column = 0; column < columns; ++column)
+            if (!tvRules->isColumnHidden(column))
+                cells.append(CopiedCell(filter_.index(row, column).data().toString(), separator));
+        lines.append(cells.join(separator));
+    }
+    return rows.isEmpty() ? QString() : lines.join('\n') + '\n';
+}
+
+void TRuleBrowser::CopySelectedRows(QChar separator) const
+{
+    const QString text = SelectedRowsText(separator);
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TRuleBrowser::ChooseColumns(const QPoint& where)
+{
+    // The No. column stays: it names the rule.
+    QMenu menu(this);
+    const int columns = model_.columnCount();
+    for (int column = 1; column < columns; ++column) {
+        QAction* a = menu.addAction(model_.headerData(column, Qt::Horizontal).toString());
+        a->setCheckable(true);
+        a->setChecked(!tvRules->isColumnHidden(column));
+        connect(a, &QAction::toggled, this,
+                [this, column](bool shown) { tvRules->setColumnHidden(column, !shown); });
+    }
+    if (!menu.isEmpty())
+        menu.exec(where);
 }
 
 int TRuleBrowser::SelectedRule() const
@@ -177,8 +326,9 @@ void TRuleBrowser::ShowSelected()
 {
     const int row = SelectedRule();
     if (row < 0) {
-        lbFourFold->setText(model_.rowCount() > 0 ? QString::fromLatin1(kNoSelection)
-                                                  : QStringLiteral("No rules were found yet."));
+        lbFourFold->setText(model_.rowCount() == 0 ? tr("No rules were found yet.")
+                            : model_.FTransform()  ? QString::fromLatin1(kNoCellSelection)
+                                                   : QString::fromLatin1(kNoSelection));
         return;
     }
     const ExportModel& rules = model_.Rules();
@@ -235,19 +385,31 @@ QPointF TRuleBrowser::PlotPoint(int row) const
 
 void TRuleBrowser::DrawScatter()
 {
+    redraw_->stop();
     ChartRules->removeAllSeries();
+    selectedSeries_ = nullptr;
     for (QAbstractAxis* axis : ChartRules->axes()) {
         ChartRules->removeAxis(axis);
         delete axis;
     }
     plotted_.clear();
     const bool fTransform = model_.FTransform();
-    const int rows = std::min(model_.rowCount(), kMaxPlotted);
+    // The rows the filters let through, in the table's order.
+    const int shown = filter_.rowCount();
+    const int rows = std::min(shown, kMaxPlotted);
     const std::size_t classes = fTransform ? 1 : std::size(kLiftClasses);
-    std::vector<QList<QPointF>> points(classes);
-    double maxX = 0, maxY = 0;
+    // Rules at the same point are drawn as one marker, larger the more
+    // rules it stands for.
+    struct Spot {
+        QPointF point;
+        int rules = 0;
+    };
+    std::vector<std::vector<Spot>> spots(classes);
+    std::map<std::pair<double, double>, std::pair<std::size_t, std::size_t>> at;
+    double maxX = 0;
     plotted_.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row) {
+    for (int r = 0; r < rows; ++r) {
+        const int row = filter_.mapToSource(filter_.index(r, 0)).row();
         std::size_t k = 0;
         if (!fTransform) {
             const double lift = model_.Measure(row, 6);
@@ -255,47 +417,101 @@ void TRuleBrowser::DrawScatter()
                 ++k;
         }
         const QPointF point = PlotPoint(row);
-        points[k].append(point);
         plotted_.push_back(row);
         maxX = std::max(maxX, point.x());
-        maxY = std::max(maxY, point.y());
+        const auto [it, added] =
+            at.try_emplace({point.x(), point.y()}, std::make_pair(k, spots[k].size()));
+        if (added)
+            spots[k].push_back({point, 0});
+        ++spots[it->second.first][it->second.second].rules;
     }
-    const QString xName = fTransform ? QStringLiteral("r'") : QStringLiteral("support");
-    const QString yName = fTransform ? QStringLiteral("gamma'") : QStringLiteral("confidence");
+    const QString xName = fTransform ? QStringLiteral("r'") : tr("support");
+    const QString yName = fTransform ? QStringLiteral("gamma'") : tr("confidence");
     auto* x = new QValueAxis;
     x->setTitleText(xName);
     x->setRange(0, maxX > 0 ? maxX * 1.05 : 1);
+    x->applyNiceNumbers();
+    // Confidence and gamma' are shares: the axis ends at 1.
     auto* y = new QValueAxis;
     y->setTitleText(yName);
-    y->setRange(0, std::max(1.02, maxY * 1.02));
-    x->applyNiceNumbers();
-    y->applyNiceNumbers();
+    y->setRange(0, 1);
+    y->setTickCount(6);
     ChartRules->addAxis(x, Qt::AlignBottom);
     ChartRules->addAxis(y, Qt::AlignLeft);
+    const qreal size = rows > 2000 ? 5 : 8;
+    auto clicked = [this](const QPointF& point) {
+        const int row = RuleAt(point);
+        if (row >= 0)
+            SelectRule(row);
+    };
     for (std::size_t k = 0; k < classes; ++k) {
         auto* series = new QScatterSeries;
         const QColor color = fTransform ? QColor(70, 130, 220) : kLiftClasses[k].color;
-        series->setName(fTransform ? QStringLiteral("cells")
-                                   : QString::fromUtf8(kLiftClasses[k].name));
+        series->setName(fTransform ? tr("cells") : QString::fromUtf8(kLiftClasses[k].name));
         series->setColor(color);
         series->setBorderColor(color.darker(130));
-        series->setMarkerSize(rows > 2000 ? 5 : 8);
-        series->replace(points[k]);
+        series->setMarkerSize(size);
+        QList<QPointF> points;
+        points.reserve(qsizetype(spots[k].size()));
+        for (const Spot& spot : spots[k])
+            points.append(spot.point);
+        series->replace(points);
+        for (std::size_t i = 0; i < spots[k].size(); ++i)
+            if (spots[k][i].rules > 1)
+                series->setPointConfiguration(
+                    int(i), QXYSeries::PointConfiguration::Size,
+                    std::min(28.0, size + 3.0 * std::sqrt(double(spots[k][i].rules - 1))));
         ChartRules->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
-        connect(series, &QScatterSeries::clicked, this, [this](const QPointF& point) {
-            const int row = RuleAt(point);
-            if (row >= 0)
-                SelectRule(row);
-        });
+        connect(series, &QScatterSeries::clicked, this, clicked);
     }
+    // The selected rule: a ring around its point.
+    selectedSeries_ = new QScatterSeries;
+    selectedSeries_->setObjectName(QStringLiteral("selectedRule"));
+    selectedSeries_->setName(tr("selected"));
+    selectedSeries_->setMarkerSize(size + 10);
+    selectedSeries_->setColor(Qt::transparent);
+    selectedSeries_->setBorderColor(palette().color(QPalette::WindowText));
+    QPen ring(palette().color(QPalette::WindowText));
+    ring.setWidthF(2);
+    selectedSeries_->setPen(ring);
+    ChartRules->addSeries(selectedSeries_);
+    selectedSeries_->attachAxis(x);
+    selectedSeries_->attachAxis(y);
+    connect(selectedSeries_, &QScatterSeries::clicked, this, clicked);
+    for (QLegendMarker* marker : ChartRules->legend()->markers(selectedSeries_))
+        marker->setVisible(false);
     ChartRules->legend()->setVisible(!fTransform && rows > 0);
-    QString title = fTransform ? QStringLiteral("r' and gamma' of the cells")
-                               : QStringLiteral("Support and confidence; colour: lift");
-    if (model_.rowCount() > rows)
-        title += QStringLiteral(" (the first %1 of %2 rules)").arg(rows).arg(model_.rowCount());
+    QString title =
+        fTransform ? tr("r' and gamma' of the cells") : tr("Support and confidence; colour: lift");
+    if (shown > rows)
+        title += tr(" (the first %1 of %2 shown rules)").arg(rows).arg(shown);
     ChartRules->setTitle(title);
+    MarkSelected();
+    if (tabViews->currentWidget() == RuleMatrix)
+        FillMatrix();
+}
+
+void TRuleBrowser::FillMatrix()
+{
+    // Every rule the filters let through, not only the drawn ones.
+    std::vector<int> rows;
+    rows.reserve(std::size_t(filter_.rowCount()));
+    for (int r = 0; r < filter_.rowCount(); ++r)
+        rows.push_back(filter_.mapToSource(filter_.index(r, 0)).row());
+    RuleMatrix->SetRules(model_, rows);
+}
+
+void TRuleBrowser::MarkSelected()
+{
+    if (!selectedSeries_)
+        return;
+    const int row = SelectedRule();
+    if (row < 0 || std::find(plotted_.begin(), plotted_.end(), row) == plotted_.end())
+        selectedSeries_->clear();
+    else
+        selectedSeries_->replace(QList<QPointF>{PlotPoint(row)});
 }
 
 int TRuleBrowser::RuleAt(const QPointF& point) const

@@ -14,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QScatterSeries;
 class QTableView;
+class QTimer;
+class TFrozenTableView;
+class TRuleMatrix;
+class QTabWidget;
 
 // The found associations to explore: a sortable table with a filter box and
 // a succedent filter, the four-fold table (or the cell's measures) of the
@@ -30,11 +34,18 @@ public:
     QPushButton* btExportRules = nullptr;
     QTableView* tvRules = nullptr;
     QLabel* lbFourFold = nullptr;
+    // "N of M rules": what the filters let through.
+    QLabel* lbRuleCount = nullptr;
     QChartView* ChartRulesView = nullptr;
     QChart* ChartRules = nullptr;
+    // The scatter and the grouped matrix, on tabs.
+    QTabWidget* tabViews = nullptr;
+    TRuleMatrix* RuleMatrix = nullptr;
 
     // At most this many rules are drawn in the scatter (the table holds all).
     static constexpr int kMaxPlotted = 20000;
+    // Above this many rules the text filter waits for a pause in the typing.
+    static constexpr int kInstantFilterRules = 20000;
 
     void SetRules(ExportModel rules);
     void Clear();
@@ -49,6 +60,15 @@ public:
     QPointF PlotPoint(int row) const;
     // The drawn rule nearest to a point of the scatter, or -1.
     int RuleAt(const QPointF& point) const;
+    // The source rows drawn in the scatter: those the filters let through,
+    // in the table's order, at most kMaxPlotted.
+    const std::vector<int>& PlottedRules() const { return plotted_; }
+    // The series that marks the selected rule (not one of the rules' own).
+    QScatterSeries* SelectedSeries() const { return selectedSeries_; }
+    // The selected rows as text: a head line of the shown columns, then one
+    // line per row, cells split by `separator` (',' quotes as CSV does).
+    QString SelectedRowsText(QChar separator) const;
+    void CopySelectedRows(QChar separator) const;
 
 signals:
     void ruleSelected(int row);
@@ -57,9 +77,17 @@ signals:
 private:
     void ShowSelected();
     void DrawScatter();
+    void MarkSelected();
+    void FillMatrix();
+    void ShowCount();
+    void ApplyText();
+    void ChooseColumns(const QPoint& where);
 
     TRuleTableModel model_;
     TRuleFilter filter_;
     // The source rows drawn in the scatter.
     std::vector<int> plotted_;
+    QScatterSeries* selectedSeries_ = nullptr;
+    QTimer* typing_ = nullptr;
+    QTimer* redraw_ = nullptr;
 };

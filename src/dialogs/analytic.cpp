@@ -286,25 +286,28 @@ bool TFormAnalytic::PrepareContext(int line, const TVariableFiles& files, const 
     if (files.dataPath.isEmpty() || !QFileInfo(files.dataPath).isFile())
         return false;
 
-    // Every opening rereads the data and the contexts of the variable file.
-    DataLoadOptions load;
-    load.requireRecords = false;
-    DataTable table;
-    DataShape shape;
-    if (LoadDataTable(dataPath, table, shape, load) != DataLoad::Ok)
+    // The table the window read off its thread, while the file is unchanged;
+    // only without one is the file read here. The contexts of the variable
+    // file are read at every opening.
+    std::shared_ptr<const TDataSnapshot> table = files.data;
+    if (!table || table->path != dataPath || !table->Current())
+        table = ReadDataSnapshot(dataPath);
+    if (!table->error.empty() || table->size < 0)
         return false;
-    FreeDataTable(dataTable, dataShape);
-    dataTable = std::move(table);
-    dataShape = shape;
+    data = table;
+    dataShape = table->shape;
+    contexts.names = table->table.names;
+    contexts.low = table->table.low;
+    contexts.high = table->table.high;
     std::vector<int> roles(std::size_t(dataShape.columns), 0);
-    ReadVariableFile(roles, PathBytes(files.varPath), dataTable, dataShape.columns);
+    ReadVariableFile(roles, PathBytes(files.varPath), contexts, dataShape.columns);
 
     if (line < 0 || line >= dataShape.columns)
         return false;
 
     ParseLine(line);
-    variableName = QString::fromUtf8(dataTable.names[std::size_t(line)].c_str());
-    ChartTitle->setText(QStringLiteral("Variable:"));
+    variableName = QString::fromUtf8(contexts.names[std::size_t(line)].c_str());
+    ChartTitle->setText(tr("Variable:"));
     if (!variableName.isEmpty())
         EditVarName->setText(variableName);
     DrawHistogram();
@@ -335,8 +338,8 @@ int TFormAnalytic::EditContext(int line, const TVariableFiles& files, const QStr
 void TFormAnalytic::ParseLine(int line)
 {
     const std::size_t column = std::size_t(line);
-    histLow = lo = dataTable.low[column];
-    histHigh = hi = dataTable.high[column];
+    histLow = lo = contexts.low[column];
+    histHigh = hi = contexts.high[column];
     loText = ShortestText(lo);
     hiText = ShortestText(hi);
     CBVarType->setCurrentIndex(0);
@@ -438,7 +441,7 @@ void TFormAnalytic::DrawHistogram()
     // are left out and counted apart: their bin would lie outside the array.
     const float width = histTo - histFrom;
     for (int record = 0; record < dataShape.records; ++record) {
-        const float x = dataTable.rows[record][std::size_t(lineIndex)];
+        const float x = data->table.rows[record][std::size_t(lineIndex)];
         if (std::isnan(x)) {
             ++recordsMissing;
             continue;
@@ -459,8 +462,8 @@ void TFormAnalytic::DrawHistogram()
     auto* upper = new QLineSeries;
     auto* inside = new QScatterSeries;
     auto* outside = new QScatterSeries;
-    inside->setName(QStringLiteral("inside the context"));
-    outside->setName(QStringLiteral("outside the context"));
+    inside->setName(tr("inside the context"));
+    outside->setName(tr("outside the context"));
     // Counts over the points only while they can be read; markers shrink
     // with many intervals.
     const qreal marker = std::clamp(400.0 / n, 2.0, 8.0);
@@ -501,7 +504,7 @@ void TFormAnalytic::DrawHistogram()
     auto* area = new QAreaSeries(upper);
     // The area does not own its line; removing the area deletes both.
     upper->setParent(area);
-    area->setName(QStringLiteral("records"));
+    area->setName(tr("records"));
     area->setColor(QColor(0, 0, 255, 50));
     area->setBorderColor(QColor(0, 0, 128));
     ChartHistogram->addSeries(area);
@@ -570,7 +573,7 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
 
     auto* membership = new QValueAxis;
     membership->setRange(0, 1.1);
-    membership->setTitleText(QStringLiteral("membership"));
+    membership->setTitleText(tr("membership"));
     membership->setLabelFormat(QStringLiteral("%.1f"));
     ChartHistogram->addAxis(membership, Qt::AlignRight);
     const QColor colours[] = {QColor(0, 150, 0), QColor(200, 120, 0), QColor(150, 0, 150)};
@@ -599,7 +602,7 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
             for (QLegendMarker* marker : ChartHistogram->legend()->markers(line))
                 marker->setVisible(false);
         else if (files_.method != MiningMethod::Linguistic)
-            line->setName(QStringLiteral("partition nodes"));
+            line->setName(tr("partition nodes"));
         shapeNames.append(name);
         ++index;
     }
@@ -676,11 +679,15 @@ void TFormAnalytic::CBVarTypeChange()
             role = -1;
         }
     }
+    // The drawn shapes follow the role at once.
+    DrawHistogram();
 }
 
 void TFormAnalytic::CSpinNodesChange()
 {
     role = CSpinNodes->value();
+    // The partition drawn over the histogram follows the node count at once.
+    DrawHistogram();
 }
 
 void TFormAnalytic::BtnContextOKClick()

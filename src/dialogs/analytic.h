@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "dialogs/data_snapshot.h"
 #include "dialogs/edit_variables.h"
 #include "table/data_file.h"
 
@@ -69,7 +70,10 @@ public:
 
     // Dialog state
     DataShape dataShape;
-    DataTable dataTable;
+    // The records (shared with the window's data view) and the contexts of
+    // the variable file.
+    std::shared_ptr<const TDataSnapshot> data;
+    DataTable contexts;
     int intervals = 50;
     int precision = 3;
     int digits = 5;

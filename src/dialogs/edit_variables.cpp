@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "dialogs/analytic.h"
 #include "dialogs/paths.h"
+#include "dialogs/variable_table.h"
 #include "platform/safe_file_writer.h"
 #include "table/file_paths.h"
 
@@ -46,12 +48,35 @@ TFormEditVariables::TFormEditVariables(QWidget* parent)
     Panel2 = frame;
     auto* inner = new QVBoxLayout(Panel2);
     inner->setContentsMargins(10, 10, 10, 10);
-    MemoVariables = new QPlainTextEdit(Panel2);
+    // The table and the text are two views of one working copy, the text:
+    // an edit in the table replaces its line there.
+    tabsVariables = new QTabWidget(Panel2);
+    tabsVariables->setObjectName(QStringLiteral("tabsVariables"));
+    VariableTable = new TVariableTable(tabsVariables);
+    MemoVariables = new QPlainTextEdit(tabsVariables);
     MemoVariables->setObjectName(QStringLiteral("MemoVariables"));
     MemoVariables->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoVariables->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoVariables->installEventFilter(this);
-    inner->addWidget(MemoVariables, 1);
+    tabsVariables->addTab(VariableTable, tr("&Table"));
+    tabsVariables->addTab(MemoVariables, tr("Edit as te&xt"));
+    inner->addWidget(tabsVariables, 1);
+    connect(tabsVariables, &QTabWidget::currentChanged, this, [this](int index) {
+        if (tabsVariables->widget(index) == VariableTable)
+            FillTable();
+    });
+    connect(VariableTable, &TVariableTable::lineEdited, this, &TFormEditVariables::SetMemoLine);
+    // Both views point at the same line: Edit Context takes it.
+    connect(VariableTable, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && MemoVariables->textCursor().blockNumber() != row)
+            MemoVariables->setTextCursor(
+                QTextCursor(MemoVariables->document()->findBlockByNumber(row)));
+    });
+    connect(MemoVariables, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        const int line = MemoVariables->textCursor().blockNumber();
+        if (line < VariableTable->rowCount() && VariableTable->currentRow() != line)
+            VariableTable->setCurrentCell(line, TVariableTable::NameColumn);
+    });
     btnEditContext = new QPushButton(QStringLiteral("Edit Context"), Panel2);
     btnEditContext->setObjectName(QStringLiteral("btnEditContext"));
     btnEditContext->setAutoDefault(false);
@@ -93,8 +118,7 @@ void TFormEditVariables::LoadVariables()
     MemoVariables->clear();
     QFile file(files_.varPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        Chooser().Warn(
-            this, QStringLiteral("Cannot read %1: %2").arg(files_.varPath, file.errorString()));
+        Chooser().Warn(this, tr("Cannot read %1: %2").arg(files_.varPath, file.errorString()));
         return;
     }
     QByteArray text = file.readAll();
@@ -104,6 +128,12 @@ void TFormEditVariables::LoadVariables()
         text.chop(1);
     MemoVariables->setPlainText(QString::fromUtf8(text));
     MemoVariables->document()->setModified(false);
+    FillTable();
+}
+
+void TFormEditVariables::FillTable()
+{
+    VariableTable->SetLines(MemoVariables->toPlainText().split('\n'), files_.method);
 }
 
 void TFormEditVariables::OpenEditor(const TVariableFiles& files)
@@ -135,8 +165,13 @@ bool TFormEditVariables::SaveMemo(const QString& path)
 {
     // The safe writer replaces a file by renaming over it, which the folder
     // allows even where the file itself is read-only: ask first.
+    if (VariableTable->HasRefusedCells()) {
+        Chooser().Warn(this, tr("A Low or High value in the table is no number, or Low is above "
+                                "High: mend the marked cells first."));
+        return false;
+    }
     if (IsReadOnlyFile(path) &&
-        !Chooser().Confirm(this, QStringLiteral("%1 is read-only.\nReplace it anyway?").arg(path)))
+        !Chooser().Confirm(this, tr("%1 is read-only.\nReplace it anyway?").arg(path)))
         return false;
     // One "\n" after every memo line, as the file's own lines end.
     QString text = MemoVariables->toPlainText();
@@ -144,7 +179,7 @@ bool TFormEditVariables::SaveMemo(const QString& path)
         text += '\n';
     const std::error_code error = WriteFileSafely(PathBytes(path), text.toStdString());
     if (error) {
-        Chooser().Warn(this, QStringLiteral("The variable file was not saved to %1: %2")
+        Chooser().Warn(this, tr("The variable file was not saved to %1: %2")
                                  .arg(path, QString::fromStdString(error.message())));
         return false;
     }
@@ -189,7 +224,7 @@ void TFormEditVariables::btnEditContextClick()
 void TFormEditVariables::reject()
 {
     if (MemoVariables->document()->isModified() &&
-        !Chooser().Confirm(this, QStringLiteral("Discard your changes to the variable file?")))
+        !Chooser().Confirm(this, tr("Discard your changes to the variable file?")))
         return;
     QDialog::reject();
 }

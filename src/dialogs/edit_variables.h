@@ -4,13 +4,18 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "dialogs/file_chooser.h"
 #include "mining/mining_host.h"
 
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
+class TVariableTable;
 class QWidget;
 class TFormAnalytic;
+struct TDataSnapshot;
 
 // What the editor and the context dialog work on: the files and the method
 // chosen in the main window when the editor opened.
@@ -19,6 +24,9 @@ struct TVariableFiles {
     QString varPath;
     MiningMethod method = MiningMethod::Linguistic;
     int coverIndex = 0; // the partition type: 0 quadratic, 1 triangular
+    // The data file's table as the window read it off its thread (null
+    // until it has been read); a dialog reads the file itself only without it.
+    std::shared_ptr<const TDataSnapshot> data;
 };
 
 // The variable editor: the variable file as plain text, saved back as a whole.
@@ -32,6 +40,9 @@ public:
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
+    QTabWidget* tabsVariables = nullptr;
+    // One row per entry line; edits go into the text.
+    TVariableTable* VariableTable = nullptr;
     QPlainTextEdit* MemoVariables = nullptr;
     QPushButton* btSave = nullptr;
     QPushButton* btCancel = nullptr;
@@ -77,6 +88,7 @@ protected:
 
 private:
     bool SaveMemo(const QString& path);
+    void FillTable();
 
     TFileChooser* chooser_;
     TVariableFiles files_;

@@ -138,8 +138,11 @@ ExportModel BuildExportModel(const RuleExportSource& source)
             for (int position = 0; position < n; ++position) {
                 const std::string& text = side == 0 ? rules->GetAntecedentText(position, rule)
                                                     : rules->GetSuccedentText(position, rule);
-                if (text.empty())
-                    continue; // the variable takes no part in this rule
+                // A variable that takes no part: no text, or the "ignor" a
+                // run with a length limit gives the antecedents outside the
+                // rule's set.
+                if (text.empty() || text == "ignor")
+                    continue;
                 ExportCondition condition{indexOf(position, side == 1), text, Words(text)};
                 (side == 0 ? out.antecedent : out.succedent).push_back(std::move(condition));
             }

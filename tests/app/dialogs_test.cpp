@@ -9,6 +9,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <QTabWidget>
+
+#include "dialogs/variable_table.h"
 #include "test_support.h"
 
 // A small table: x runs over 0..10, y is a second column.
@@ -97,6 +100,74 @@ private slots:
         QVERIFY(t->editor.isVisible());
         QCOMPARE(t->main.varFilePath, renamed);
         t->editor.hide();
+    }
+
+    // The editor's table: one row per entry with its role and context; an
+    // edit replaces its line in the text, a context that is no number is
+    // marked and keeps the line, and a save waits until it is mended.
+    void variableTable()
+    {
+        auto t = Open(kVars + "# a note\n");
+        TVariableTable& table = *t->editor.VariableTable;
+        QCOMPARE(table.rowCount(), 3);
+        QVERIFY(table.isColumnHidden(TVariableTable::NodesColumn));
+        auto role = [&table](int row) {
+            return qobject_cast<QComboBox*>(table.cellWidget(row, TVariableTable::RoleColumn));
+        };
+        QCOMPARE(role(0)->currentIndex(), 1);
+        QCOMPARE(role(1)->currentIndex(), 2);
+        QVERIFY(!role(2)); // the note is no entry: shown, not editable
+        QCOMPARE(table.item(1, TVariableTable::HighColumn)->text(), QStringLiteral("9.500"));
+
+        const struct {
+            int column;
+            QString text;
+            QString line; // the text's line 1 afterwards
+            bool refused;
+        } edits[] = {
+            {TVariableTable::HighColumn, "10", "y: 2: [5.000, 10]", false},
+            {TVariableTable::LowColumn, "abc", "y: 2: [5.000, 10]", true},
+            {TVariableTable::LowColumn, "20", "y: 2: [5.000, 10]", true}, // above High
+            {TVariableTable::LowColumn, "4.5", "y: 2: [4.5, 10]", false},
+        };
+        for (const auto& e : edits) {
+            table.item(1, e.column)->setText(e.text);
+            QCOMPARE(t->editor.MemoLine(1), e.line);
+            QCOMPARE(table.HasRefusedCells(), e.refused);
+        }
+        role(0)->setCurrentIndex(0);
+        emit role(0)->activated(0);
+        QCOMPARE(t->editor.MemoLine(0), QStringLiteral("x: 0: [0.000, 10.000]"));
+        QVERIFY(t->editor.MemoVariables->document()->isModified());
+
+        table.item(1, TVariableTable::LowColumn)->setText(QStringLiteral("x"));
+        t->editor.btSaveClick();
+        QCOMPARE(t->chooser.warnings.size(), 1);
+        QCOMPARE(ReadFile(t->main.varFilePath), kVars + "# a note\n");
+        table.item(1, TVariableTable::LowColumn)->setText(QStringLiteral("4.5"));
+        t->editor.btSaveClick();
+        QCOMPARE(ReadFile(t->main.varFilePath),
+                 QByteArray("x: 0: [0.000, 10.000]\ny: 2: [4.5, 10]\n# a note\n"));
+
+        // F-transform: an antecedent's node count is its role.
+        auto f = Open("x: 5: [0.000, 10.000]\ny: -1: [5.000, 9.500]\n");
+        QCOMPARE(f->main.Method(), MiningMethod::FTransform);
+        TVariableTable& ft = *f->editor.VariableTable;
+        QVERIFY(!ft.isColumnHidden(TVariableTable::NodesColumn));
+        auto* nodes = qobject_cast<QSpinBox*>(ft.cellWidget(0, TVariableTable::NodesColumn));
+        QCOMPARE(nodes->value(), 5);
+        QVERIFY(
+            !qobject_cast<QSpinBox*>(ft.cellWidget(1, TVariableTable::NodesColumn))->isEnabled());
+        nodes->setValue(7);
+        QCOMPARE(f->editor.MemoLine(0), QStringLiteral("x: 7: [0.000, 10.000]"));
+
+        // The table follows text typed in the other view.
+        f->editor.SetMemoLine(1, QStringLiteral("y: 0: [5.000, 9.500]"));
+        f->editor.tabsVariables->setCurrentIndex(1);
+        f->editor.tabsVariables->setCurrentIndex(0);
+        QCOMPARE(
+            qobject_cast<QComboBox*>(ft.cellWidget(1, TVariableTable::RoleColumn))->currentIndex(),
+            0);
     }
 
     void parseLine_data()

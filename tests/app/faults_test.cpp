@@ -15,11 +15,16 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <set>
 
+#include "app/manual_window.h"
+#include "app/message_bar.h"
+#include "app/rule_browser.h"
 #include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
 #include "test_support.h"
@@ -367,6 +372,188 @@ private slots:
         QCOMPARE(again.RecentFiles().value(0), data);
         QCOMPARE(again.OpenDialogData.initialDir, dir_.path());
         QCOMPARE(again.size(), QSize(900, 520));
+    }
+
+    // A failed or stopped run offers nothing of the run before it, and says
+    // what became of it.
+    void failedOrStoppedRunOffersNoEarlierResult()
+    {
+        auto t = Cars();
+        TFormMain& w = t->main;
+        QVERIFY(t->Run());
+        QVERIFY(w.FoundAssociations());
+        QVERIFY(w.RuleBrowser->Model().rowCount() > 0);
+
+        w.edRParam->setText(QStringLiteral("abc"));
+        QVERIFY(t->Run());
+        QCOMPARE(t->Memo(), QStringList({"Initializing ...", "Wrong r parameter"}));
+        QVERIFY(!w.FoundAssociations());
+        QCOMPARE(w.RuleBrowser->Model().rowCount(), 0);
+        QCOMPARE(w.RuleBrowser->PlottedRules().size(), std::size_t(0));
+        for (QWidget* save :
+             {(QWidget*)w.btSaveAssociations, (QWidget*)w.RuleBrowser->btExportRules})
+            QVERIFY(!save->isEnabled());
+        QVERIFY(!w.actSaveAssocs->isEnabled() && !w.actExportRules->isEnabled());
+        QVERIFY(w.edRParam->property("rejected").toBool());
+
+        w.edRParam->setText(QStringLiteral("0.005"));
+        QVERIFY(t->Run());
+        QVERIFY(w.FoundAssociations());
+        auto gate = t->HoldRunsAt(2, true);
+        w.btStart->click();
+        QVERIFY(!w.FoundAssociations()); // gone as the new run starts
+        QTRY_VERIFY(gate->reached);
+        w.actStop->trigger();
+        QCOMPARE(t->Memo().last(), QStringLiteral("The run was stopped."));
+        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("Stopped"));
+        QVERIFY(!w.btSaveAssociations->isEnabled());
+        QTRY_COMPARE(w.Runs().LiveWorkers(), 0);
+    }
+
+    // A CSV table that cannot be read: Open Variables with a new name leaves
+    // the report, the method and the saves alone and says why in a message;
+    // a run on it names the line like a .dat fault does.
+    void unreadableCsvIsExplained()
+    {
+        auto t = Cars();
+        TFormMain& w = t->main;
+        QVERIFY(t->Run());
+        const QStringList report = t->Memo();
+        w.cbMethod->setCurrentIndex(0);
+        w.cbMethodChange();
+        const QString csv = WriteFile(Path("quote.csv"), "x,y\n1,2\n\"3,4\n5,6\n");
+        t->OpenData(csv);
+        t->chooser.warnings.clear();
+        t->OpenVariables(Path("quote-new.var"));
+        QCOMPARE(t->Memo(), report);
+        QCOMPARE(w.cbMethod->currentIndex(), 0);
+        QVERIFY(!w.btSaveInfo->isEnabled());
+        QVERIFY(!QFileInfo::exists(Path("quote-new.var")));
+        QCOMPARE(t->chooser.warnings.size(), 1);
+        QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("line 3")),
+                 qPrintable(t->chooser.warnings[0]));
+        QVERIFY(!w.MessageBar->isHidden());
+        QVERIFY(w.MessageBar->Messages().contains(t->chooser.warnings[0]));
+        w.MessageBar->btDismiss->click();
+        QVERIFY(w.MessageBar->isHidden());
+
+        t->OpenVariables(WriteFile(Path("quote.var"), "x: 1: [0, 5]\ny: 2: [0, 9]\n"));
+        t->chooser.warnings.clear();
+        QVERIFY(t->Run());
+        QCOMPARE(t->chooser.warnings.size(), 1);
+        QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("line 3")),
+                 qPrintable(t->chooser.warnings[0]));
+        QVERIFY(!w.lbRunWarning->isHidden());
+        QVERIFY(w.lbRunWarning->text().contains(QStringLiteral("line 3")));
+    }
+
+    // Max. length and the symmetrical quantifier: the fields shown, the run
+    // line, the settings, the mark on a bad value and Return.
+    void maxLengthAndSymmetricalQuantifier()
+    {
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+        {
+            TestWindows t;
+            TFormMain& w = t.main;
+            w.cbQuantifier->setCurrentIndex(2);
+            w.cbQuantifierChange();
+            w.OpenFiles(data, vars);
+            QVERIFY(w.edGammaParam->isHidden());
+            t.OpenVariables(vars);
+            QVERIFY(w.edGammaParam->isHidden() && w.lbGamma->isHidden());
+            w.edMaxLength->setText(QStringLiteral("2"));
+            QSignalSpy finished(&w, &TFormMain::runFinished);
+            QTest::keyClick(w.edMaxLength, Qt::Key_Return);
+            QVERIFY(finished.wait(60000));
+            const QString line = w.lbReportSource->text();
+            QVERIFY2(!line.contains(QStringLiteral("gamma")), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("max. length 2")), qPrintable(line));
+
+            w.edMaxLength->setText(QStringLiteral("x"));
+            QVERIFY(t.Run());
+            QVERIFY(w.edMaxLength->property("rejected").toBool());
+            QTest::keyClick(w.edMaxLength, Qt::Key_Backspace);
+            QVERIFY(!w.edMaxLength->property("rejected").toBool());
+            w.edMaxLength->setText(QStringLiteral("3"));
+            w.close();
+        }
+        TFormMain again;
+        QCOMPARE(again.edMaxLength->text(), QStringLiteral("3"));
+        QVERIFY(again.edGammaParam->isHidden());
+    }
+
+    // The context dialog redraws the partition for a new node count at once;
+    // the rule browser of an F-transform run speaks of cells.
+    void partitionFollowsNodeCount()
+    {
+        auto t = Cars("cars-ft.var");
+        QCOMPARE(t->main.cbMethod->currentIndex(), 1);
+        t->LoadEditor();
+        int antecedent = -1;
+        for (int line = 0; line < 8 && antecedent < 0; ++line)
+            if (t->editor.MemoLine(line).contains(QStringLiteral(": 5:")))
+                antecedent = line;
+        QVERIFY(antecedent >= 0);
+        QVERIFY(t->PrepareContext(antecedent));
+        QCOMPARE(t->analytic.shapeNames.size(), 5);
+        t->analytic.CSpinNodes->setValue(7);
+        QCOMPARE(t->analytic.shapeNames.size(), 7);
+        QVERIFY(t->Run());
+        QVERIFY(t->main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("cell")));
+        QVERIFY(!t->main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("four-fold")));
+    }
+
+    // Help shows the manual inside the program, with no PDF viewer needed.
+    void helpShowsTheManual()
+    {
+        TestWindows t;
+        t.main.actManual->trigger();
+        auto* manual = t.main.findChild<TManualWindow*>();
+        QVERIFY(manual);
+        QVERIFY(manual->isVisible());
+        QVERIFY(manual->Loaded());
+        QVERIFY(manual->tbManual->toPlainText().contains(QStringLiteral("Lingmine")));
+        QVERIFY(manual->tbManual->toPlainText().size() > 10000);
+    }
+
+    // Drops take tables and variable files only; Open Data offers .tsv and
+    // every file; a recent file comes back with its variable file.
+    void dropsAndRecentFiles()
+    {
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+        const QString tsv = WriteFile(Path("small.tsv"), "x\ty\n1\t2\n3\t4\n");
+        const QString fcl = WriteFile(Path("rules.fcl"), "FUNCTION_BLOCK x\nEND_FUNCTION_BLOCK\n");
+        TestWindows t;
+        TFormMain& w = t.main;
+        QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("*.tsv")));
+        QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("All files (*)")));
+        const struct {
+            QString path;
+            bool taken;
+            QString dataAfter;
+        } drops[] = {{fcl, false, QString()}, {tsv, true, tsv}, {data, true, data}};
+        for (const auto& drop : drops) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(drop.path)});
+            QCOMPARE(w.OpenDropped(&mime), drop.taken);
+            QCOMPARE(w.dataFilePath, drop.dataAfter);
+        }
+        QVERIFY(t.chooser.warnings.value(0).contains(QStringLiteral("rules.fcl")));
+
+        t.OpenVariables(vars);
+        t.OpenData(tsv);
+        QVERIFY(w.varFilePath.isEmpty());
+        QAction* cars = nullptr;
+        for (QAction* a : w.mnRecent->actions())
+            if (a->data().toString() == data)
+                cars = a;
+        QVERIFY(cars);
+        cars->trigger();
+        QCOMPARE(w.dataFilePath, data);
+        QCOMPARE(w.varFilePath, vars);
+        QVERIFY(w.actStart->isEnabled());
     }
 };
 

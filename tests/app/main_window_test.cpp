@@ -4,10 +4,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <numeric>
 #include <thread>
 
+#include "app/data_view.h"
+#include "app/rule_browser.h"
 #include "fuzzy/rule_base.h"
 #include "test_support.h"
 
@@ -94,6 +98,55 @@ private slots:
                                  "pnStart"})
             QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
         CompareButtons(w, {false, false, false, false, false});
+    }
+
+    // Opening a table shows it: its records, a summary of each column with
+    // its gaps, the columns left out and why; the title names the file.
+    void dataFirst()
+    {
+        TestWindows t;
+        TFormMain& w = t.main;
+        const QString csv = WriteFile(dir_.filePath(QStringLiteral("gaps.csv")),
+                                      "x,name,y,z\n1,ab,2,\n3,cd,,\n5,ef,6,\n");
+        QSignalSpy loaded(w.DataView, &TDataView::loaded);
+        t.OpenData(csv);
+        QCOMPARE(w.tabResults->currentWidget(), w.DataView);
+        QCOMPARE(w.windowTitle(), QStringLiteral("gaps.csv \u2014 Lingmine 1.52"));
+        QVERIFY(loaded.wait(10000));
+        const TDataTableModel& records = w.DataView->Records();
+        QCOMPARE(records.rowCount(), 3);
+        QCOMPARE(records.columnCount(), 2);
+        QCOMPARE(records.headerData(1, Qt::Horizontal).toString(), QStringLiteral("y"));
+        QCOMPARE(records.index(1, 1).data().toString(), QString()); // a gap stays empty
+        QCOMPARE(records.index(2, 0).data().toString(), QStringLiteral("5"));
+        const TColumnSummaryModel& columns = w.DataView->Columns();
+        const struct {
+            int row;
+            QString min, max;
+            int missing;
+        } summaries[] = {{0, "1", "5", 0}, {1, "2", "6", 1}};
+        for (const auto& c : summaries) {
+            QCOMPARE(columns.index(c.row, 1).data().toString(), c.min);
+            QCOMPARE(columns.index(c.row, 2).data().toString(), c.max);
+            QCOMPARE(columns.index(c.row, 3).data().toInt(), c.missing);
+        }
+        const QList<int> bins =
+            columns.index(0, 4).data(TColumnSummaryModel::HistogramRole).value<QList<int>>();
+        QCOMPARE(std::accumulate(bins.begin(), bins.end(), 0), 3);
+        const QString leftOut = w.DataView->lbLeftOut->text();
+        QVERIFY2(leftOut.contains(QStringLiteral("name: holds text")) &&
+                     leftOut.contains(QStringLiteral("z: holds no values")),
+                 qPrintable(leftOut));
+
+        // A file that is no table says why, and a newer file wins over it.
+        const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.csv")), "x,y\n1\n");
+        t.OpenData(bad);
+        t.OpenData(csv);
+        QTRY_VERIFY(!w.DataView->Loading());
+        QCOMPARE(w.DataView->Snapshot()->path, csv.toStdString());
+        t.OpenData(bad);
+        QTRY_VERIFY(!w.DataView->Loading());
+        QVERIFY(w.DataView->lbDataInfo->text().contains(QStringLiteral("cannot be shown: line 2")));
     }
 
     // The states of the window from start-up through a run to a new data file.
@@ -215,14 +268,14 @@ private slots:
             QVERIFY(hidden->isHidden());
         QVERIFY(w.btSaveInfo->isEnabled()); // F-transform allows Save Info
 
-        // Back to Linguistic: gamma is shown and checked again although
-        // Symmetrical stays selected.
+        // Back to Linguistic with Symmetrical still selected: gamma stays
+        // hidden and unchecked.
         w.cbMethod->setCurrentIndex(0);
         w.cbMethodChange();
         QCOMPARE(w.cbQuantifier->currentIndex(), 2);
-        QVERIFY(!w.edGammaParam->isHidden());
+        QVERIFY(w.edGammaParam->isHidden());
         QVERIFY(t.Run());
-        QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong gamma parameter"}));
+        QVERIFY(!t.Memo().contains(QStringLiteral("Wrong gamma parameter")));
     }
 
     void openVariablesWritesDefaultsAndChoosesMethod()
@@ -254,15 +307,16 @@ private slots:
         QVERIFY(c.main.btOpenVariables->isEnabled());
         QCOMPARE(c.main.lbVarFileName->text(), FileLabelText(dir_.filePath("cars-ft.var")));
 
-        // A data file that cannot be read: no variable file, the reason in the
-        // memo, the method as it was.
+        // A data file that cannot be read: no variable file, the reason in a
+        // message (not in the report), the method as it was.
         const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.dat")), "1 2\n3 4\n");
         t.OpenData(bad);
         w.cbMethod->setCurrentIndex(1);
         w.cbMethodChange();
         t.OpenVariables(dir_.filePath(QStringLiteral("bad.var")));
         QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("bad.var"))));
-        QVERIFY(t.Memo().contains(QStringLiteral("Error reading data")));
+        QVERIFY(!t.Memo().contains(QStringLiteral("Error reading data")));
+        QVERIFY(t.chooser.warnings.last().contains(QStringLiteral("bad.var could not be written")));
         QCOMPARE(w.cbMethod->currentIndex(), 1);
         QVERIFY(!w.btStart->isEnabled());
     }
@@ -406,7 +460,9 @@ private slots:
         QCOMPARE(t.chooser.warnings.size(), 1);
     }
 
-    void runEndingAtCheckKeepsResults()
+    // A run that ends at a check says so and offers nothing of the run
+    // before it: no rules, no save.
+    void runEndingAtCheckOffersNoEarlierResult()
     {
         TestWindows t;
         const QString data = CopyExample(dir_, "cars.dat");
@@ -418,8 +474,10 @@ private slots:
         t.main.edRParam->setText(QStringLiteral("2"));
         QVERIFY(t.Run());
         QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong r parameter"}));
-        QCOMPARE(t.main.FoundAssociations(), held);
-        QVERIFY(t.main.btSaveAssociations->isEnabled());
+        QVERIFY(!t.main.FoundAssociations());
+        QVERIFY(!t.main.btSaveAssociations->isEnabled());
+        QVERIFY(!t.main.actExportRules->isEnabled());
+        QCOMPARE(t.main.RuleBrowser->Model().rowCount(), 0);
 
         QFile::remove(data);
         t.main.btStartClick(); // Start is pressed even though the file is gone
@@ -449,10 +507,12 @@ private slots:
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
         QCOMPARE(t.main.RunState(), TRunState::Idle);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY(t.main.StatusPanel0->text().isEmpty());
+        // The stop leaves its mark in the status bar and the report.
+        QCOMPARE(t.main.StatusPanel0->text(), QStringLiteral("Stopped"));
         QTRY_COMPARE(t.main.Runs().LiveWorkers(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(t.Memo(), before);
+        QCOMPARE(t.Memo(), QStringList({"The run was stopped."}));
+        QCOMPARE(before, QStringList({""})); // the run's report started empty
         QVERIFY(!t.main.FoundAssociations());
         QVERIFY(!gate->timedOut);
     }
@@ -499,22 +559,22 @@ private slots:
     }
 
     // An exception that escapes a run ends it with a line in the report; the
-    // window returns to idle and keeps the previous result.
+    // window returns to idle and offers nothing of the previous run.
     void exceptionInRunIsReported()
     {
         TestWindows t;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
         QVERIFY(t.Run());
-        const CRuleBase* held = t.main.FoundAssociations();
-        QVERIFY(held);
+        QVERIFY(t.main.FoundAssociations());
         t.HoldRunsAt(1, true)->ThrowWhenReached();
         QVERIFY(t.Run());
         QCOMPARE(t.Memo(), QStringList({"Initializing ...",
                                         "The run ended with an error: the disk went away"}));
         QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(t.main.FoundAssociations(), held);
+        QVERIFY(!t.main.FoundAssociations());
+        QVERIFY(!t.main.btSaveAssociations->isEnabled());
     }
 };
 

@@ -203,7 +203,8 @@ private slots:
             TestWindows t;
             t.OpenData(data);
             t.OpenVariables(dir.filePath("fresh.var"));
-            QVERIFY(t.Memo().contains(QStringLiteral("Error opening file with data.")));
+            QVERIFY(t.chooser.warnings.value(0).contains(
+                QStringLiteral("fresh.var could not be written")));
             QVERIFY(!QFileInfo::exists(dir.filePath("fresh.var")));
             t.OpenVariables(vars);
             QVERIFY(t.Run());

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QChart>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -15,11 +17,15 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValueAxis>
 
+#include "app/frozen_table_view.h"
 #include "app/predict_dialog.h"
 #include "app/rule_browser.h"
+#include "app/rule_matrix.h"
 #include "fuzzy/rule_base.h"
 #include "test_support.h"
 
@@ -183,15 +189,13 @@ private slots:
                      qPrintable(text));
         QVERIFY(text.contains(QStringLiteral(">%1<").arg(kCarsRecords)));
 
-        int drawn = 0;
         QScatterSeries* some = nullptr;
         for (QAbstractSeries* s : b.ChartRules->series()) {
             auto* series = static_cast<QScatterSeries*>(s);
-            drawn += int(series->count());
-            if (series->count() > 0)
+            if (series->count() > 0 && series != b.SelectedSeries())
                 some = series;
         }
-        QCOMPARE(drawn, model.rowCount());
+        QCOMPARE(int(b.PlottedRules().size()), model.rowCount());
         QVERIFY(some);
         const QPointF point = some->at(some->count() - 1);
         emit some->clicked(point);
@@ -287,10 +291,7 @@ private slots:
         }
         t.main.RuleBrowser->SelectRule(0);
         QVERIFY(t.main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("gamma3'")));
-        int drawn = 0;
-        for (QAbstractSeries* s : t.main.RuleBrowser->ChartRules->series())
-            drawn += int(static_cast<QScatterSeries*>(s)->count());
-        QCOMPARE(drawn, model.rowCount());
+        QCOMPARE(int(t.main.RuleBrowser->PlottedRules().size()), model.rowCount());
     }
 
     // 100,000 rules: filled, sorted by every column, filtered.
@@ -321,20 +322,152 @@ private slots:
         TRuleBrowser browser;
         browser.SetRules(std::move(rules));
         QCOMPARE(browser.Model().rowCount(), kRules);
-        int drawn = 0;
-        for (QAbstractSeries* s : browser.ChartRules->series())
-            drawn += int(static_cast<QScatterSeries*>(s)->count());
-        QCOMPARE(drawn, TRuleBrowser::kMaxPlotted);
+        QCOMPARE(int(browser.PlottedRules().size()), TRuleBrowser::kMaxPlotted);
         TRuleFilter& view = browser.Filter();
         for (int column = 0; column < browser.Model().columnCount(); ++column) {
             browser.tvRules->sortByColumn(column, Qt::DescendingOrder);
             QVERIFY2(SortedBy(view, column, Qt::DescendingOrder),
                      qPrintable(QString::number(column)));
         }
+        // So many rules are filtered after a pause in the typing.
         browser.edRuleFilter->setText(QStringLiteral("y is very small"));
-        QVERIFY(view.rowCount() > 0 && view.rowCount() < kRules);
+        QTRY_VERIFY(view.rowCount() > 0 && view.rowCount() < kRules);
         for (int r = 0; r < view.rowCount(); ++r)
             QCOMPARE(view.index(r, 2).data().toString(), QStringLiteral("very small"));
+    }
+
+    // A run with a length limit: the antecedents outside a rule's set are
+    // absent from its cells, its sentence, the filter and the exports.
+    void absentAntecedentsStayAbsent()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        t.main.edMaxLength->setText(QStringLiteral("1"));
+        QVERIFY(t.Run());
+        TRuleBrowser& b = *t.main.RuleBrowser;
+        TRuleTableModel& model = b.Model();
+        QVERIFY(model.rowCount() > 1);
+        const int antecedents = t.main.FoundAssociations()->GetAntecedentCount();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            int present = 0;
+            for (int v = 0; v < model.VariableColumns(); ++v) {
+                QVERIFY(model.Cell(row, v) != QStringLiteral("ignor"));
+                present += v < antecedents && !model.Cell(row, v).isEmpty();
+            }
+            QCOMPARE(present, 1);
+        }
+        b.SelectRule(0);
+        QVERIFY2(!b.lbFourFold->text().contains(QStringLiteral("ignor")),
+                 qPrintable(b.lbFourFold->text()));
+        b.edRuleFilter->setText(QStringLiteral("horsepower"));
+        const int horsepower = model.FirstVariableColumn() + 2;
+        QCOMPARE(model.headerData(horsepower, Qt::Horizontal).toString(),
+                 QStringLiteral("horsepower"));
+        QVERIFY(b.Filter().rowCount() > 0 && b.Filter().rowCount() < model.rowCount());
+        for (int r = 0; r < b.Filter().rowCount(); ++r)
+            QVERIFY(!b.Filter().index(r, horsepower).data().toString().isEmpty());
+        for (const char* name : {"limited.csv", "limited.json"}) {
+            const QString path = dir_.filePath(QString::fromLatin1(name));
+            t.chooser.answers.push_back(path);
+            t.main.actExportRules->trigger();
+            const QByteArray text = ReadFile(path);
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(!text.contains("ignor"), name);
+        }
+    }
+
+    // Reading the rules: the No. column stays in view, the count follows the
+    // filters, the scatter shows what the table shows with the selected rule
+    // ringed and rules at one point drawn once, confidence ends at 1, and
+    // Copy takes the selected rows.
+    void readingTheRules()
+    {
+        ExportModel rules;
+        for (const char* name : {"x", "y"})
+            rules.variables.push_back({name, false, 0.0, 1.0});
+        rules.variables.push_back({"w", true, 0.0, 1.0});
+        const struct {
+            const char* x;
+            const char* y;
+            int a, b, c, d;
+        } rows[] = {{"small", "", 10, 0, 5, 85},
+                    {"small, wide", "big", 10, 0, 5, 85}, // the same point as the first
+                    {"", "big", 20, 5, 10, 65},
+                    {"medium", "", 5, 20, 30, 45}};
+        int number = 0;
+        for (const auto& row : rows) {
+            ExportRule rule;
+            rule.number = ++number;
+            if (*row.x)
+                rule.antecedent.push_back({0, "", row.x});
+            if (*row.y)
+                rule.antecedent.push_back({1, "", row.y});
+            rule.succedent.push_back({2, "", "big"});
+            rule.counts = AssociationCounts{row.a, row.b, row.c, row.d, number};
+            rules.rules.push_back(std::move(rule));
+        }
+        TRuleBrowser b;
+        b.resize(700, 400);
+        b.SetRules(std::move(rules));
+        QCOMPARE(b.lbRuleCount->text(), QStringLiteral("4 of 4 rules"));
+        QCOMPARE(b.PlottedRules().size(), std::size_t(4));
+        int spots = 0;
+        for (QAbstractSeries* s : b.ChartRules->series())
+            if (s != b.SelectedSeries())
+                spots += int(static_cast<QScatterSeries*>(s)->count());
+        QCOMPARE(spots, 3);
+        auto* confidence = qobject_cast<QValueAxis*>(b.ChartRules->axes(Qt::Vertical).value(0));
+        QVERIFY(confidence);
+        QCOMPARE(confidence->max(), 1.0);
+
+        // The grouped view: conditions against succedents, rules counted.
+        b.tabViews->setCurrentWidget(b.RuleMatrix);
+        TRuleMatrix& matrix = *b.RuleMatrix;
+        QCOMPARE(matrix.columnCount(), 1);
+        QCOMPARE(matrix.horizontalHeaderItem(0)->text(), QStringLiteral("w is big"));
+        QStringList conditions;
+        for (int r = 0; r < matrix.rowCount(); ++r)
+            conditions.append(matrix.verticalHeaderItem(r)->text());
+        QCOMPARE(conditions,
+                 QStringList({"x is medium", "x is small", "x is small, wide", "y is big"}));
+        QCOMPARE(matrix.RulesAt(3, 0), 2);
+        QVERIFY(matrix.item(3, 0)->background().color() != matrix.item(0, 0)->background().color());
+
+        b.edRuleFilter->setText(QStringLiteral("x is small"));
+        QCOMPARE(b.lbRuleCount->text(), QStringLiteral("2 of 4 rules"));
+        QTRY_COMPARE(matrix.rowCount(), 3); // follows the filter too
+        b.tabViews->setCurrentIndex(0);
+        QTRY_COMPARE(b.PlottedRules(), std::vector<int>({0, 1}));
+        b.edRuleFilter->clear();
+        QTRY_COMPARE(b.PlottedRules().size(), std::size_t(4));
+        b.SelectRule(3);
+        QCOMPARE(b.SelectedSeries()->count(), 1);
+        QCOMPARE(b.SelectedSeries()->at(0), b.PlotPoint(3));
+
+        auto* frozen = static_cast<TFrozenTableView*>(b.tvRules);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.tvRules->horizontalScrollBar()->setValue(b.tvRules->horizontalScrollBar()->maximum());
+        QVERIFY(frozen->Frozen()->isVisible());
+        QVERIFY(!frozen->Frozen()->isColumnHidden(0));
+        QVERIFY(frozen->Frozen()->isColumnHidden(1));
+        QCOMPARE(frozen->Frozen()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("No."));
+
+        b.tvRules->selectionModel()->select(b.Filter().index(0, 0), QItemSelectionModel::Select |
+                                                                        QItemSelectionModel::Rows);
+        b.tvRules->setColumnHidden(b.Model().ColumnOf("lift"), true);
+        const QString tsv = b.SelectedRowsText('\t');
+        QCOMPARE(tsv.split('\n', Qt::SkipEmptyParts),
+                 QStringList({"No.\tx\ty\tw\ta\tb\tc\td\tsupport\tconfidence",
+                              "1\tsmall\t\tbig\t10\t0\t5\t85\t0.1000\t1.0000",
+                              "4\tmedium\t\tbig\t5\t20\t30\t45\t0.0500\t0.2000"}));
+        b.tvRules->selectionModel()->clearSelection();
+        b.SelectRule(1);
+        QVERIFY(b.SelectedRowsText(',').contains(QStringLiteral("2,\"small, wide\",big,big,10")));
+        b.findChild<QAction*>(QStringLiteral("actCopyRows"))->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("No.\tx\t")));
     }
 
     // A new data file releases the rules and empties the browser.

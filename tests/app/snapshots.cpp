@@ -1,7 +1,10 @@
-// Takes the pictures of the user manual: the main window after a run on the
-// cars example, its rule browser and scatter, the variable editor and the
-// context dialog with the shapes of the labels.
-//   app_snapshots OUTPUT_DIR   (run under a display, e.g. xvfb-run)
+// Takes the pictures of the user manual: a table with text and gaps in the
+// Data tab, the main window after a run on the cars example, its rule browser,
+// scatter and grouped view, the variable editor and the context dialog with
+// the shapes of the labels; then the steps a new user tries (a failed run, a
+// stopped run, filtering, Predict) into OUTPUT_DIR/steps.
+//   app_snapshots OUTPUT_DIR   (run under a display with a window manager,
+//   e.g. xvfb-run -s "-screen 0 1400x900x24" sh -c 'openbox & app_snapshots docs')
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
@@ -23,8 +26,10 @@
 #include <clocale>
 #include <cstdio>
 
+#include "app/data_view.h"
 #include "app/main_window.h"
 #include "app/rule_browser.h"
+#include "app/rule_matrix.h"
 #include "dialogs/analytic.h"
 #include "dialogs/edit_variables.h"
 
@@ -73,18 +78,64 @@ int main(int argc, char* argv[])
         QFile::copy(QStringLiteral(LINGMINE_SOURCE_DIR "/examples/") + name, work + '/' + name);
     }
 
+    // A table as analysts get them: a text column and gaps.
+    {
+        QFile in(QStringLiteral(LINGMINE_SOURCE_DIR "/examples/cars.csv"));
+        QFile outCsv(work + "/cars-with-names.csv");
+        if (!in.open(QIODevice::ReadOnly) || !outCsv.open(QIODevice::WriteOnly))
+            return 1;
+        int line = 0;
+        for (const QByteArray& row : in.readAll().split('\n')) {
+            if (row.isEmpty() || row.startsWith('#'))
+                continue;
+            QList<QByteArray> cells = row.split(',');
+            if (line > 0 && line % 17 == 0)
+                cells[2].clear(); // horsepower not known
+            cells.append(line == 0 ? QByteArray("origin")
+                                   : QByteArray(line % 3 == 0 ? "europe" : "usa"));
+            outCsv.write(cells.join(',') + '\n');
+            ++line;
+        }
+    }
+
     TFormMain main;
     TFormEditVariables editor(&main);
     TFormAnalytic analytic(&editor);
     main.SetEditor(&editor);
     editor.FormAnalytic = &analytic;
-    main.OpenFiles(work + "/cars.dat", work + "/cars.var");
+    QDir().mkpath(out + "/steps");
     main.show();
+    QSignalSpy loaded(main.DataView, &TDataView::loaded);
+    main.OpenFiles(work + "/cars-with-names.csv", QString());
+    if (!loaded.wait(20000))
+        return 1;
+    main.resize(1280, 680);
+    bool ok = Save(main, out + "/data-view.png");
+    editor.SetFiles(main.EditorFiles());
+    main.OpenFiles(work + "/cars-with-names.csv", work + "/cars-with-names.var");
+    loaded.wait(20000);
+    editor.SetFiles(main.EditorFiles());
+    editor.LoadVariables();
+    editor.resize(620, 420);
+    ok = Save(editor, out + "/steps/variable-table.png") && ok;
+    editor.hide();
     QSignalSpy finished(&main, &TFormMain::runFinished);
+    main.btStart->click();
+    finished.wait(60000);
+    ok = Save(main, out + "/steps/run-on-csv.png") && ok;
+    main.edRParam->setText(QStringLiteral("abc"));
+    main.btStart->click();
+    finished.wait(60000);
+    ok = Save(main, out + "/steps/failed-run.png") && ok;
+    main.edRParam->setText(QStringLiteral("0.005"));
+    main.resize(1009, 575);
+
+    main.OpenFiles(work + "/cars.dat", work + "/cars.var");
+    loaded.wait(20000);
     main.btStart->click();
     if (!finished.wait(60000))
         return 1;
-    bool ok = Save(main, out + "/main-window.png");
+    ok = Save(main, out + "/main-window.png") && ok;
 
     // The rule browser sorted by lift with the strongest rule chosen, and
     // its scatter alone.
@@ -99,11 +150,19 @@ int main(int argc, char* argv[])
     std::printf("%s %s\n", scatter ? "wrote" : "could not write",
                 qPrintable(out + "/rule-scatter.png"));
     ok = scatter && ok;
-    main.tabResults->setCurrentIndex(0);
+    browser.tabViews->setCurrentWidget(browser.RuleMatrix);
+    ok = Save(main, out + "/rule-matrix.png") && ok;
+    browser.tabViews->setCurrentIndex(0);
+    browser.edRuleFilter->setText(QStringLiteral("weight is small"));
+    QTest::qWait(300);
+    ok = Save(main, out + "/steps/filtered.png") && ok;
+    browser.edRuleFilter->clear();
+    main.tabResults->setCurrentWidget(main.MemoOutput);
     main.resize(1009, 575);
 
     editor.SetFiles(main.EditorFiles());
     editor.LoadVariables();
+    editor.resize(620, 420);
     editor.MemoVariables->setTextCursor(
         QTextCursor(editor.MemoVariables->document()->findBlockByNumber(3)));
     ok = Save(editor, out + "/variable-editor.png") && ok;
@@ -136,5 +195,15 @@ int main(int argc, char* argv[])
     analytic.CPrecHisto->setValue(30);
     analytic.resize(900, 560);
     ok = Save(analytic, out + "/context-partition.png") && ok;
+    analytic.hide();
+    editor.hide();
+
+    // A run stopped by the user, and Predict on the rules just saved.
+    main.tabResults->setCurrentWidget(main.MemoOutput);
+    main.resize(1009, 575);
+    main.btStart->click();
+    QTest::qWait(30);
+    main.btStart->click();
+    ok = Save(main, out + "/steps/stopped-run.png") && ok;
     return ok ? 0 : 1;
 }
