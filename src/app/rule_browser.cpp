@@ -434,8 +434,12 @@ void TRuleBrowser::DrawScatter()
     // Confidence and gamma' are shares: the axis ends at 1.
     auto* y = new QValueAxis;
     y->setTitleText(yName);
-    y->setRange(0, 1);
-    y->setTickCount(6);
+    // A little room above 1, so that rules of confidence 1 are drawn whole.
+    y->setRange(0, 1.04);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(0.2);
+    y->setLabelFormat(QStringLiteral("%.1f"));
     ChartRules->addAxis(x, Qt::AlignBottom);
     ChartRules->addAxis(y, Qt::AlignLeft);
     const qreal size = rows > 2000 ? 5 : 8;
@@ -444,27 +448,35 @@ void TRuleBrowser::DrawScatter()
         if (row >= 0)
             SelectRule(row);
     };
+    // A series per lift class and marker size: 1 rule, 2-4, 5-15, 16 and
+    // more at one point. Only the first of a class shows in the legend.
+    constexpr int kSizes = 4;
+    auto sizeClass = [](int rules) {
+        return rules <= 1 ? 0 : rules <= 4 ? 1 : rules <= 15 ? 2 : 3;
+    };
     for (std::size_t k = 0; k < classes; ++k) {
-        auto* series = new QScatterSeries;
         const QColor color = fTransform ? QColor(70, 130, 220) : kLiftClasses[k].color;
-        series->setName(fTransform ? tr("cells") : QString::fromUtf8(kLiftClasses[k].name));
-        series->setColor(color);
-        series->setBorderColor(color.darker(130));
-        series->setMarkerSize(size);
-        QList<QPointF> points;
-        points.reserve(qsizetype(spots[k].size()));
-        for (const Spot& spot : spots[k])
-            points.append(spot.point);
-        series->replace(points);
-        for (std::size_t i = 0; i < spots[k].size(); ++i)
-            if (spots[k][i].rules > 1)
-                series->setPointConfiguration(
-                    int(i), QXYSeries::PointConfiguration::Size,
-                    std::min(28.0, size + 3.0 * std::sqrt(double(spots[k][i].rules - 1))));
-        ChartRules->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-        connect(series, &QScatterSeries::clicked, this, clicked);
+        for (int sized = 0; sized < kSizes; ++sized) {
+            QList<QPointF> points;
+            for (const Spot& spot : spots[k])
+                if (sizeClass(spot.rules) == sized)
+                    points.append(spot.point);
+            if (sized > 0 && points.isEmpty())
+                continue;
+            auto* series = new QScatterSeries;
+            series->setName(fTransform ? tr("cells") : QString::fromUtf8(kLiftClasses[k].name));
+            series->setColor(color);
+            series->setBorderColor(color.darker(130));
+            series->setMarkerSize(size * (1.0 + 0.6 * sized));
+            series->replace(points);
+            ChartRules->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+            connect(series, &QScatterSeries::clicked, this, clicked);
+            if (sized > 0)
+                for (QLegendMarker* marker : ChartRules->legend()->markers(series))
+                    marker->setVisible(false);
+        }
     }
     // The selected rule: a ring around its point.
     selectedSeries_ = new QScatterSeries;

@@ -335,7 +335,8 @@ private slots:
             w.btStart->click();
             QCOMPARE(w.btStart->text(), QStringLiteral("S&top"));
             QTRY_VERIFY(gate->reached || !w.Running());
-            if (w.Running()) {
+            const bool stopped = w.Running();
+            if (stopped) {
                 w.btStart->click();
                 QCOMPARE(w.btStart->text(), QStringLiteral("S&tart"));
                 const QStringList before = t.Memo();
@@ -345,7 +346,8 @@ private slots:
             }
             QVERIFY(!gate->timedOut);
             QVERIFY(!QGuiApplication::overrideCursor());
-            QVERIFY(w.StatusPanel0->text().isEmpty());
+            // A stopped run says so in the status bar; a finished one leaves it empty.
+            QCOMPARE(w.StatusPanel0->text(), stopped ? QStringLiteral("Stopped") : QString());
         }
 
         // Closing during a run stops it; a fresh window each time.

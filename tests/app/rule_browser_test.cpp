@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(spots, 3);
         auto* confidence = qobject_cast<QValueAxis*>(b.ChartRules->axes(Qt::Vertical).value(0));
         QVERIFY(confidence);
-        QCOMPARE(confidence->max(), 1.0);
+        QVERIFY(confidence->max() >= 1.0 && confidence->max() < 1.1);
 
         // The grouped view: conditions against succedents, rules counted.
         b.tabViews->setCurrentWidget(b.RuleMatrix);
