@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "dialogs/edit_variables.h"
+#include "dialogs/label_shapes.h"
 #include "dialogs/paths.h"
 #include "ftransform/partition.h"
 #include "fuzzy/fuzzy_param_set.h"
@@ -533,42 +534,8 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
     shapeNames.clear();
     if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !(from < to))
         return;
-    std::vector<std::pair<QString, std::function<double(double)>>> shapes;
-    std::unique_ptr<CLinguisticSettings> settings;
-    std::vector<std::unique_ptr<CFuzzyParamSet>> sets;
-    std::unique_ptr<TFuzzyCovering> covering;
-    if (files_.method == MiningMethod::Linguistic) {
-        settings = std::make_unique<CLinguisticSettings>(lo, hi);
-        const bool symmetric = lo == -hi;
-        const double low = lo, high = hi;
-        for (int kind : {0, 1, 2}) {
-            try {
-                sets.push_back(settings->MakeTermSet(kind, -1));
-            } catch (const std::exception&) {
-                continue;
-            }
-            const CFuzzyParamSet* set = sets.back().get();
-            shapes.emplace_back(QString::fromLatin1(kAtomicTermNames[kind].full),
-                                [set, symmetric, low, high](double x) {
-                                    const double u =
-                                        symmetric ? x / high : (x - low) / (high - low);
-                                    return set->Membership(&u);
-                                });
-        }
-    } else if (role > 1 && role <= kMaxDrawnNodes) {
-        CoveringParams params;
-        params.low = lo;
-        params.high = hi;
-        params.nodes = role;
-        params.kind = files_.coverIndex == 1 ? kCoverTriangular : kCoverQuadratic;
-        covering = std::make_unique<TFuzzyCovering>(params);
-        for (int k = 0; k < role; ++k) {
-            const TFuzzyCovering* c = covering.get();
-            shapes.emplace_back(QStringLiteral("node %1").arg(k + 1),
-                                [c, k](double x) { return c->Membership(k, x); });
-        }
-    }
-    if (shapes.empty())
+    const TLabelShapes shapes(files_.method, role, lo, hi, files_.coverIndex, kMaxDrawnNodes);
+    if (shapes.Count() == 0)
         return;
 
     auto* membership = new QValueAxis;
@@ -580,8 +547,8 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
     constexpr int samples = 240;
     // Only the context has labels: values outside it are not judged.
     const double first = std::max<double>(from, lo), last = std::min<double>(to, hi);
-    int index = 0;
-    for (const auto& [name, function] : shapes) {
+    for (int index = 0; index < shapes.Count(); ++index) {
+        const QString& name = shapes.Names()[index];
         auto* line = new QLineSeries;
         line->setName(name);
         QPen pen(colours[index % 3]);
@@ -591,7 +558,7 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
         points.reserve(samples + 1);
         for (int i = 0; i <= samples; ++i) {
             const double x = first + (last - first) * i / samples;
-            points.append(QPointF(x, function(x)));
+            points.append(QPointF(x, shapes.Membership(index, x)));
         }
         line->replace(points);
         ChartHistogram->addSeries(line);
@@ -604,7 +571,6 @@ void TFormAnalytic::DrawLabelShapes(QAbstractAxis* xAxis, float from, float to)
         else if (files_.method != MiningMethod::Linguistic)
             line->setName(tr("partition nodes"));
         shapeNames.append(name);
-        ++index;
     }
 }
 

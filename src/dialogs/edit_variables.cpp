@@ -133,7 +133,8 @@ void TFormEditVariables::LoadVariables()
 
 void TFormEditVariables::FillTable()
 {
-    VariableTable->SetLines(MemoVariables->toPlainText().split('\n'), files_.method);
+    VariableTable->SetLines(MemoVariables->toPlainText().split('\n'), files_.method,
+                            files_.coverIndex, files_.data);
 }
 
 void TFormEditVariables::OpenEditor(const TVariableFiles& files)

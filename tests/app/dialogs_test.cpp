@@ -9,8 +9,11 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <numeric>
+
 #include <QTabWidget>
 
+#include "app/data_view.h"
 #include "dialogs/variable_table.h"
 #include "test_support.h"
 
@@ -108,8 +111,15 @@ private slots:
     void variableTable()
     {
         auto t = Open(kVars + "# a note\n");
+        QTRY_VERIFY(!t->main.DataView->Loading());
+        t->LoadEditor(); // with the table the window has read
         TVariableTable& table = *t->editor.VariableTable;
         QCOMPARE(table.rowCount(), 3);
+        // The values over the context, with the labels' shapes drawn on them.
+        const QList<int> bins = table.item(0, TVariableTable::ShapesColumn)
+                                    ->data(TVariableTable::HistogramRole)
+                                    .value<QList<int>>();
+        QCOMPARE(std::accumulate(bins.begin(), bins.end(), 0), 11);
         QVERIFY(table.isColumnHidden(TVariableTable::NodesColumn));
         auto role = [&table](int row) {
             return qobject_cast<QComboBox*>(table.cellWidget(row, TVariableTable::RoleColumn));
