@@ -101,14 +101,7 @@ TFormMain::TFormMain(QWidget* parent)
     BuildMenus();
     setAcceptDrops(true);
 
-    connect(runs_, &TRunController::outputCleared, this, [this] {
-        MemoOutput->clear();
-        report_.clear();
-        hasReport_ = true;
-        reportStale_ = false;
-        reportParams_ = runParams_;
-        ShowReportSource();
-    });
+    connect(runs_, &TRunController::outputCleared, this, &TFormMain::StartReport);
     connect(runs_, &TRunController::outputLines, this, &TFormMain::AddOutputLines);
     connect(runs_, &TRunController::statusText, this, [this](const QString& text) {
         StatusPanel0->setText(text);
@@ -293,12 +286,7 @@ void TFormMain::btStartClick()
     // A new run owns the report and the results from its start: whether it
     // fails, is stopped or finishes, nothing of an earlier run stays offered.
     FreeAssociations();
-    MemoOutput->clear();
-    report_.clear();
-    hasReport_ = true;
-    reportStale_ = false;
-    reportParams_ = runParams_;
-    ShowReportSource();
+    StartReport();
     for (QLineEdit* field : {edRParam, edGammaParam, edMaxLength, edAlphaParam, edGammaFTParam}) {
         field->setStyleSheet(QString());
         field->setProperty("rejected", false);

@@ -225,6 +225,10 @@ private:
     void RememberVariables(const QString& data, const QString& vars);
     void WarnAndShow(const QString& text);
     void ShowData();
+    // Takes a data file as the open one (Open Data, a drop, a recent file).
+    void UseDataFile(const QString& path);
+    // An empty report for the run about to write it.
+    void StartReport();
     void UpdateRecentMenu();
     void FilesChanged();
     void ShowReportSource();

@@ -198,17 +198,8 @@ void TFormMain::btOpenClick()
 {
     if (Running())
         return;
-    if (Chooser().Execute(OpenDialogData, this)) {
-        dataFilePath = OpenDialogData.fileName;
-        FreeAssociations();
-        varFilePath.clear();
-        dataChosen_ = true;
-        btOpenVariables->setEnabled(true);
-        OpenDialogData.initialDir = FolderOf(dataFilePath);
-        RememberRecent(dataFilePath);
-        FilesChanged();
-        ShowData();
-    }
+    if (Chooser().Execute(OpenDialogData, this))
+        UseDataFile(OpenDialogData.fileName);
     UpdateButtons();
     UpdateFileLabels();
 }
@@ -273,15 +264,7 @@ void TFormMain::OpenFiles(const QString& data, const QString& vars)
         Chooser().Warn(this, tr("Data file not found: %1").arg(dataPath));
         return;
     }
-    dataFilePath = dataPath;
-    FreeAssociations();
-    varFilePath.clear();
-    dataChosen_ = true;
-    btOpenVariables->setEnabled(true);
-    OpenDialogData.initialDir = FolderOf(dataFilePath);
-    RememberRecent(dataFilePath);
-    FilesChanged();
-    ShowData();
+    UseDataFile(dataPath);
     if (!vars.isEmpty())
         ChooseVariableFile(QDir::cleanPath(QFileInfo(vars).absoluteFilePath()));
     UpdateButtons();
@@ -327,4 +310,18 @@ bool TFormMain::OpenDropped(const QMimeData* mime)
     }
     OpenFiles(path, QString());
     return true;
+}
+
+void TFormMain::UseDataFile(const QString& path)
+{
+    // A new table: no variable file and no result of the old one.
+    dataFilePath = path;
+    FreeAssociations();
+    varFilePath.clear();
+    dataChosen_ = true;
+    btOpenVariables->setEnabled(true);
+    OpenDialogData.initialDir = FolderOf(dataFilePath);
+    RememberRecent(dataFilePath);
+    FilesChanged();
+    ShowData();
 }

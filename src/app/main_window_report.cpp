@@ -133,3 +133,13 @@ void TFormMain::AddOutputLines(const std::vector<std::string>& lines)
     }
     MemoOutput->appendPlainText(text.join('\n'));
 }
+
+void TFormMain::StartReport()
+{
+    MemoOutput->clear();
+    report_.clear();
+    hasReport_ = true;
+    reportStale_ = false;
+    reportParams_ = runParams_;
+    ShowReportSource();
+}
