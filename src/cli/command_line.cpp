@@ -21,6 +21,7 @@
 #include "cli/tune_command.h"
 #include "fuzzy/rule_base.h"
 #include "mining/mining_run.h"
+#include "mining/params.h"
 #include "mining/rule_export.h"
 #include "mining/saving.h"
 #include "platform/version.h"
@@ -45,6 +46,11 @@ struct Options {
     std::string delimiter;
     std::vector<std::string> exportPaths;
     DatabaseOptions db;
+    std::string correction;
+    std::string level;
+    std::string prune;
+    std::string holdout;
+    std::string seed;
 };
 
 std::string AbsolutePath(const std::string& path)
@@ -173,6 +179,40 @@ bool SaveOutputs(const Options& opt, const CliHost& host, bool completed, std::o
     return ok;
 }
 
+// The significance options into the run's fields, checked as the run checks
+// them. Returns the usage error, or an empty text.
+std::string SetSignificance(const CLI::App& app, const Options& opt, MiningParams& params)
+{
+    const std::map<std::string, int> corrections{{"none", 1}, {"holm", 2}, {"fdr", 3}};
+    params.correctionIndex = opt.correction.empty() ? 0 : corrections.at(opt.correction);
+    params.levelText = opt.level;
+    params.pruneUnproductive = !opt.prune.empty();
+    params.holdoutText = opt.holdout;
+    params.seedText = opt.seed;
+    for (const char* name : {"--alpha", "--holdout", "--seed"})
+        if (app.count(name) > 0 && app[name]->as<std::string>().empty())
+            return std::string(name) + " needs a value";
+    const bool given = params.correctionIndex != 0 || params.pruneUnproductive ||
+                       app.count("--alpha") > 0 || app.count("--holdout") > 0 ||
+                       app.count("--seed") > 0;
+    if (!given)
+        return {};
+    if (params.method != MiningMethod::Linguistic)
+        return "--correction, --alpha, --prune, --holdout and --seed apply to the linguistic "
+               "method only";
+    if (!opt.db.uri.empty())
+        return "--correction, --alpha, --prune, --holdout and --seed work on data files, not "
+               "with --db";
+    const SignificanceCheck check = CheckSignificance(params);
+    if (!check.choice) {
+        const std::string& value = check.field == "alpha"     ? opt.level
+                                   : check.field == "holdout" ? opt.holdout
+                                                              : opt.seed;
+        return "--" + check.field + " " + value + ": " + check.problem;
+    }
+    return {};
+}
+
 } // namespace
 
 int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -228,6 +268,18 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
                    "with --db: the column that orders the records (default: the table's own "
                    "order)");
     app.set_version_flag("--version", std::string("lingmine ") + kLingmineVersion);
+    app.add_option("--correction", opt.correction,
+                   "linguistic method: test every rule (Fisher) and correct for the number of "
+                   "hypotheses; report only rules whose adjusted p-value is at most --alpha")
+        ->check(CLI::IsMember({"none", "holm", "fdr"}));
+    app.add_option("--alpha", opt.level,
+                   "significance level of --correction and --holdout (default 0.05)");
+    app.add_option("--prune", opt.prune,
+                   "keep only rules more confident than each of their generalisations")
+        ->check(CLI::IsMember({"unproductive"}));
+    app.add_option("--holdout", opt.holdout,
+                   "mine on the other records, report the rules that hold on this share of them");
+    app.add_option("--seed", opt.seed, "seed of the --holdout split (default 0)");
     app.footer("The report goes to the standard output; progress, when the messages go to a\n"
                "terminal, to the standard error. Exit status: 0 the run completed, 1 it ended\n"
                "at a check (its line is in the report) or a requested save failed, 2 usage\n"
@@ -319,6 +371,9 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         params.alphaVisible = true;
         params.gammaFTVisible = true;
     }
+
+    if (const std::string problem = SetSignificance(app, opt, params); !problem.empty())
+        return UsageError(app, problem, err);
 
     CliHost host(params, out, showProgress && !opt.quiet ? &err : nullptr, stop);
     host.SetWarnings(&err);

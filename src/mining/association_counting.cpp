@@ -31,10 +31,8 @@ struct PartKeys {
     bool allValid = true;
 };
 
-// The class of every pool value (-1: not a term); returns how many classes.
-// Every pool value is read once; cells of one variable agree exactly when
-// both read as terms and, for small, medium and big, hedge and sign agree,
-// otherwise (zero, user terms, special expressions) the texts agree.
+} // namespace
+
 int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass)
 {
     using TermKey = std::tuple<int, int, int, std::string>;
@@ -55,6 +53,8 @@ int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass)
     }
     return static_cast<int>(termClasses.size());
 }
+
+namespace {
 
 // The digit of every cell of one variable: its classes numbered densely in
 // order of first use, -1 for a text that is no term. Returns the radix (the

@@ -26,6 +26,12 @@ struct FourFoldTable {
 bool CountFourFoldTables(CRuleBase& rules, std::vector<FourFoldTable>& tables,
                          MiningHost* host = nullptr);
 
+// The class of every pool value of `rules` (-1: not a term); returns how many
+// classes. Every pool value is read once; cells of one variable agree exactly
+// when both read as terms and, for small, medium and big, hedge and sign
+// agree, otherwise (zero, user terms, special expressions) the texts agree.
+int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass);
+
 // Classes of the antecedent and the succedent parts of every rule, numbered
 // in order of first occurrence; -1 for a part with a text that is no term
 // (it equals nothing).

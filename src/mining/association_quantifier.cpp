@@ -1,11 +1,13 @@
 #include "mining/association_quantifier.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/rule_base.h"
+#include "mining/significance.h"
 #include "mining/stop_poll.h"
 #include "platform/text_format.h"
 
@@ -95,10 +97,42 @@ bool ShowCountingStages(MiningHost& host)
     return true;
 }
 
+void AttachEvidence(const RuleEvidence& e, AssociationCounts& counts)
+{
+    counts.tested = true;
+    counts.pValue = e.heldOutTested ? e.heldOutP : e.pValue;
+    counts.pAdjusted = e.heldOutTested ? e.heldOutAdjusted : e.pAdjusted;
+}
+
+// Weighs the accepted tables (conditions over `antecedents`), after the line
+// of the correction that opens the rules' part of the report. `evidence` gets
+// one entry per table; false when stopped.
+bool Weigh(MiningHost& host, CRuleBase& mined, const QuantifierChoice& quantifier,
+           const std::vector<FourFoldTable>& tables,
+           const std::vector<const std::vector<int>*>& antecedents, long long m,
+           std::vector<RuleEvidence>& evidence)
+{
+    const SignificanceRun& run = *quantifier.significance;
+    if (run.choice.correctionGiven)
+        host.AddOutputLine(MultipleTestingLine(run.choice, m));
+    host.AddOutputLine("");
+    std::vector<RuleCandidate> candidates;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        candidates.push_back(RuleCandidate{tables[i], *antecedents[i]});
+    if (!WeighRules(host, mined, candidates, m, run, evidence))
+        return false;
+    const bool any = std::any_of(evidence.begin(), evidence.end(),
+                                 [](const RuleEvidence& e) { return e.reported; });
+    if (!any && !tables.empty())
+        host.AddOutputLine(NoneSurvivesLine(run.choice));
+    return true;
+}
+
 // Reduces the passed associations when asked and places the result with the
 // counts of its rules. Returns the number placed, or -1 when stopped.
 int PlaceResult(MiningHost& host, std::unique_ptr<CRuleBase> passed,
-                const std::vector<FourFoldTable>& passedTables, const QuantifierChoice& quantifier)
+                const std::vector<FourFoldTable>& passedTables, const QuantifierChoice& quantifier,
+                const std::vector<RuleEvidence>* evidence = nullptr)
 {
     std::vector<int> keep(passedTables.size(), 1);
     std::unique_ptr<CRuleBase> result;
@@ -117,6 +151,8 @@ int PlaceResult(MiningHost& host, std::unique_ptr<CRuleBase> passed,
         if (keep[i]) {
             const FourFoldTable& t = passedTables[i];
             counts.push_back(AssociationCounts{t.a, t.b, t.c, t.d, t.representative + 1});
+            if (evidence != nullptr)
+                AttachEvidence((*evidence)[i], counts.back());
         }
     }
     const int found = result->GetRuleCount();
@@ -226,9 +262,33 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
         ++tested;
         if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
             continue;
-        passed[static_cast<std::size_t>(t.representative)] = 1;
         passedTables.push_back(t);
+        if (quantifier.significance != nullptr)
+            continue; // reported once weighed
+        passed[static_cast<std::size_t>(t.representative)] = 1;
         ReportPassed(host, t, projected.GetRuleText(t.representative), quantifier.kind, l);
+    }
+    std::vector<RuleEvidence> evidence;
+    if (quantifier.significance != nullptr) {
+        std::vector<int> all(static_cast<std::size_t>(projected.GetAntecedentCount()));
+        for (std::size_t v = 0; v < all.size(); ++v)
+            all[v] = static_cast<int>(v);
+        std::vector<RuleEvidence> weighed;
+        if (!Weigh(host, projected, quantifier, passedTables,
+                   std::vector<const std::vector<int>*>(passedTables.size(), &all), m, weighed))
+            return -1;
+        std::vector<FourFoldTable> reported;
+        for (std::size_t i = 0; i < passedTables.size(); ++i) {
+            if (!weighed[i].reported)
+                continue;
+            const FourFoldTable& t = passedTables[i];
+            passed[static_cast<std::size_t>(t.representative)] = 1;
+            ReportPassed(host, t, projected.GetRuleText(t.representative), quantifier.kind, l);
+            ReportEvidence(host, weighed[i]);
+            reported.push_back(t);
+            evidence.push_back(weighed[i]);
+        }
+        passedTables = std::move(reported);
     }
     if (passedTables.empty())
         return 0;
@@ -236,7 +296,8 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
         return -1;
     // The passed rules in record order of their representatives, which is
     // the order of the tables.
-    return PlaceResult(host, projected.Project(passed), passedTables, quantifier);
+    return PlaceResult(host, projected.Project(passed), passedTables, quantifier,
+                       quantifier.significance != nullptr ? &evidence : nullptr);
 }
 
 int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
@@ -270,33 +331,59 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     const int succedents = projected.GetSuccedentCount();
     StopPoll poll(&host, total);
     long long done = 0;
+    std::vector<FourFoldTable> acceptedTables;
+    std::vector<const std::vector<int>*> acceptedSets;
+    long long hypotheses = 0;
     for (const ConditionSet& s : sets) {
-        tested += s.hypotheses;
-        std::vector<char> inSet(static_cast<std::size_t>(antecedents), 0);
-        for (int v : s.antecedents)
-            inSet[static_cast<std::size_t>(v)] = 1;
+        hypotheses += s.hypotheses;
         for (const FourFoldTable& t : s.tables) {
             if (poll.At(done++))
                 return -1;
             if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
                 continue;
-            std::string text;
-            for (int i = 0; i < antecedents; ++i) {
-                const std::string cell = inSet[static_cast<std::size_t>(i)]
-                                             ? projected.GetCellText(i, t.representative)
-                                             : std::string("ignor");
-                passed->GetVariable(i)->valueIndices.push_back(passed->AddValue(cell, i));
-                text += (i > 0 ? " | " : "") + cell;
-            }
-            text += " => ";
-            for (int i = 0; i < succedents; ++i) {
-                const VariableIndex v = SuccedentIndex(i);
-                const std::string& cell = projected.GetCellText(v, t.representative);
-                passed->GetVariable(v)->valueIndices.push_back(passed->AddValue(cell, v));
-                text += (i > 0 ? " | " : "") + cell;
-            }
-            passedTables.push_back(t);
-            ReportPassed(host, t, text, quantifier.kind, l);
+            acceptedTables.push_back(t);
+            acceptedSets.push_back(&s.antecedents);
+        }
+    }
+    tested += static_cast<int>(hypotheses);
+    std::vector<RuleEvidence> evidence;
+    if (quantifier.significance != nullptr) {
+        // Sets the pruning skipped belong to the family too.
+        const long long m = quantifier.significance->choice.correctionGiven
+                                ? hypotheses + SkippedHypotheses(projected, maxLength, sets)
+                                : hypotheses;
+        if (!Weigh(host, projected, quantifier, acceptedTables, acceptedSets, m, evidence))
+            return -1;
+    }
+    std::vector<char> inSet(static_cast<std::size_t>(antecedents), 0);
+    std::vector<RuleEvidence> reportedEvidence;
+    for (std::size_t k = 0; k < acceptedTables.size(); ++k) {
+        if (!evidence.empty() && !evidence[k].reported)
+            continue;
+        const FourFoldTable& t = acceptedTables[k];
+        std::fill(inSet.begin(), inSet.end(), 0);
+        for (int v : *acceptedSets[k])
+            inSet[static_cast<std::size_t>(v)] = 1;
+        std::string text;
+        for (int i = 0; i < antecedents; ++i) {
+            const std::string cell = inSet[static_cast<std::size_t>(i)]
+                                         ? projected.GetCellText(i, t.representative)
+                                         : std::string("ignor");
+            passed->GetVariable(i)->valueIndices.push_back(passed->AddValue(cell, i));
+            text += (i > 0 ? " | " : "") + cell;
+        }
+        text += " => ";
+        for (int i = 0; i < succedents; ++i) {
+            const VariableIndex v = SuccedentIndex(i);
+            const std::string& cell = projected.GetCellText(v, t.representative);
+            passed->GetVariable(v)->valueIndices.push_back(passed->AddValue(cell, v));
+            text += (i > 0 ? " | " : "") + cell;
+        }
+        passedTables.push_back(t);
+        ReportPassed(host, t, text, quantifier.kind, l);
+        if (!evidence.empty()) {
+            ReportEvidence(host, evidence[k]);
+            reportedEvidence.push_back(evidence[k]);
         }
     }
     if (passedTables.empty())
@@ -304,5 +391,6 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     passed->ResetRuleState();
     if (host.StopRequested())
         return -1;
-    return PlaceResult(host, std::move(passed), passedTables, quantifier);
+    return PlaceResult(host, std::move(passed), passedTables, quantifier,
+                       quantifier.significance != nullptr ? &reportedEvidence : nullptr);
 }

@@ -7,6 +7,7 @@
 #include "mining/params.h"
 
 class CRuleBase;
+struct SignificanceRun;
 
 // implicational: a >= gamma * (a + b) and a / N >= r;
 // symmetrical: a * d >= b * c and a / N >= r.
@@ -28,6 +29,9 @@ struct QuantifierChoice {
     float r = 0.0f;
     float gamma = 0.0f;
     bool reduction = false; // implicational only
+    // When given, the accepted rules are weighed and only those that pass
+    // are reported, each with its p-values.
+    const SignificanceRun* significance = nullptr;
 };
 
 // Tests every distinct rule of the data records restricted to the roles

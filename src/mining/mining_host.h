@@ -43,6 +43,14 @@ struct MiningParams {
 
     // CSV and TSV tables: ',', ';' or '\t'; 0 detects it.
     char delimiter = 0;
+
+    // Linguistic method: the evidence of the rules. Each field left as it is
+    // leaves the run as it was.
+    int correctionIndex = 0; // 0 no test, 1 none, 2 Holm, 3 Benjamini-Hochberg (fdr)
+    std::string levelText;   // the significance level; empty: 0.05
+    bool pruneUnproductive = false;
+    std::string holdoutText; // share of the records held out; empty: none
+    std::string seedText;    // of the holdout split; empty: 0
 };
 
 // The four-fold table of one found association: the true counts, also where
@@ -53,6 +61,12 @@ struct AssociationCounts {
     int c = 0;      // without the condition, with the succedents' labels
     int d = 0;      // neither
     int number = 0; // the report's number: the 1-based first record with the combination
+    // When the run was asked for evidence: the one-sided Fisher p-value of the
+    // table that decided the report (the held-out records' table with a
+    // holdout) and its adjusted value.
+    bool tested = false;
+    double pValue = 1.0;
+    double pAdjusted = 1.0;
 };
 
 // The measures of one accepted cell of an F-transform run.

@@ -22,6 +22,7 @@
 #include "mining/missing_values.h"
 #include "mining/params.h"
 #include "mining/saving.h"
+#include "mining/significance.h"
 #include "platform/file_lock.h"
 #include "platform/memory_fit.h"
 #include "platform/parallel.h"
@@ -213,16 +214,25 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     }
     if (choice.maxLength > 0)
         host.AddOutputLine(Format("Maximum condition length: %i", choice.maxLength));
-    host.AddOutputLine("");
+    // Weighing the rules opens their part of the report with its own lines.
+    SignificanceRun significance;
+    std::unique_ptr<CRuleBase> holdoutMined;
+    if (!PrepareSignificance(host, choice.significance, *projected, significance, holdoutMined))
+        return -1;
+    if (!choice.significance.active)
+        host.AddOutputLine("");
+    CRuleBase& mined = holdoutMined ? *holdoutMined : *projected;
 
     host.FreeAssociations();
     int tested = 0;
-    const float N = static_cast<float>(records);
-    const QuantifierChoice quantifier{choice.quantifier, choice.r, choice.gamma, choice.reduction};
+    const float N = static_cast<float>(mined.GetRuleCount());
+    QuantifierChoice quantifier{choice.quantifier, choice.r, choice.gamma, choice.reduction};
+    if (choice.significance.active)
+        quantifier.significance = &significance;
     const int found =
         choice.maxLength > 0
-            ? TestConditionAssociations(host, *projected, quantifier, N, choice.maxLength, tested)
-            : TestProjectedAssociations(host, *projected, quantifier, N, tested);
+            ? TestConditionAssociations(host, mined, quantifier, N, choice.maxLength, tested)
+            : TestProjectedAssociations(host, mined, quantifier, N, tested);
     if (found < 0)
         return -1;
     saving.Finish();

@@ -117,6 +117,14 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
             ok = false;
         }
     }
+    SignificanceCheck significance;
+    if (linguistic) {
+        significance = CheckSignificance(params);
+        if (!significance.choice) {
+            host.AddOutputLine("Wrong " + significance.field + " parameter");
+            ok = false;
+        }
+    }
     if (!ok)
         return std::nullopt;
 
@@ -133,6 +141,7 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
         checked.r = rShown ? static_cast<float>(r) : 0.0f;
         checked.gamma = gammaShown ? static_cast<float>(gamma) : 0.0f;
         checked.maxLength = maxLength.value_or(0);
+        checked.significance = *significance.choice;
     } else {
         checked.partition =
             params.coverIndex == 1 ? PartitionShape::Triangular : PartitionShape::Quadratic;
@@ -142,4 +151,56 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
             checked.gammaFT = gamma;
     }
     return checked;
+}
+
+SignificanceCheck CheckSignificance(const MiningParams& params)
+{
+    SignificanceCheck check;
+    SignificanceChoice choice;
+    choice.correctionGiven = params.correctionIndex >= 1 && params.correctionIndex <= 3;
+    choice.correction = params.correctionIndex == 2   ? Correction::Holm
+                        : params.correctionIndex == 3 ? Correction::Fdr
+                                                      : Correction::None;
+    choice.pruneUnproductive = params.pruneUnproductive;
+    const bool levelGiven = !Trimmed(params.levelText).empty();
+    const bool holdoutGiven = !Trimmed(params.holdoutText).empty();
+    const bool seedGiven = !Trimmed(params.seedText).empty();
+    if (levelGiven && !(ParseParam(params.levelText, choice.level) && choice.level > 0.0 &&
+                        choice.level <= 1.0)) {
+        check.field = "alpha";
+        check.problem = "the significance level must lie above 0 and at most 1";
+        return check;
+    }
+    if (levelGiven && !choice.correctionGiven && !holdoutGiven) {
+        check.field = "alpha";
+        check.problem = "a significance level needs a correction or a holdout";
+        return check;
+    }
+    if (holdoutGiven) {
+        double share = 0.0;
+        if (!(ParseParam(params.holdoutText, share) && share > 0.0 && share < 1.0)) {
+            check.field = "holdout";
+            check.problem = "the share of records held out must lie above 0 and below 1";
+            return check;
+        }
+        choice.holdout = share;
+    }
+    if (seedGiven) {
+        const std::string seed = Trimmed(params.seedText);
+        const char* last = seed.data() + seed.size();
+        const auto result = std::from_chars(seed.data(), last, choice.seed);
+        if (result.ec != std::errc() || result.ptr != last) {
+            check.field = "seed";
+            check.problem = "the seed must be a whole number from 0 up";
+            return check;
+        }
+        if (!holdoutGiven) {
+            check.field = "seed";
+            check.problem = "a seed needs a holdout";
+            return check;
+        }
+    }
+    choice.active = choice.correctionGiven || choice.pruneUnproductive || choice.holdout;
+    check.choice = choice;
+    return check;
 }

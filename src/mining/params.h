@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "mining/mining_host.h"
+#include "mining/multiple_testing.h"
 
 // The number in a parameter field. Every "," counts as ".", so that "0,25"
 // reads as 0.25; blanks around the number are allowed. False when the text is
@@ -22,6 +24,17 @@ enum class DescriptionRange { AtomicOnly = 0, AtomicWithMlVe = 1, All = 2 };
 // Basis functions of the F-transform partitions.
 enum class PartitionShape { Quadratic, Triangular };
 
+// The evidence a Linguistic run asks of its rules.
+struct SignificanceChoice {
+    bool active = false;          // any of the options below was given
+    bool correctionGiven = false; // report only rules with an adjusted p-value <= level
+    Correction correction = Correction::None;
+    double level = 0.05;
+    bool pruneUnproductive = false;
+    std::optional<double> holdout; // share of the records held out
+    std::uint64_t seed = 0;
+};
+
 // A run's choices, checked once and typed.
 struct CheckedParams {
     MiningMethod method = MiningMethod::Linguistic;
@@ -34,6 +47,7 @@ struct CheckedParams {
     float gamma = 0.0f;
     // Longest condition; 0 for conditions over every antecedent.
     int maxLength = 0;
+    SignificanceChoice significance;
 
     // F-transform method: r and gamma as the learner holds them, absent for a
     // hidden field (the learner keeps its own value).
@@ -48,6 +62,16 @@ struct CheckedParams {
 // ("Wrong max. length parameter"). The typed choices when no checked field
 // failed.
 std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& params);
+
+// The significance options of a Linguistic run, or the problem with the
+// first wrong one in words ("the significance level must lie above 0 and at
+// most 1"); `field` then names it ("alpha", "holdout", "seed").
+struct SignificanceCheck {
+    std::optional<SignificanceChoice> choice;
+    std::string field;
+    std::string problem;
+};
+SignificanceCheck CheckSignificance(const MiningParams& params);
 
 // The same check without a report, for those that describe a run afterwards
 // (the exports): nothing when a field the run would check fails.

@@ -1,6 +1,7 @@
 // The CSV export: a header row, then one row per association in report
 // order; fields quoted as RFC 4180 asks, lines ended by CR LF.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ void AppendRow(std::string& text, const std::vector<std::string>& fields)
 
 std::string ExportRulesCsv(const ExportModel& model)
 {
+    // Runs that weighed their rules add their p-values.
+    const bool withP = std::any_of(model.rules.begin(), model.rules.end(), [](const ExportRule& r) {
+        return r.counts && r.counts->tested;
+    });
     std::vector<std::string> header = {"number", "antecedent", "succedent"};
     for (const ExportVariable& variable : model.variables)
         header.push_back(variable.name);
@@ -45,6 +50,8 @@ std::string ExportRulesCsv(const ExportModel& model)
                 header.push_back(variable.name + " centre");
     } else {
         header.insert(header.end(), {"a", "b", "c", "d", "support", "confidence", "lift"});
+        if (withP)
+            header.insert(header.end(), {"p_value", "p_adjusted"});
     }
     std::string text;
     AppendRow(text, header);
@@ -71,6 +78,10 @@ std::string ExportRulesCsv(const ExportModel& model)
             row.push_back(ExportNumber(Support(counts)));
             row.push_back(ExportNumber(Confidence(counts)));
             row.push_back(ExportNumber(Lift(counts)));
+            if (withP) {
+                row.push_back(ExportNumber(counts.pValue));
+                row.push_back(ExportNumber(counts.pAdjusted));
+            }
         }
         AppendRow(text, row);
     }

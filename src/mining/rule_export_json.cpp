@@ -185,6 +185,10 @@ std::string ExportRulesJson(const ExportModel& model)
             object.Number("support", Support(counts));
             object.Number("confidence", Confidence(counts));
             object.Number("lift", Lift(counts));
+            if (counts.tested) {
+                object.Number("pValue", counts.pValue);
+                object.Number("pAdjusted", counts.pAdjusted);
+            }
         }
         object.Close();
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "mining/condition_tally.h"
+
+class CRuleBase;
+
+// How a rule compares with its generalisations: the rules with the same
+// succedent whose condition is a proper subset of its own (the empty
+// condition standing for the succedent's base rate).
+struct ProductiveVerdict {
+    // Its confidence is higher than that of every generalisation.
+    bool productive = false;
+    // The largest one-sided Fisher p-value of the rule against the records of
+    // a generalisation (the empty one gives the rule's own test).
+    double pValue = 1.0;
+};
+
+// The verdict of every candidate, counted over the records of `mined` (the
+// generalisations need not be candidates themselves). False when stopped.
+bool JudgeProductive(CRuleBase& mined, const std::vector<RuleCandidate>& candidates,
+                     std::vector<ProductiveVerdict>& verdicts, MiningHost* host = nullptr);
