@@ -140,3 +140,70 @@ TEST_F(CommandLine, AStopEndsTheRunWithoutFurtherLinesOrSaves)
     EXPECT_FALSE(std::filesystem::exists(Path("run.inf")));
     EXPECT_FALSE(std::filesystem::exists(Path("small.rb")));
 }
+
+TEST(CommandLineSignificance, BadSignificanceValuesAreUsageErrorsNamingTheOption)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string data = std::string(LINGMINE_SOURCE_DIR) + "/tests/cli/data/small.dat";
+    const std::vector<Case> cases = {
+        {{"--correction", "holm", "--alpha", "0"}, "--alpha 0: the significance level"},
+        {{"--correction", "holm", "--alpha", "1.5"}, "--alpha 1.5: the significance level"},
+        {{"--correction", "holm", "--alpha", "x"}, "--alpha x: the significance level"},
+        {{"--alpha", "0.01"}, "needs a correction or a holdout"},
+        {{"--holdout", "1"}, "--holdout 1: the share of records held out"},
+        {{"--holdout", "0"}, "--holdout 0: the share of records held out"},
+        {{"--holdout", "0.3", "--seed", "-4"}, "--seed -4: the seed must be a whole number"},
+        {{"--seed", "4"}, "a seed needs a holdout"},
+        {{"--correction", "bonferroni"}, "--correction"},
+        {{"--prune", "redundant"}, "--prune"},
+        {{"--method", "ftransform", "--correction", "fdr"}, "linguistic method only"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(LingmineMain(args, out, err, false), 2) << c.message;
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(CommandLine, ACorrectionNamesMAfterTheParametersAndSaysWhenNothingSurvives)
+{
+    const Result r = Run({Path("small.dat"), "--correction", "holm", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Parameters: r=0.0050, gamma=0.2000\n"
+                         "Multiple testing: correction Holm, alpha=0.0500, hypotheses m=6.\n\n"
+                         "No association passes the significance test.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Found 0 associations."), std::string::npos);
+}
+
+TEST_F(CommandLine, WeighedRulesCarryTheirPValuesIntoTheReportAndTheExports)
+{
+    const Result r = Run({Path("small.dat"), "--correction", "none", "--alpha", "1", "--quiet",
+                          "--export", Path("rules.csv"), "--export", Path("rules.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "ex bi | ze => ex sm": a=2 b=0 c=1 d=8 gives C(3, 2) / C(11, 2) = 3/55.
+    EXPECT_NE(r.out.find("           p=5.455e-02  p adjusted=5.455e-02\n"), std::string::npos)
+        << r.out;
+    std::ifstream csv(Path("rules.csv"));
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(header.substr(header.rfind(",lift")), ",lift,p_value,p_adjusted\r");
+    std::stringstream json;
+    json << std::ifstream(Path("rules.json")).rdbuf();
+    EXPECT_NE(json.str().find("\"pValue\": 0.05454545454545454"), std::string::npos);
+    EXPECT_NE(json.str().find("\"pAdjusted\": "), std::string::npos);
+
+    // Without the options the columns stay away.
+    ASSERT_EQ(Run({Path("small.dat"), "--quiet", "--export", Path("plain.csv")}).status, 0);
+    std::ifstream plain(Path("plain.csv"));
+    std::getline(plain, header);
+    EXPECT_EQ(header.find("p_value"), std::string::npos);
+}
