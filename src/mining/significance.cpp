@@ -116,7 +116,7 @@ long long SkippedHypotheses(CRuleBase& mined, int maxLength,
     // Label counts: the distinct texts of each variable in the records.
     auto distinct = [&mined, records](VariableIndex v) {
         std::set<int> values;
-        const int* cells = mined.GetVariable(v)->valueIndices.begin();
+        const int* cells = mined.GetVariable(v)->valueIndices.data();
         for (int r = 0; r < records; ++r)
             values.insert(cells[r]);
         return static_cast<double>(values.size());
