@@ -7,6 +7,7 @@
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/rule_base.h"
+#include "mining/count_table.h"
 #include "mining/significance.h"
 #include "mining/stop_poll.h"
 #include "platform/text_format.h"
@@ -159,6 +160,42 @@ int PlaceResult(MiningHost& host, std::unique_ptr<CRuleBase> passed,
     host.PlaceAssociations(std::move(result));
     host.PlaceAssociationCounts(std::move(counts));
     return found;
+}
+
+// Reports a passed hypothesis and appends its rule to `passed`, with the
+// texts cellText gives each variable.
+template <class CellText>
+void AppendPassed(MiningHost& host, CRuleBase& passed, const FourFoldTable& t, QuantifierKind kind,
+                  int records, CellText cellText)
+{
+    std::string text;
+    const int antecedents = passed.GetAntecedentCount();
+    for (int i = 0; i < antecedents; ++i) {
+        const std::string cell = cellText(i);
+        passed.GetVariable(i)->valueIndices.push_back(passed.AddValue(cell, i));
+        text += (i > 0 ? " | " : "") + cell;
+    }
+    text += " => ";
+    for (int i = 0; i < passed.GetSuccedentCount(); ++i) {
+        const VariableIndex v = SuccedentIndex(i);
+        const std::string cell = cellText(v);
+        passed.GetVariable(v)->valueIndices.push_back(passed.AddValue(cell, v));
+        text += (i > 0 ? " | " : "") + cell;
+    }
+    ReportPassed(host, t, text, kind, records);
+}
+
+// Places the rules AppendPassed gathered. Returns their number, or -1 when
+// stopped.
+int PlacePassed(MiningHost& host, std::unique_ptr<CRuleBase> passed,
+                const std::vector<FourFoldTable>& passedTables, const QuantifierChoice& quantifier)
+{
+    if (passedTables.empty())
+        return 0;
+    passed->ResetRuleState();
+    if (host.StopRequested())
+        return -1;
+    return PlaceResult(host, std::move(passed), passedTables, quantifier);
 }
 
 } // namespace
@@ -328,7 +365,6 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
         projected.Project(std::vector<int>(static_cast<std::size_t>(l), 0));
     std::vector<FourFoldTable> passedTables;
     const int antecedents = projected.GetAntecedentCount();
-    const int succedents = projected.GetSuccedentCount();
     StopPoll poll(&host, total);
     long long done = 0;
     std::vector<FourFoldTable> acceptedTables;
@@ -364,23 +400,12 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
         std::fill(inSet.begin(), inSet.end(), 0);
         for (int v : *acceptedSets[k])
             inSet[static_cast<std::size_t>(v)] = 1;
-        std::string text;
-        for (int i = 0; i < antecedents; ++i) {
-            const std::string cell = inSet[static_cast<std::size_t>(i)]
-                                         ? projected.GetCellText(i, t.representative)
-                                         : std::string("ignor");
-            passed->GetVariable(i)->valueIndices.push_back(passed->AddValue(cell, i));
-            text += (i > 0 ? " | " : "") + cell;
-        }
-        text += " => ";
-        for (int i = 0; i < succedents; ++i) {
-            const VariableIndex v = SuccedentIndex(i);
-            const std::string& cell = projected.GetCellText(v, t.representative);
-            passed->GetVariable(v)->valueIndices.push_back(passed->AddValue(cell, v));
-            text += (i > 0 ? " | " : "") + cell;
-        }
+        AppendPassed(host, *passed, t, quantifier.kind, l, [&](VariableIndex v) {
+            return v >= 0 && !inSet[static_cast<std::size_t>(v)]
+                       ? std::string("ignor")
+                       : projected.GetCellText(v, t.representative);
+        });
         passedTables.push_back(t);
-        ReportPassed(host, t, text, quantifier.kind, l);
         if (!evidence.empty()) {
             ReportEvidence(host, evidence[k]);
             reportedEvidence.push_back(evidence[k]);
@@ -393,4 +418,50 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
         return -1;
     return PlaceResult(host, std::move(passed), passedTables, quantifier,
                        quantifier.significance != nullptr ? &reportedEvidence : nullptr);
+}
+
+int TestCountTable(MiningHost& host, const CountTable& counts, const CRuleBase& variables,
+                   const QuantifierChoice& quantifier, int maxLength, int& tested)
+{
+    host.SetStatusText("computing ...");
+    const auto l = static_cast<int>(counts.records);
+    const float N = static_cast<float>(l);
+    host.SetStatusText("computing ...Stage 0");
+    std::vector<CountedHypothesis> hypotheses;
+    long long counted = 0;
+    if (maxLength > 0) {
+        const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
+            return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
+        };
+        if (!ConditionHypotheses(counts, maxLength, MinimalSupport(quantifier.r, N, l), hypotheses,
+                                 counted, &host, accepted))
+            return -1;
+    } else {
+        hypotheses = FullHypotheses(counts);
+        counted = static_cast<long long>(hypotheses.size());
+    }
+    if (!ShowCountingStages(host))
+        return -1;
+
+    host.SetStatusText("testing ...");
+    tested += static_cast<int>(counted);
+    std::unique_ptr<CRuleBase> passed =
+        variables.Project(std::vector<int>(static_cast<std::size_t>(variables.GetRuleCount()), 0));
+    std::vector<FourFoldTable> passedTables;
+    const int antecedents = counts.Antecedents();
+    StopPoll poll(&host, static_cast<long long>(hypotheses.size()));
+    long long done = 0;
+    for (const CountedHypothesis& h : hypotheses) {
+        if (poll.At(done++))
+            return -1;
+        if (!CheckQuantifier(h.table, quantifier.kind, quantifier.r, quantifier.gamma, N))
+            continue;
+        AppendPassed(host, *passed, h.table, quantifier.kind, l, [&](VariableIndex v) {
+            const int column = v >= 0 ? v : antecedents + ~v;
+            const std::uint16_t code = h.codes[static_cast<std::size_t>(column)];
+            return code == kAbsentLabel ? std::string("ignor") : counts.Labels(column)[code];
+        });
+        passedTables.push_back(h.table);
+    }
+    return PlacePassed(host, std::move(passed), passedTables, quantifier);
 }

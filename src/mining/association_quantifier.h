@@ -6,6 +6,7 @@
 #include "mining/mining_host.h"
 #include "mining/params.h"
 
+class CountTable;
 class CRuleBase;
 struct SignificanceRun;
 
@@ -54,6 +55,13 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
 int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
                               const QuantifierChoice& quantifier, float N, int maxLength,
                               int& tested);
+
+// The same from a count table (see count_table.h): conditions over every
+// antecedent, or over 1 to maxLength of them when maxLength > 0. The
+// associations go into a base over the variables of `variables` (its rules
+// are not used). Reports and places exactly as the counting over the records.
+int TestCountTable(MiningHost& host, const CountTable& counts, const CRuleBase& variables,
+                   const QuantifierChoice& quantifier, int maxLength, int& tested);
 
 // A column's part in the associations, as the variable file's Linguistic
 // coding gives it: 1 antecedent, 2 succedent, anything else ignored.

@@ -16,6 +16,7 @@
 #include "fuzzy/universe.h"
 #include "mining/association_quantifier.h"
 #include "mining/context_universe.h"
+#include "mining/count_table.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
 #include "mining/input_faults.h"
@@ -36,7 +37,7 @@ namespace {
 
 // The run itself: true when it completed (`tested` then gets the number of
 // tested hypotheses).
-bool RunSteps(MiningHost& host, int* tested = nullptr);
+bool RunSteps(MiningHost& host, const RunInput& input, int* tested = nullptr);
 
 // Puts the rule bases beside the data in place, saying what was skipped and
 // what could not be written.
@@ -107,10 +108,44 @@ std::string Description(const CheckedParams& choice)
     return description;
 }
 
+// The lines that open a Linguistic run's report, up to the rules' part.
+void ReportLinguisticHeader(MiningHost& host, const DataTable& table, const std::vector<int>& roles,
+                            const CheckedParams& choice, int records, int columns, int antecedents,
+                            int succedents)
+{
+    host.AddOutputLine(Format("Number of data records: %i.", records));
+    host.AddOutputLine(Format("Number of variables in data file: %i.", columns));
+    host.AddOutputLine(Format("Number of antecedent variables in associations: %i.", antecedents));
+    host.AddOutputLine(Format("Number of succedent variables in associations: %i.", succedents));
+    host.AddOutputLine("");
+    host.AddOutputLine("Antecedent variables:");
+    AddVariableLines(host, table, roles, VariableRole::Antecedent);
+    host.AddOutputLine("");
+    host.AddOutputLine("Succedent variables:");
+    AddVariableLines(host, table, roles, VariableRole::Succedent);
+    host.AddOutputLine("");
+    const double r = choice.r;
+    const double gamma = choice.gamma;
+    if (choice.quantifier == QuantifierKind::Implicational) {
+        host.AddOutputLine("Quantifier type: implicational.");
+        host.AddOutputLine(Format("Parameters: r=%1.4f, gamma=%1.4f", r, gamma));
+    } else {
+        host.AddOutputLine("Quantifier type: symmetrical.");
+        host.AddOutputLine(Format("Parameter: r=%1.4f", r));
+    }
+    if (choice.maxLength > 0)
+        host.AddOutputLine(Format("Maximum condition length: %i", choice.maxLength));
+}
+
+template <class Test>
+int TestAndClose(MiningHost& host, const CheckedParams& choice, const SignificanceRun* significance,
+                 Test test);
+
 // The Linguistic steps. Returns the number of tested hypotheses, or -1 when
 // the run ended at a check or was stopped.
 int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedParams& choice,
-                  DataTable& table, DataShape& shape, std::vector<int>& roles)
+                  DataTable& table, DataShape& shape, std::vector<int>& roles,
+                  const RunInput& input)
 {
     const int columns = shape.columns;
     if (host.StopRequested())
@@ -125,7 +160,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     }
     if (!LeaveOutIncompleteRecords(host, table, shape, roles, false))
         return -1;
-    const int records = shape.records;
+    int records = shape.records;
     std::unique_ptr<CUniverse> contexts = BuildContextUniverse(table.low, table.high, columns);
     if (!contexts) {
         host.ReportCheck(RunField::DataFile, "All values are identical in some column.");
@@ -149,6 +184,30 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
 
     auto data = std::make_unique<CRuleBase>(columns - 1, 1, table.names, table.defaultRoles,
                                             *contexts, kDiscretisation);
+    const std::vector<int> projectionRoles = ProjectionRoles(roles);
+    CountTable counts;
+    if (input.count) {
+        // Weighing the rules reads their records.
+        if (choice.significance.active) {
+            host.ReportCheck(RunField::None,
+                             "The rules cannot be weighed: their records were counted elsewhere.");
+            return -1;
+        }
+        // Counted elsewhere: the base only carries the variables.
+        if (!input.count(host, table, roles, counts))
+            return -1;
+        records = static_cast<int>(counts.records);
+        std::unique_ptr<CRuleBase> variables = data->Project({}, projectionRoles);
+        data.reset();
+        ReportLinguisticHeader(host, table, roles, choice, records, columns, antecedents,
+                               succedents);
+        host.AddOutputLine("");
+        return TestAndClose(host, choice, nullptr,
+                            [&](const QuantifierChoice& quantifier, int& tested) {
+                                return TestCountTable(host, counts, *variables, quantifier,
+                                                      choice.maxLength, tested);
+                            });
+    }
     if (!FillDataRuleBase(*data, table, shape, table.defaultRoles, static_cast<int>(choice.range),
                           &host))
         return -1;
@@ -164,7 +223,6 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (host.StopRequested())
         return -1;
     BesideDataFiles beside(params.dataPath, params.varPath);
-    const std::vector<int> projectionRoles = ProjectionRoles(roles);
     std::unique_ptr<CRuleBase> projected;
     BackgroundWork saving;
     const bool keepsEveryVariable = KeepsEveryVariable(*data, projectionRoles);
@@ -192,28 +250,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (host.StopRequested())
         return -1;
 
-    host.AddOutputLine(Format("Number of data records: %i.", records));
-    host.AddOutputLine(Format("Number of variables in data file: %i.", columns));
-    host.AddOutputLine(Format("Number of antecedent variables in associations: %i.", antecedents));
-    host.AddOutputLine(Format("Number of succedent variables in associations: %i.", succedents));
-    host.AddOutputLine("");
-    host.AddOutputLine("Antecedent variables:");
-    AddVariableLines(host, table, roles, VariableRole::Antecedent);
-    host.AddOutputLine("");
-    host.AddOutputLine("Succedent variables:");
-    AddVariableLines(host, table, roles, VariableRole::Succedent);
-    host.AddOutputLine("");
-    const double r = choice.r;
-    const double gamma = choice.gamma;
-    if (choice.quantifier == QuantifierKind::Implicational) {
-        host.AddOutputLine("Quantifier type: implicational.");
-        host.AddOutputLine(Format("Parameters: r=%1.4f, gamma=%1.4f", r, gamma));
-    } else {
-        host.AddOutputLine("Quantifier type: symmetrical.");
-        host.AddOutputLine(Format("Parameter: r=%1.4f", r));
-    }
-    if (choice.maxLength > 0)
-        host.AddOutputLine(Format("Maximum condition length: %i", choice.maxLength));
+    ReportLinguisticHeader(host, table, roles, choice, records, columns, antecedents, succedents);
     // Weighing the rules opens their part of the report with its own lines.
     SignificanceRun significance;
     std::unique_ptr<CRuleBase> holdoutMined;
@@ -222,24 +259,48 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (!choice.significance.active)
         host.AddOutputLine("");
     CRuleBase& mined = holdoutMined ? *holdoutMined : *projected;
+    const float N = static_cast<float>(mined.GetRuleCount());
+    const SignificanceRun* weighing = choice.significance.active ? &significance : nullptr;
+    return TestAndClose(
+        host, choice, weighing, [&](const QuantifierChoice& quantifier, int& tested) {
+            int found = 0;
+            if (input.throughCountTable && weighing == nullptr) {
+                // The weighing reads the records' base: with it, the run counts
+                // over the base directly.
+                if (!CountTableFromRules(mined, counts, &host))
+                    return -1;
+                found = TestCountTable(host, counts, mined, quantifier, choice.maxLength, tested);
+            } else if (choice.maxLength > 0) {
+                found =
+                    TestConditionAssociations(host, mined, quantifier, N, choice.maxLength, tested);
+            } else {
+                found = TestProjectedAssociations(host, mined, quantifier, N, tested);
+            }
+            if (found < 0)
+                return -1;
+            saving.Finish();
+            if (keepsEveryVariable)
+                CommitBesideData(host, beside);
+            dataLock.Release();
+            projected.reset();
+            return found;
+        });
+}
 
+// The quantifier stage and the closing lines of a Linguistic run: `test`
+// tests and places, returning the number found or -1; `significance`, when
+// given, weighs the accepted rules.
+template <class Test>
+int TestAndClose(MiningHost& host, const CheckedParams& choice, const SignificanceRun* significance,
+                 Test test)
+{
     host.FreeAssociations();
     int tested = 0;
-    const float N = static_cast<float>(mined.GetRuleCount());
     QuantifierChoice quantifier{choice.quantifier, choice.r, choice.gamma, choice.reduction};
-    if (choice.significance.active)
-        quantifier.significance = &significance;
-    const int found =
-        choice.maxLength > 0
-            ? TestConditionAssociations(host, mined, quantifier, N, choice.maxLength, tested)
-            : TestProjectedAssociations(host, mined, quantifier, N, tested);
+    quantifier.significance = significance;
+    const int found = test(quantifier, tested);
     if (found < 0)
         return -1;
-    saving.Finish();
-    if (keepsEveryVariable)
-        CommitBesideData(host, beside);
-    dataLock.Release();
-    projected.reset();
 
     host.AddOutputLine("");
     if (found > 0) {
@@ -254,18 +315,18 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
 
 } // namespace
 
-bool RunMining(MiningHost& host)
+bool RunMining(MiningHost& host, const RunInput& input)
 {
     host.ForgetFailedCheck();
-    return RunSteps(host);
+    return RunSteps(host, input);
 }
 
-RunOutcome RunMiningOutcome(MiningHost& host)
+RunOutcome RunMiningOutcome(MiningHost& host, const RunInput& input)
 {
     RunOutcome outcome;
     host.ForgetFailedCheck();
     try {
-        if (RunSteps(host, &outcome.tested))
+        if (RunSteps(host, input, &outcome.tested))
             return outcome;
     } catch (const std::bad_alloc&) {
         outcome.end = RunEnd::OutOfMemory;
@@ -283,18 +344,18 @@ RunOutcome RunMiningOutcome(MiningHost& host)
 
 namespace {
 
-bool RunSteps(MiningHost& host, int* tested)
+bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
 {
     const MiningParams params = host.GetParams();
     host.ClearOutput();
     host.AddOutputLine("Initializing ...");
     host.SetStatusText("initialization...");
 
-    if (params.dataPath.empty()) {
+    if (input.table == nullptr && params.dataPath.empty()) {
         host.ReportCheck(RunField::DataFile, "No file selected.");
         return false;
     }
-    if (!FileExists(params.dataPath)) {
+    if (input.table == nullptr && !FileExists(params.dataPath)) {
         host.ReportCheck(RunField::DataFile, "File does not exists.");
         return false;
     }
@@ -302,7 +363,8 @@ bool RunSteps(MiningHost& host, int* tested)
     if (!checked)
         return false;
 
-    DataTable table;
+    DataTable own;
+    DataTable& table = input.table != nullptr ? *input.table : own;
     DataShape shape;
     DataLoadOptions load; // a table without records is refused like a malformed one
     CsvReport csv;
@@ -316,36 +378,44 @@ bool RunSteps(MiningHost& host, int* tested)
                              "Too many columns or records: the data does not fit in memory.");
             return false;
         };
-    switch (LoadDataTable(params.dataPath, table, shape, load)) {
-    case DataLoad::Ok:
-        break;
-    case DataLoad::Unreadable:
-        host.ReportCheck(RunField::DataFile, "Error opening file with data.");
-        ReportDataFault(host, params.dataPath, DescribeDataFault(params.dataPath));
-        return false;
-    case DataLoad::BadData:
-        // A CSV table says what is wrong, and where.
-        host.ReportCheck(RunField::DataFile, csv.error.empty()
-                                                 ? std::string("Error reading data")
-                                                 : "Error reading data: " + CsvErrorText(csv));
-        ReportDataFault(host, params.dataPath,
-                        csv.error.empty() ? DescribeDataFault(params.dataPath) : CsvErrorText(csv));
-        return false;
-    case DataLoad::Refused:
-        return false;
-    case DataLoad::NoMemory:
-        throw std::bad_alloc();
+    if (input.table != nullptr) {
+        shape.columns = static_cast<int>(table.names.size());
+        shape.records = table.rows.size();
+        if (load.acceptShape && !load.acceptShape(shape))
+            return false;
+    } else {
+        switch (LoadDataTable(params.dataPath, table, shape, load)) {
+        case DataLoad::Ok:
+            break;
+        case DataLoad::Unreadable:
+            host.ReportCheck(RunField::DataFile, "Error opening file with data.");
+            ReportDataFault(host, params.dataPath, DescribeDataFault(params.dataPath));
+            return false;
+        case DataLoad::BadData:
+            // A CSV table says what is wrong, and where.
+            host.ReportCheck(RunField::DataFile, csv.error.empty()
+                                                     ? std::string("Error reading data")
+                                                     : "Error reading data: " + CsvErrorText(csv));
+            ReportDataFault(host, params.dataPath,
+                            csv.error.empty() ? DescribeDataFault(params.dataPath)
+                                              : CsvErrorText(csv));
+            return false;
+        case DataLoad::Refused:
+            return false;
+        case DataLoad::NoMemory:
+            throw std::bad_alloc();
+        }
     }
     ReportCsvNotes(host, csv);
     if (host.StopRequested())
         return false;
-    return RunMiningOnTable(host, params, *checked, table, shape, tested);
+    return RunMiningOnTable(host, params, *checked, table, shape, tested, input);
 }
 
 } // namespace
 
 bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
-                      DataTable& table, DataShape& shape, int* testedCount)
+                      DataTable& table, DataShape& shape, int* testedCount, const RunInput& input)
 {
     for (const std::string& line :
          MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
@@ -354,7 +424,7 @@ bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const Checke
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)
-        tested = RunLinguistic(host, params, checked, table, shape, roles);
+        tested = RunLinguistic(host, params, checked, table, shape, roles, input);
     else
         tested = RunFTransform(host, params.varPath, checked, table, shape, roles);
     if (tested < 0)

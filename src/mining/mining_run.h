@@ -3,11 +3,33 @@
 #include "mining/mining_host.h"
 #include "mining/params.h"
 
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+class CountTable;
 struct DataShape;
 struct DataTable;
+
+// How a run takes its data when not from params.dataPath alone.
+struct RunInput {
+    // A table the caller filled as LoadDataTable would (names, rows, ranges,
+    // default roles); the run reads no data file and writes nothing beside
+    // one. The rows may be released by the run.
+    DataTable* table = nullptr;
+    // Linguistic runs: count through the count table (count_table.h)
+    // instead of over the records' rule base directly.
+    bool throughCountTable = false;
+    // Linguistic runs: counts made elsewhere (e.g. by the partitions of a
+    // cluster) from `table`'s contexts after the variable file was read; the
+    // table then needs no rows, and the run only reports and tests. Called
+    // with the roles and contexts as the variable file left them; false when
+    // stopped or failed (its line already reported).
+    std::function<bool(MiningHost& host, const DataTable& contexts, const std::vector<int>& roles,
+                       CountTable& counts)>
+        count;
+};
 
 // How a run, and the saves that follow it, ended.
 enum class RunEnd {
@@ -40,18 +62,19 @@ struct RunOutcome {
 // One whole mining run: the common opening, then the chosen method. Everything
 // it has to say goes through the host; how it ended comes back. Memory that
 // runs out ends it as OutOfMemory; other exceptions pass through.
-RunOutcome RunMiningOutcome(MiningHost& host);
+RunOutcome RunMiningOutcome(MiningHost& host, const RunInput& input = {});
 
 // RunMiningOutcome for callers that need only whether it completed: false
 // when it ended at a check (its line is in the report) or was stopped;
 // std::bad_alloc passes through.
-bool RunMining(MiningHost& host);
+bool RunMining(MiningHost& host, const RunInput& input = {});
 
 // The run once its records are read (the table and its ranges as
 // LoadDataTable fills them): the report is open and the parameters are
 // checked (`params` are those the host gave at the start). For records that
-// come from elsewhere than a data file.
+// come from elsewhere than a data file (`input.table` is not used here).
 // `tested`, when given, receives the number of tested hypotheses of a
 // completed run.
 bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
-                      DataTable& table, DataShape& shape, int* tested = nullptr);
+                      DataTable& table, DataShape& shape, int* tested = nullptr,
+                      const RunInput& input = {});

@@ -1,0 +1,503 @@
+#include "mining/count_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+#include "fuzzy/ling_term.h"
+#include "fuzzy/linguistic_settings.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/universe.h"
+#include "mining/context_universe.h"
+#include "mining/stop_poll.h"
+
+namespace {
+
+std::uint64_t HashCodes(std::span<const std::uint16_t> codes)
+{
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const std::uint16_t c : codes)
+        h = (h ^ c) * 0x100000001b3ULL + (h >> 29);
+    return h * 0x9e3779b97f4a7c15ULL;
+}
+
+// Little-endian fields of the byte form.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+    void U64(std::uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            out_.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    }
+    void U16(std::uint16_t v)
+    {
+        out_.push_back(static_cast<char>(v & 0xff));
+        out_.push_back(static_cast<char>(v >> 8));
+    }
+    void Text(const std::string& s)
+    {
+        U64(s.size());
+        out_ += s;
+    }
+
+private:
+    std::string& out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    std::uint64_t U64()
+    {
+        Need(8);
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[at_ + i])) << (8 * i);
+        at_ += 8;
+        return v;
+    }
+    std::uint16_t U16()
+    {
+        Need(2);
+        const auto v = static_cast<std::uint16_t>(static_cast<unsigned char>(in_[at_]) |
+                                                  static_cast<unsigned char>(in_[at_ + 1]) << 8);
+        at_ += 2;
+        return v;
+    }
+    std::string Text()
+    {
+        const std::uint64_t length = U64();
+        Need(length);
+        std::string s(in_.substr(at_, length));
+        at_ += length;
+        return s;
+    }
+    // Guards a count read from the bytes before room is made for it.
+    void NeedItems(std::uint64_t count, std::uint64_t bytesEach)
+    {
+        if (bytesEach != 0 && count > (in_.size() - at_) / bytesEach)
+            throw CountTableError("count table bytes cut short");
+    }
+    bool AtEnd() const { return at_ == in_.size(); }
+
+private:
+    void Need(std::uint64_t n)
+    {
+        if (n > in_.size() - at_)
+            throw CountTableError("count table bytes cut short");
+    }
+    std::string_view in_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::string_view kMagic = "LMCOUNT1";
+
+// The sums of a set of rows, grouped by their condition part and by their
+// succedent part, as four-fold tables in order of first occurrence. Every
+// row is one hypothesis.
+std::vector<CountedHypothesis> TablesOfRows(const CountTable& rows, std::int64_t records)
+{
+    const int antecedents = rows.Antecedents();
+    const int width = rows.Width();
+    std::unordered_map<std::string, std::int64_t> antTotal;
+    std::unordered_map<std::string, std::int64_t> sucTotal;
+    auto key = [](std::span<const std::uint16_t> codes) {
+        return std::string(reinterpret_cast<const char*>(codes.data()), codes.size() * 2);
+    };
+    const std::size_t n = rows.Rows();
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto codes = rows.RowCodes(r);
+        antTotal[key(codes.first(static_cast<std::size_t>(antecedents)))] += rows.RowCount(r);
+        sucTotal[key(codes.subspan(static_cast<std::size_t>(antecedents)))] += rows.RowCount(r);
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&rows](std::size_t x, std::size_t y) {
+        return rows.RowFirst(x) < rows.RowFirst(y);
+    });
+    std::vector<CountedHypothesis> result;
+    result.reserve(n);
+    for (const std::size_t r : order) {
+        const auto codes = rows.RowCodes(r);
+        const std::int64_t a = rows.RowCount(r);
+        const std::int64_t b =
+            antTotal[key(codes.first(static_cast<std::size_t>(antecedents)))] - a;
+        const std::int64_t c =
+            sucTotal[key(codes.subspan(static_cast<std::size_t>(antecedents)))] - a;
+        FourFoldTable t;
+        t.representative = static_cast<int>(rows.RowFirst(r));
+        t.a = static_cast<int>(a);
+        t.b = static_cast<int>(b);
+        t.c = static_cast<int>(c);
+        t.d = static_cast<int>(records - a - b - c);
+        result.push_back(
+            CountedHypothesis{t, std::vector<std::uint16_t>(codes.begin(), codes.begin() + width)});
+    }
+    return result;
+}
+
+// Bit v set when antecedent v has a label in the row.
+std::uint64_t PresentMask(std::span<const std::uint16_t> codes, int antecedents)
+{
+    std::uint64_t mask = 0;
+    for (int v = 0; v < antecedents; ++v)
+        if (codes[static_cast<std::size_t>(v)] != kAbsentLabel)
+            mask |= std::uint64_t{1} << v;
+    return mask;
+}
+
+// The rows of one condition set: the table's own rows of the set when it has
+// any, else its full rows summed over the antecedents outside the set.
+CountTable SetRows(const CountTable& table, const std::vector<int>& set,
+                   const std::map<std::uint64_t, std::vector<std::size_t>>& byMask)
+{
+    const int antecedents = table.Antecedents();
+    std::uint64_t mask = 0;
+    for (const int v : set)
+        mask |= std::uint64_t{1} << v;
+    const std::uint64_t full =
+        antecedents >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << antecedents) - 1;
+    CountTable rows(
+        std::vector<std::string>(table.Names().begin(), table.Names().begin() + antecedents),
+        std::vector<std::string>(table.Names().begin() + antecedents, table.Names().end()));
+    auto own = byMask.find(mask);
+    if (own == byMask.end())
+        own = byMask.find(full);
+    if (own == byMask.end())
+        return rows;
+    std::vector<std::uint16_t> codes(static_cast<std::size_t>(table.Width()));
+    for (const std::size_t r : own->second) {
+        const auto row = table.RowCodes(r);
+        std::fill(codes.begin(), codes.begin() + antecedents, kAbsentLabel);
+        for (const int v : set)
+            codes[static_cast<std::size_t>(v)] = row[static_cast<std::size_t>(v)];
+        std::copy(row.begin() + antecedents, row.end(), codes.begin() + antecedents);
+        rows.Add(codes, table.RowCount(r), table.RowFirst(r));
+    }
+    return rows;
+}
+
+// Every combination of `length` positions below `count`, in lexicographic
+// order.
+std::vector<std::vector<int>> Combinations(int count, int length)
+{
+    std::vector<std::vector<int>> result;
+    if (length > count)
+        return result;
+    std::vector<int> c(static_cast<std::size_t>(length));
+    std::iota(c.begin(), c.end(), 0);
+    for (;;) {
+        result.push_back(c);
+        int i = length - 1;
+        while (i >= 0 && c[static_cast<std::size_t>(i)] == count - length + i)
+            --i;
+        if (i < 0)
+            return result;
+        ++c[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < length; ++j)
+            c[static_cast<std::size_t>(j)] = c[static_cast<std::size_t>(j - 1)] + 1;
+    }
+}
+
+} // namespace
+
+CountTable::CountTable(std::vector<std::string> antecedentNames,
+                       std::vector<std::string> succedentNames)
+    : antecedents_(static_cast<int>(antecedentNames.size())), names_(std::move(antecedentNames))
+{
+    names_.insert(names_.end(), succedentNames.begin(), succedentNames.end());
+    labels_.resize(names_.size());
+}
+
+std::uint16_t CountTable::Code(int variable, std::string_view text)
+{
+    std::vector<std::string>& labels = labels_.at(static_cast<std::size_t>(variable));
+    const auto it = std::find(labels.begin(), labels.end(), text);
+    if (it != labels.end())
+        return static_cast<std::uint16_t>(it - labels.begin());
+    if (labels.size() >= kAbsentLabel)
+        throw CountTableError("too many labels of variable " +
+                              names_[static_cast<std::size_t>(variable)]);
+    labels.emplace_back(text);
+    return static_cast<std::uint16_t>(labels.size() - 1);
+}
+
+std::size_t CountTable::Find(std::span<const std::uint16_t> codes, std::uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0)
+            return i;
+        const auto row = RowCodes(slot - 1);
+        if (std::equal(row.begin(), row.end(), codes.begin()))
+            return i;
+    }
+}
+
+void CountTable::Grow()
+{
+    std::vector<std::uint32_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint32_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t i = HashCodes(RowCodes(slot - 1)) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+void CountTable::Add(std::span<const std::uint16_t> codes, std::int64_t count, std::int64_t first)
+{
+    if (codes.size() != names_.size())
+        throw CountTableError("a count table row needs one code per variable");
+    if (2 * (counts_.size() + 1) > slots_.size())
+        Grow();
+    const std::size_t slot = Find(codes, HashCodes(codes));
+    if (slots_[slot] != 0) {
+        const std::size_t row = slots_[slot] - 1;
+        counts_[row] += count;
+        firsts_[row] = std::min(firsts_[row], first);
+        return;
+    }
+    codes_.insert(codes_.end(), codes.begin(), codes.end());
+    counts_.push_back(count);
+    firsts_.push_back(first);
+    slots_[slot] = static_cast<std::uint32_t>(counts_.size());
+}
+
+void CountTable::Merge(const CountTable& other)
+{
+    if (names_ != other.names_ || antecedents_ != other.antecedents_)
+        throw CountTableError("count tables of different variables");
+    std::vector<std::vector<std::uint16_t>> mapped(names_.size());
+    for (std::size_t v = 0; v < names_.size(); ++v)
+        for (const std::string& text : other.labels_[v])
+            mapped[v].push_back(Code(static_cast<int>(v), text));
+    std::vector<std::uint16_t> codes(names_.size());
+    for (std::size_t r = 0; r < other.Rows(); ++r) {
+        const auto row = other.RowCodes(r);
+        for (std::size_t v = 0; v < codes.size(); ++v)
+            codes[v] = row[v] == kAbsentLabel ? kAbsentLabel : mapped[v].at(row[v]);
+        Add(codes, other.RowCount(r), other.RowFirst(r));
+    }
+    records += other.records;
+}
+
+std::string CountTable::Serialise() const
+{
+    std::string out(kMagic);
+    Writer w(out);
+    w.U64(static_cast<std::uint64_t>(antecedents_));
+    w.U64(names_.size());
+    for (std::size_t v = 0; v < names_.size(); ++v) {
+        w.Text(names_[v]);
+        w.U64(labels_[v].size());
+        for (const std::string& label : labels_[v])
+            w.Text(label);
+    }
+    w.U64(static_cast<std::uint64_t>(records));
+    w.U64(Rows());
+    for (std::size_t r = 0; r < Rows(); ++r) {
+        for (const std::uint16_t c : RowCodes(r))
+            w.U16(c);
+        w.U64(static_cast<std::uint64_t>(counts_[r]));
+        w.U64(static_cast<std::uint64_t>(firsts_[r]));
+    }
+    return out;
+}
+
+CountTable CountTable::Deserialise(std::string_view bytes)
+{
+    if (bytes.substr(0, kMagic.size()) != kMagic)
+        throw CountTableError("not a count table");
+    Reader in(bytes.substr(kMagic.size()));
+    const std::uint64_t antecedents = in.U64();
+    const std::uint64_t width = in.U64();
+    in.NeedItems(width, 16);
+    if (antecedents > width)
+        throw CountTableError("count table with more antecedents than variables");
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> labels(width);
+    for (std::uint64_t v = 0; v < width; ++v) {
+        names.push_back(in.Text());
+        const std::uint64_t count = in.U64();
+        in.NeedItems(count, 8);
+        if (count >= kAbsentLabel)
+            throw CountTableError("too many labels in a count table");
+        for (std::uint64_t k = 0; k < count; ++k)
+            labels[v].push_back(in.Text());
+    }
+    CountTable table(std::vector<std::string>(
+                         names.begin(), names.begin() + static_cast<std::ptrdiff_t>(antecedents)),
+                     std::vector<std::string>(
+                         names.begin() + static_cast<std::ptrdiff_t>(antecedents), names.end()));
+    table.labels_ = std::move(labels);
+    table.records = static_cast<std::int64_t>(in.U64());
+    const std::uint64_t rows = in.U64();
+    in.NeedItems(rows, 2 * width + 16);
+    std::vector<std::uint16_t> codes(width);
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        for (std::uint64_t v = 0; v < width; ++v) {
+            codes[v] = in.U16();
+            if (codes[v] != kAbsentLabel && codes[v] >= table.labels_[v].size())
+                throw CountTableError("count table row with an unknown label");
+        }
+        const auto count = static_cast<std::int64_t>(in.U64());
+        const auto first = static_cast<std::int64_t>(in.U64());
+        table.Add(codes, count, first);
+    }
+    if (!in.AtEnd())
+        throw CountTableError("count table bytes run on");
+    return table;
+}
+
+bool CountTableFromRules(CRuleBase& rules, CountTable& table, MiningHost* host)
+{
+    const int antecedents = rules.GetAntecedentCount();
+    const int succedents = rules.GetSuccedentCount();
+    std::vector<VariableIndex> variables;
+    std::vector<std::string> antNames;
+    std::vector<std::string> sucNames;
+    for (int i = 0; i < antecedents; ++i) {
+        variables.push_back(i);
+        antNames.push_back(rules.GetVariableName(i));
+    }
+    for (int i = 0; i < succedents; ++i) {
+        variables.push_back(SuccedentIndex(i));
+        sucNames.push_back(rules.GetVariableName(SuccedentIndex(i)));
+    }
+    table = CountTable(std::move(antNames), std::move(sucNames));
+    // A label per class of the rule comparison: cells agree exactly when
+    // their pool values share a class.
+    std::vector<int> valueClass(static_cast<std::size_t>(rules.values.GetSize()), -1);
+    std::map<std::tuple<int, int, int, std::string>, int> classes;
+    for (int p = 0; p < rules.values.GetSize(); ++p) {
+        const CValue* value = rules.values[p];
+        CLingTerm term;
+        if (value == nullptr || !rules.GetSettings(value->variable)->ParseTerm(value->text, term))
+            continue;
+        const bool graded = term.atomic >= kAtomicSmall && term.atomic <= kAtomicBig;
+        const auto key = graded ? std::tuple(term.atomic, term.hedge, term.sign, std::string())
+                                : std::tuple(term.atomic, -100, 0, value->text);
+        valueClass[static_cast<std::size_t>(p)] =
+            classes.try_emplace(key, static_cast<int>(classes.size())).first->second;
+    }
+    const std::size_t width = variables.size();
+    // Per variable, the code of each class (-1 until its first cell).
+    std::vector<std::vector<int>> codeOf(width, std::vector<int>(classes.size(), -1));
+    std::vector<const int*> columns;
+    for (const VariableIndex v : variables)
+        columns.push_back(rules.GetVariable(v)->valueIndices.data());
+    const int count = rules.GetRuleCount();
+    std::vector<std::uint16_t> codes(width);
+    StopPoll poll(host, count);
+    for (int r = 0; r < count; ++r) {
+        if (poll.At(r))
+            return false;
+        for (std::size_t v = 0; v < width; ++v) {
+            const int c = valueClass[static_cast<std::size_t>(columns[v][r])];
+            if (c < 0)
+                return false;
+            int& code = codeOf[v][static_cast<std::size_t>(c)];
+            if (code < 0)
+                code = table.Code(static_cast<int>(v), rules.GetCellText(variables[v], r));
+            codes[v] = static_cast<std::uint16_t>(code);
+        }
+        table.Add(codes, 1, r);
+    }
+    table.records = count;
+    return true;
+}
+
+std::vector<CountedHypothesis> FullHypotheses(const CountTable& table)
+{
+    const int antecedents = table.Antecedents();
+    const std::uint64_t full =
+        antecedents >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << antecedents) - 1;
+    CountTable rows(
+        std::vector<std::string>(table.Names().begin(), table.Names().begin() + antecedents),
+        std::vector<std::string>(table.Names().begin() + antecedents, table.Names().end()));
+    for (std::size_t r = 0; r < table.Rows(); ++r)
+        if (PresentMask(table.RowCodes(r), antecedents) == full)
+            rows.Add(table.RowCodes(r), table.RowCount(r), table.RowFirst(r));
+    return TablesOfRows(rows, table.records);
+}
+
+bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
+                         std::vector<CountedHypothesis>& out, long long& hypotheses,
+                         MiningHost* host, const TableFilter& keep)
+{
+    const int antecedents = table.Antecedents();
+    if (antecedents > 64)
+        throw CountTableError("conditions over more than 64 antecedents");
+    std::map<std::uint64_t, std::vector<std::size_t>> byMask;
+    for (std::size_t r = 0; r < table.Rows(); ++r)
+        byMask[PresentMask(table.RowCodes(r), antecedents)].push_back(r);
+    StopPoll poll(host, 1);
+    std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
+    for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
+        std::map<std::vector<int>, bool> reached;
+        for (std::vector<int>& set : Combinations(antecedents, length)) {
+            bool candidate = true;
+            for (std::size_t drop = 0; length > 1 && drop < set.size() && candidate; ++drop) {
+                std::vector<int> subset = set;
+                subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
+                const auto it = supported.find(subset);
+                candidate = it != supported.end() && it->second;
+            }
+            if (!candidate)
+                continue;
+            if (poll.Now())
+                return false;
+            const std::vector<CountedHypothesis> all =
+                TablesOfRows(SetRows(table, set, byMask), table.records);
+            hypotheses += static_cast<long long>(all.size());
+            reached[set] = std::any_of(all.begin(), all.end(), [minSupport](const auto& h) {
+                return h.table.a + h.table.b >= minSupport;
+            });
+            for (const CountedHypothesis& h : all)
+                if (!keep || keep(h.table))
+                    out.push_back(h);
+        }
+        if (reached.empty())
+            break;
+        supported = std::move(reached);
+    }
+    return true;
+}
+
+VariableLabels::VariableLabels(double low, double high, int rangeCode) : range_(rangeCode)
+{
+    const float lowEnd = static_cast<float>(low);
+    const float highEnd = static_cast<float>(high);
+    const std::unique_ptr<CUniverse> context =
+        BuildContextUniverse(std::span(&lowEnd, 1), std::span(&highEnd, 1), 1);
+    if (!context)
+        throw std::invalid_argument("a context needs two different ends");
+    settings_ = std::make_unique<CLinguisticSettings>(context->intervals[0].low,
+                                                      context->intervals[0].high);
+}
+
+VariableLabels::~VariableLabels() = default;
+
+std::string VariableLabels::Text(double value) const
+{
+    const auto single = static_cast<float>(value);
+    CLingTerm term;
+    if (single != single) {
+        term.atomic = kAtomicUndef;
+        term.hedge = kHedgeNone;
+    } else {
+        settings_->DescribeValue(single, term, range_);
+    }
+    std::string text;
+    term.PrintAbbreviated(text);
+    return text;
+}
