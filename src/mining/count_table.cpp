@@ -416,6 +416,47 @@ bool CountTableFromRules(CRuleBase& rules, CountTable& table, MiningHost* host)
     return true;
 }
 
+bool CountColumns(CountTable& table, std::span<const double* const> columns, std::size_t records,
+                  std::span<const VariableLabels* const> labels, std::int64_t firstRecord,
+                  LeftOut& leftOut, const std::function<bool()>& halted)
+{
+    const std::size_t width = columns.size();
+    if (width != static_cast<std::size_t>(table.Width()) || labels.size() != width)
+        throw CountTableError("one column and one labelling per variable are needed");
+    leftOut.missing.assign(width, 0);
+    // Each distinct value is labelled once: a column takes few of them.
+    std::vector<std::unordered_map<std::uint32_t, std::uint16_t>> codeOf(width);
+    std::vector<std::uint16_t> codes(width);
+    std::int64_t kept = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        if (halted && r % static_cast<std::size_t>(kPollEvery) == 0 && halted())
+            return false;
+        bool complete = true;
+        for (std::size_t v = 0; v < width; ++v) {
+            const auto value = static_cast<float>(columns[v][r]);
+            if (value != value) {
+                complete = false;
+                ++leftOut.missing[v];
+                continue;
+            }
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            const auto [it, added] = codeOf[v].try_emplace(bits, 0);
+            if (added)
+                it->second = table.Code(static_cast<int>(v), labels[v]->Text(value));
+            codes[v] = it->second;
+        }
+        if (!complete) {
+            ++leftOut.records;
+            continue;
+        }
+        table.Add(codes, 1, firstRecord + kept);
+        ++kept;
+    }
+    table.records += kept;
+    return true;
+}
+
 std::vector<CountedHypothesis> FullHypotheses(const CountTable& table)
 {
     const int antecedents = table.Antecedents();

@@ -31,6 +31,7 @@
 // values, so that every producer labels a value alike.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -42,6 +43,7 @@
 
 class CLinguisticSettings;
 class CRuleBase;
+class VariableLabels;
 
 inline constexpr std::uint16_t kAbsentLabel = 0xffff;
 
@@ -85,6 +87,13 @@ public:
 
     // Adds another table of the same variables (CountTableError when they differ).
     void Merge(const CountTable& other);
+    // Renumbers every row's first record (e.g. from a part's own numbering,
+    // once the records before each part are known); `map` keeps their order.
+    template <class Map> void MapFirsts(Map map)
+    {
+        for (std::int64_t& first : firsts_)
+            first = map(first);
+    }
 
     // A compact byte form (little-endian), and back (CountTableError on a fault).
     std::string Serialise() const;
@@ -111,6 +120,22 @@ private:
 // numbered by the rule comparison's classes, each with the text of its first
 // cell. False when a cell is no term (it would equal nothing) or stopped.
 bool CountTableFromRules(CRuleBase& rules, CountTable& table, MiningHost* host = nullptr);
+
+// What CountColumns left out: records with a missing value (NaN) in a
+// column, and how many such values each column held.
+struct LeftOut {
+    std::int64_t records = 0;
+    std::vector<std::int64_t> missing; // one per column
+};
+
+// Adds the records given as columns (one per variable of `table`, in its
+// order; `records` values each), labelled by `labels` (one per variable).
+// Record k's first index is firstRecord plus the number of records kept
+// before it. A record with a missing value is left out and counted in
+// `leftOut`. `halted`, polled now and then, ends the count (false).
+bool CountColumns(CountTable& table, std::span<const double* const> columns, std::size_t records,
+                  std::span<const VariableLabels* const> labels, std::int64_t firstRecord,
+                  LeftOut& leftOut, const std::function<bool()>& halted = {});
 
 // The hypotheses of a count table, each with its table and its codes.
 struct CountedHypothesis {

@@ -90,15 +90,20 @@ CountTable CountPart(const DataTable& table, const std::vector<int>& roles, int 
         labels.push_back(std::make_unique<VariableLabels>(table.low[static_cast<std::size_t>(c)],
                                                           table.high[static_cast<std::size_t>(c)],
                                                           rangeCode));
-    std::vector<std::uint16_t> codes(order.size());
-    for (int r = first; r < first + count; ++r) {
-        for (std::size_t v = 0; v < order.size(); ++v)
-            codes[v] =
-                part.Code(static_cast<int>(v),
-                          labels[v]->Text(table.rows[r][static_cast<std::size_t>(order[v])]));
-        part.Add(codes, 1, r);
+    std::vector<std::vector<double>> values(order.size());
+    for (std::size_t v = 0; v < order.size(); ++v)
+        for (int r = first; r < first + count; ++r)
+            values[v].push_back(table.rows[r][static_cast<std::size_t>(order[v])]);
+    std::vector<const double*> columns;
+    std::vector<const VariableLabels*> labelsOf;
+    for (std::size_t v = 0; v < order.size(); ++v) {
+        columns.push_back(values[v].data());
+        labelsOf.push_back(labels[v].get());
     }
-    part.records = count;
+    LeftOut leftOut;
+    EXPECT_TRUE(
+        CountColumns(part, columns, static_cast<std::size_t>(count), labelsOf, first, leftOut));
+    EXPECT_EQ(leftOut.records, 0);
     return part;
 }
 
@@ -236,4 +241,25 @@ TEST(VariableLabels, TellTheEndsApartAndReadMissingValuesAsUndef)
     EXPECT_NE(labels.Text(2.0), labels.Text(10.0));
     EXPECT_EQ(labels.Text(std::nan("")), "undef");
     EXPECT_THROW(VariableLabels(3.0, 3.0, 2), std::invalid_argument);
+}
+
+// A record with a missing value is left out and the records after it close
+// up, as the run leaves such records out before numbering them.
+TEST(CountTable, ColumnsWithMissingValuesLeaveTheirRecordsOut)
+{
+    const double nan = std::nan("");
+    const std::vector<double> x = {1.0, nan, 9.0, 1.0};
+    const std::vector<double> y = {5.0, 5.0, nan, 5.0};
+    const VariableLabels labels(0.0, 10.0, 2);
+    const double* columns[] = {x.data(), y.data()};
+    const VariableLabels* labelsOf[] = {&labels, &labels};
+    CountTable table({"x"}, {"y"});
+    LeftOut leftOut;
+    ASSERT_TRUE(CountColumns(table, columns, x.size(), labelsOf, 100, leftOut));
+    EXPECT_EQ(leftOut.records, 2);
+    EXPECT_EQ(leftOut.missing, (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(table.records, 2);
+    ASSERT_EQ(table.Rows(), 1u);
+    EXPECT_EQ(table.RowCount(0), 2);
+    EXPECT_EQ(table.RowFirst(0), 100);
 }
