@@ -25,4 +25,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libc6 libstdc++6; do
   case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
+# The Python package, when shipped, imports in Debian's python3 and mines.
+site=$root/usr/lib/python3/dist-packages
+if [ -d "$site/lingmine" ]; then
+  case "$depends" in *python3-numpy*) ;; *) fail "Depends lacks python3-numpy: $depends" ;; esac
+  PYTHONPATH=$site /usr/bin/python3 -c '
+import numpy, lingmine
+r = lingmine.mine(numpy.array([[1.0, 2.0], [2.0, 1.0], [3.0, 3.0]]), names=["x", "y"])
+assert r.completed, r.report
+' || fail "the Python package does not import and run from the package"
+fi
 echo "package check: $(basename "$deb") ok ($version)"

@@ -1,0 +1,137 @@
+"""Linguistic mining of a Dask DataFrame: the counting runs on the cluster.
+
+Each partition is labelled and counted on its worker into a count table (a
+row per combination of labels with its count and its first record, a few
+kilobytes); the tables merge in a tree; the quantifiers run on the merged
+table on the client. The rules, counts and report lines are those of
+``lingmine.mine`` on the same rows, for any number of partitions. The
+records' rule bases beside the data are not written in this mode.
+"""
+
+from __future__ import annotations
+
+import os
+import tempfile
+from typing import Any, Optional
+
+import numpy as np
+
+from . import MiningResult, ProgressCallback, Variables, _check_names, _lingmine, _params
+from . import _raise_at_check, _RANGE_CODES
+
+__all__ = ["mine"]
+
+# First records travel as (partition << _SHIFT) | index within the partition
+# until the partitions' sizes are known.
+_SHIFT = 40
+
+
+def _count_partition(frame, columns, antecedents, succedents, low, high, range_code, number):
+    arrays = [frame[n].to_numpy(dtype=np.float64, na_value=np.nan) for n in columns]
+    table, missing, left_out = _lingmine.count_part(
+        antecedents, succedents, arrays, low, high, range_code, number << _SHIFT)
+    return table, np.asarray(missing, dtype=np.int64), int(left_out), len(frame)
+
+
+def _merge(parts):
+    """Partition results merged: the tables, and the figures added."""
+    return (_lingmine.merge_counts([p[0] for p in parts]), sum(p[1] for p in parts),
+            sum(p[2] for p in parts), sum(p[3] for p in parts))
+
+
+def _kept(part):
+    return part[3] - part[2]
+
+
+def _tree(items, fan_in):
+    import dask
+
+    level = list(items)
+    while len(level) > 1:
+        level = [dask.delayed(_merge)(level[i:i + fan_in]) for i in range(0, len(level), fan_in)]
+    return level[0]
+
+
+def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicational",
+         range: str = "all", r: Any = None, gamma: Any = None, max_length: Any = None,
+         method: Optional[str] = None, progress: Optional[ProgressCallback] = None,
+         fan_in: int = 8, check: bool = True) -> MiningResult:
+    """Mines a Dask DataFrame with the counting on the cluster (the current
+    Dask scheduler or client).
+
+    Arguments are those of ``lingmine.mine`` (the Linguistic method only).
+    ``variables`` gives the contexts and roles (a path or a mapping); without
+    it the contexts are the columns' minimum and maximum, computed on the
+    cluster, with the command line's default roles. ``fan_in`` tables merge
+    at a time.
+
+    Use it when the table is already a Dask DataFrame or does not fit one
+    machine's memory; for a table that fits, ``lingmine.mine`` is faster.
+    """
+    import dask
+    import pandas as pd
+
+    if method not in (None, "linguistic"):
+        raise ValueError("only the linguistic method counts on a cluster")
+    names = []
+    for name in ddf.columns:
+        dtype = ddf.dtypes[name]
+        if pd.api.types.is_bool_dtype(dtype) or not pd.api.types.is_numeric_dtype(dtype):
+            import warnings
+
+            warnings.warn(f'Column "{name}" holds text; left out.', stacklevel=2)
+            continue
+        names.append(str(name))
+    _check_names(names)
+    ddf = ddf[names]
+    minimum, maximum = dask.compute(ddf.min(), ddf.max())
+    minimum = [np.float32(minimum[n]) for n in names]
+    maximum = [np.float32(maximum[n]) for n in names]
+
+    with tempfile.TemporaryDirectory(prefix="lingmine-") as folder:
+        if variables is None:
+            var_path = os.path.join(folder, "variables.var")
+            _lingmine.write_variable_file(var_path, names, minimum, maximum)
+        elif isinstance(variables, (str, os.PathLike)):
+            var_path = os.fspath(variables)
+        else:
+            from . import _variable_file
+
+            var_path = _variable_file(variables, names, [], folder)
+        params = _params("linguistic", quantifier, range, r, gamma, max_length, "quadratic",
+                         None, "", var_path)
+        range_code = _RANGE_CODES[range]
+        partitions = ddf.to_delayed()
+
+        def count(low, high, roles):
+            used = [i for i, role in enumerate(roles) if role in (1, 2)]
+            ants = [i for i in used if roles[i] == 1]
+            sucs = [i for i in used if roles[i] == 2]
+            order = ants + sucs
+            parts = [dask.delayed(_count_partition)(
+                p, [names[i] for i in order], [names[i] for i in ants], [names[i] for i in sucs],
+                [float(low[i]) for i in order], [float(high[i]) for i in order], range_code, k)
+                for k, p in enumerate(partitions)]
+            merged, kept = dask.compute(_tree(parts, max(2, fan_in)),
+                                        [dask.delayed(_kept)(p) for p in parts])
+            table, missing, left_out, records = merged
+            # Each partition's records follow those kept before it.
+            offsets = np.concatenate([[0], np.cumsum(kept)[:-1]]).astype(np.int64).tolist()
+            table = _lingmine.renumber_counts(table, offsets, _SHIFT)
+            lines = []
+            if left_out:
+                # As a CSV table's run says it, columns in the table's order.
+                missing_of = dict(zip(order, missing.tolist()))
+                counts = ", ".join(f"{names[i]}: {missing_of[i]}" for i in used if missing_of[i])
+                lines.append(f"Records left out for missing values: {left_out} of {records} "
+                             f"({counts}).")
+                if left_out == records:
+                    lines.append("No record has a value in every column of the run.")
+                    return None, lines
+            return table, lines
+
+        outcome = _lingmine.run(params, names, [], minimum, maximum, count, progress)
+        if check:
+            _raise_at_check(outcome)
+        return MiningResult(outcome, "", var_path if isinstance(variables, (str, os.PathLike))
+                            else "")

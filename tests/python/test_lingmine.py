@@ -1,0 +1,209 @@
+"""The Python package against the command line: same report, rules,
+predictions and messages; the Dask counting against the local run."""
+
+import os
+import shutil
+import signal
+import subprocess
+import warnings
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import lingmine
+import lingmine.dask
+
+SOURCE = os.environ.get("LINGMINE_SOURCE_DIR",
+                        os.path.join(os.path.dirname(__file__), "..", ".."))
+CLI = os.environ.get("LINGMINE_CLI", os.path.join(SOURCE, "build", "lingmine"))
+EXAMPLES = os.path.join(SOURCE, "examples")
+
+
+def copy_example(tmp_path, *names):
+    for name in names:
+        shutil.copy(os.path.join(EXAMPLES, name), tmp_path / name)
+    return [str(tmp_path / name) for name in names]
+
+
+def cli(*args, cwd=None):
+    done = subprocess.run([CLI, *args], capture_output=True, text=True, cwd=cwd)
+    return done.returncode, done.stdout, done.stderr
+
+
+def read_dat(path):
+    return pd.read_csv(path, sep=r"\s+", comment="#")
+
+
+# Tables and variable files of the bundled examples, with option sets of
+# both methods.
+CASES = [
+    ("cars.dat", "cars.var", []),
+    ("cars.dat", "cars.var", ["--quantifier", "symmetrical", "-r", "0.02"]),
+    ("cars.dat", "cars.var", ["--quantifier", "reduction", "--range", "mlve"]),
+    ("cars.dat", "cars.var", ["--max-length", "2", "-r", "0.01", "-g", "0.5"]),
+    ("seattle.dat", "seattle.var", ["--range", "atomic"]),
+    ("seattle.dat", "seattle.var", ["--max-length", "1"]),
+    ("cars.csv", "cars.var", []),
+    ("cars.dat", "cars-ft.var", []),
+    ("seattle.dat", "seattle-ft.var", ["--partition", "triangular", "-r", "0.3"]),
+]
+
+
+def options_of(args):
+    """Command-line options as keyword arguments of lingmine.mine."""
+    names = {"-r": "r", "-g": "gamma", "--max-length": "max_length"}
+    options = {}
+    for flag, value in zip(args[::2], args[1::2]):
+        options[names.get(flag, flag.lstrip("-").replace("-", "_"))] = value
+    return options
+
+
+@pytest.mark.parametrize("data,variables,args", CASES)
+def test_report_equals_the_command_line(tmp_path, data, variables, args):
+    data_path, var_path = copy_example(tmp_path, data, variables)
+    status, expected, _ = cli(*args, data_path, var_path)
+    assert status == 0
+    from_file = lingmine.mine(data_path, var_path, **options_of(args))
+    assert from_file.report == expected
+    assert from_file.completed
+    frame = pd.read_csv(data_path, comment="#") if data.endswith(".csv") else read_dat(data_path)
+    assert lingmine.mine(frame, var_path, **options_of(args)).report == expected
+
+
+def test_rules_frame_equals_the_csv_export(tmp_path):
+    data_path, var_path = copy_example(tmp_path, "cars.dat", "cars.var")
+    export = tmp_path / "rules.csv"
+    assert cli("--max-length", "2", data_path, var_path, "--export", str(export))[0] == 0
+    expected = pd.read_csv(export)
+    result = lingmine.mine(read_dat(data_path), var_path, max_length=2)
+    rules = result.rules
+    variables = ["cylinders", "displacement", "horsepower", "weight", "acceleration", "mpg"]
+    # The export leaves a variable that takes no part empty, as the frame does.
+    plain = rules.astype({c: object for c in ["antecedent", "succedent"] + variables})
+    pd.testing.assert_frame_equal(plain, expected)
+    # The variables' conditions are categorical; absent antecedents are missing.
+    assert isinstance(rules["horsepower"].dtype, pd.CategoricalDtype)
+    assert rules["horsepower"].isna().any() and not rules["mpg"].isna().any()
+    assert len(rules) == len(result.rule_texts) > 0
+
+
+def test_saved_rule_base_and_export_match_the_command_line(tmp_path):
+    data_path, var_path = copy_example(tmp_path, "cars.dat", "cars.var")
+    assert cli("-o", str(tmp_path / "cli.rb"), data_path, var_path, "--export",
+               str(tmp_path / "cli.json"))[0] == 0
+    result = lingmine.mine(data_path, var_path)
+    result.save(tmp_path / "py.rb")
+    result.export(tmp_path / "py.json")
+    assert (tmp_path / "py.rb").read_bytes() == (tmp_path / "cli.rb").read_bytes()
+    assert (tmp_path / "py.json").read_bytes() == (tmp_path / "cli.json").read_bytes()
+    with pytest.raises(ValueError, match="unknown format"):
+        result.export(tmp_path / "rules.txt")
+
+
+def test_predict_equals_the_command_line(tmp_path):
+    data_path, var_path = copy_example(tmp_path, "cars.dat", "cars.var")
+    base = tmp_path / "rules.rb"
+    result = lingmine.mine(data_path, var_path)
+    result.save(base)
+    out = tmp_path / "cli.csv"
+    status, stdout, _ = cli("predict", str(base), data_path, "-o", str(out))
+    assert status == 0
+    expected = pd.read_csv(out)
+    for prediction in (lingmine.predict(base, data_path),
+                       lingmine.predict(base, read_dat(data_path)),
+                       result.predict(read_dat(data_path))):
+        pd.testing.assert_frame_equal(prediction.predictions, expected)
+        assert prediction.evaluation == [line for line in stdout.splitlines() if line]
+    with pytest.raises(ValueError):
+        lingmine.predict(tmp_path / "missing.rb", data_path)
+
+
+@pytest.mark.parametrize("options,message", [
+    ({"r": "2"}, "Wrong r parameter"),
+    ({"gamma": "x"}, "Wrong gamma parameter"),
+    ({"max_length": "0"}, "Wrong max. length parameter"),
+    ({"max_length": 9}, "Maximum condition length larger than the number of antecedent "
+                        "variables."),
+    ({"quantifier": "foo"}, "--quantifier: foo not in {implicational,reduction,symmetrical}"),
+    ({"range": "some"}, "--range: some not in {all,mlve,atomic}"),
+])
+def test_errors_carry_the_command_line_messages(tmp_path, options, message):
+    data_path, var_path = copy_example(tmp_path, "cars.dat", "cars.var")
+    args = []
+    for key, value in options.items():
+        args += [{"r": "-r", "gamma": "-g"}.get(key, "--" + key.replace("_", "-")), str(value)]
+    status, out, err = cli(*args, data_path, var_path)
+    assert status != 0 and message in out + err
+    with pytest.raises(ValueError) as raised:
+        lingmine.mine(data_path, var_path, **options)
+    assert str(raised.value) == message
+
+
+def test_in_memory_data_missing_values_and_text_columns():
+    rng = np.random.default_rng(3)
+    frame = pd.DataFrame({"x": rng.normal(size=400), "label": ["a"] * 400,
+                          "y": rng.uniform(size=400), "z": rng.uniform(size=400)})
+    frame.loc[[5, 17], "y"] = np.nan
+    with pytest.warns(UserWarning, match='Column "label" holds text; left out.'):
+        result = lingmine.mine(frame, r=0.01)
+    assert "Records left out for missing values: 2 of 400 (y: 2)." in result.lines
+    numeric = frame.drop(columns="label")
+    array = lingmine.mine(numeric.to_numpy(), names=list(numeric.columns), r=0.01)
+    assert array.report == result.report
+    with pytest.raises(ValueError, match="needs its column names"):
+        lingmine.mine(numeric.to_numpy())
+
+
+def test_describe_labels_as_the_run_does():
+    labels = lingmine.describe([2.0, 6.0, 10.0, np.nan], 2.0, 10.0)
+    assert list(labels)[3] == "undef"
+    assert len(set(labels)) == 4
+    atomic = lingmine.describe([2.0, 10.0], 2.0, 10.0, range="atomic")
+    assert all(" " not in text for text in atomic)
+
+
+def test_interrupt_stops_the_run_at_its_next_poll():
+    rng = np.random.default_rng(1)
+    frame = pd.DataFrame(rng.normal(size=(200_000, 6)), columns=list("abcdef"))
+    calls = []
+
+    def progress(status, percent):
+        calls.append(status)
+        if len(calls) == 3:
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with pytest.raises(KeyboardInterrupt):
+        lingmine.mine(frame, progress=progress)
+    # The package still runs after a stop.
+    assert lingmine.mine(frame.head(500)).completed
+
+
+@pytest.fixture(scope="module")
+def cluster_client():
+    distributed = pytest.importorskip("distributed")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                           dashboard_address=None)
+        client = distributed.Client(cluster)
+    yield client
+    client.close()
+    cluster.close()
+
+
+@pytest.mark.parametrize("partitions", [1, 3, 8])
+@pytest.mark.parametrize("options", [{}, {"max_length": 2, "quantifier": "symmetrical"}])
+def test_dask_equals_the_local_run(cluster_client, partitions, options):
+    import dask.dataframe as dd
+
+    frame = read_dat(os.path.join(EXAMPLES, "cars.dat"))
+    frame.loc[[3, 200], "horsepower"] = np.nan
+    var_path = os.path.join(EXAMPLES, "cars.var")
+    expected = lingmine.mine(frame, var_path, **options)
+    ddf = dd.from_pandas(frame, npartitions=partitions)
+    result = lingmine.dask.mine(ddf, var_path, **options)
+    assert result.report == expected.report
+    pd.testing.assert_frame_equal(result.rules, expected.rules)
+    # Contexts from the cluster: the columns' ranges, the default roles.
+    assert lingmine.dask.mine(ddf, **options).report == lingmine.mine(frame, **options).report
