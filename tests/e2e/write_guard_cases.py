@@ -9,45 +9,13 @@
 # Run it from anywhere, after the other generators:
 #   python3 tests/e2e/write_guard_cases.py [FOLDER]
 import os
-import shutil
 import sys
+
+from case_files import as_bytes, case_writer, read
 
 here = os.path.dirname(os.path.abspath(__file__))
 base = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, 'cases')
-
-
-def read(*parts):
-    with open(os.path.join(*parts), 'rb') as f:
-        return f.read()
-
-
-def as_bytes(text):
-    return text if isinstance(text, bytes) else text.encode('utf-8')
-
-
-def case(name, args, status, stdout, setup=None, stderr=None, expect=None, absent=None,
-         check=None, limits=None, signal=None, requires=None, stdout_to=None):
-    d = os.path.join(base, 'guard-' + name)
-    shutil.rmtree(d, ignore_errors=True)
-    os.makedirs(d)
-
-    def put(fname, content):
-        p = os.path.join(d, fname)
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, 'wb') as f:
-            f.write(as_bytes(content))
-    put('args', b''.join(as_bytes(a) + b'\n' for a in args))
-    put('status', '%d\n' % status)
-    put('stdout', stdout)
-    for fname, content in (('setup', setup), ('stderr', stderr), ('check', check),
-                           ('limits', limits), ('signal', signal), ('requires', requires),
-                           ('stdout-to', stdout_to)):
-        if content:
-            put(fname, content)
-    if absent:
-        put('absent', ''.join(a + '\n' for a in absent))
-    for fname, content in (expect or {}).items():
-        put(os.path.join('expect', fname), content)
+case = case_writer(base, 'guard-')
 
 
 # A completed run of small.dat with small.var, and the rule base it writes.
