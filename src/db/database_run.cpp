@@ -11,6 +11,7 @@
 #include "db/count_query.h"
 #include "db/database.h"
 #include "mining/association_quantifier.h"
+#include "mining/count_table.h"
 #include "mining/mining_run.h"
 #include "mining/params.h"
 #include "table/data_file.h"
@@ -60,39 +61,29 @@ bool ReadFigures(DatabaseConnection& db, const std::string& table,
         error);
 }
 
-// One row of the count table: a label number per queried column.
-struct CountRow {
-    std::vector<int> labels;
-    long long count = 0;
-    long long first = 0; // 1-based
-};
-
-// Records that have the counted label combinations, each first where the
-// database found it first: at every other position a record of a
-// combination already begun (the table's own records are one such order, so
-// there is always one). False when the counts do not fit together.
-bool PlaceRecords(std::vector<CountRow>& rows, long long records, std::vector<int>& order)
+// The line of the records left out for missing values, as a run on a file
+// words it: `missing` per column of the run's table, `used` its columns in
+// the run in column order. False when no record is complete.
+bool ReportLeftOut(MiningHost& host, const DataTable& table, long long rows,
+                   const std::vector<long long>& missing, const std::vector<int>& used,
+                   long long complete)
 {
-    std::sort(rows.begin(), rows.end(),
-              [](const CountRow& a, const CountRow& b) { return a.first < b.first; });
-    order.assign(static_cast<std::size_t>(records), -1);
-    std::vector<std::pair<int, long long>> open; // row, copies left
-    std::size_t next = 0;
-    for (long long p = 0; p < records; ++p) {
-        if (next < rows.size() && rows[next].first - 1 == p) {
-            order[static_cast<std::size_t>(p)] = static_cast<int>(next);
-            if (rows[next].count > 1)
-                open.emplace_back(static_cast<int>(next), rows[next].count - 1);
-            ++next;
-            continue;
-        }
-        if (open.empty())
-            return false;
-        order[static_cast<std::size_t>(p)] = open.back().first;
-        if (--open.back().second == 0)
-            open.pop_back();
+    if (complete == rows)
+        return true;
+    std::string counts;
+    for (int c : used) {
+        const long long n = missing[static_cast<std::size_t>(c)];
+        if (n > 0)
+            counts += (counts.empty() ? "" : ", ") + table.names[static_cast<std::size_t>(c)] +
+                      ": " + std::to_string(n);
     }
-    return next == rows.size() && open.empty();
+    host.AddOutputLine("Records left out for missing values: " + std::to_string(rows - complete) +
+                       " of " + std::to_string(rows) + " (" + counts + ").");
+    if (complete == 0) {
+        host.AddOutputLine("No record has a value in every column of the run.");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,8 +141,6 @@ bool RunDatabaseMining(MiningHost& host, DatabaseConnection& db, const DatabaseT
     }
     const int width = static_cast<int>(kept.size());
     DataTable table;
-    DataShape shape;
-    shape.columns = width;
     for (std::size_t c : kept) {
         table.names.push_back(columns[c].name);
         table.minimum.push_back(static_cast<float>(figures.minimum[c]));
@@ -171,104 +160,100 @@ bool RunDatabaseMining(MiningHost& host, DatabaseConnection& db, const DatabaseT
             notes.variableFileError = written.message();
     }
 
-    // The roles and contexts as the run will read them.
-    DataTable contexts;
-    contexts.low = table.low;
-    contexts.high = table.high;
-    std::vector<int> roles(static_cast<std::size_t>(width), 0);
-    const int varResult = ReadVariableFile(roles, params.varPath, contexts, width);
-    if (varResult == kVarUnreadable || varResult == kVarNoAntecedent ||
-        varResult == kVarNoSuccedent) {
-        // The run reads the file again and reports it before any record.
-        shape.records = 0;
-        table.rows.Allocate(0, width);
-        return RunMiningOnTable(host, params, *checked, table, shape);
-    }
-    std::vector<int> used;
-    for (int c = 0; c < width; ++c)
-        if (LinguisticRole(roles[static_cast<std::size_t>(c)]) != VariableRole::Ignored)
-            used.push_back(c);
-
-    CountQuerySpec spec;
-    spec.dialect = db.Dialect();
-    spec.table = source.table;
-    spec.orderColumn = source.orderColumn;
-    std::optional<std::vector<ColumnLabelling>> labellings = LabelTableColumns(
-        table.names, contexts.low, contexts.high, used, static_cast<int>(checked->range));
-    for (std::size_t u = 0; u < used.size(); ++u) {
-        CountColumn column;
-        column.name = table.names[static_cast<std::size_t>(used[u])];
-        if (labellings) {
-            column.labelling = std::move((*labellings)[u]);
-        } else {
-            // Equal context ends end the run before any labelling: one
-            // label stands for every value.
-            column.labelling.labels = {"-"};
-            column.labelling.representative = {table.minimum[static_cast<std::size_t>(used[u])]};
-            column.labelling.intervalLabel = {0};
+    // The database labels and counts the complete records, as the run
+    // would have counted them (roles and contexts as the variable file left
+    // them): the table has no records here.
+    table.rows.Allocate(0, width);
+    DataShape shape;
+    shape.columns = width;
+    RunInput input;
+    input.table = &table;
+    input.count = [&](MiningHost& run, const DataTable& contexts, const std::vector<int>& roles,
+                      CountTable& counts) {
+        std::vector<int> used;
+        CountQuerySpec spec;
+        spec.dialect = db.Dialect();
+        spec.table = source.table;
+        spec.orderColumn = source.orderColumn;
+        spec.maxLength = checked->maxLength;
+        for (int c = 0; c < width; ++c)
+            if (LinguisticRole(roles[static_cast<std::size_t>(c)]) == VariableRole::Antecedent)
+                used.push_back(c);
+        const std::size_t antecedents = used.size();
+        for (int c = 0; c < width; ++c)
+            if (LinguisticRole(roles[static_cast<std::size_t>(c)]) == VariableRole::Succedent)
+                used.push_back(c);
+        std::optional<std::vector<ColumnLabelling>> labellings = LabelTableColumns(
+            contexts.names, contexts.low, contexts.high, used, static_cast<int>(checked->range));
+        if (!labellings)
+            return false; // the run has reported equal context ends
+        std::vector<std::string> antecedentNames;
+        std::vector<std::string> succedentNames;
+        for (std::size_t u = 0; u < used.size(); ++u) {
+            const std::string& name = contexts.names[static_cast<std::size_t>(used[u])];
+            (u < antecedents ? antecedentNames : succedentNames).push_back(name);
+            (u < antecedents ? spec.antecedents : spec.succedents)
+                .push_back({name, std::move((*labellings)[u])});
         }
-        spec.antecedents.push_back(std::move(column));
-    }
-
-    std::vector<CountRow> counted;
-    long long complete = 0;
-    bool known = true;
-    host.SetStatusText("counting in the database...");
-    if (!db.Query(
+        counts = CountTable(antecedentNames, succedentNames);
+        // Label numbers of the query to codes of the table.
+        std::vector<std::vector<std::uint16_t>> codes(used.size());
+        for (std::size_t u = 0; u < used.size(); ++u) {
+            const CountColumn& column =
+                u < antecedents ? spec.antecedents[u] : spec.succedents[u - antecedents];
+            for (const std::string& label : column.labelling.labels)
+                codes[u].push_back(counts.Code(static_cast<int>(u), label));
+        }
+        run.SetStatusText("counting in the database...");
+        std::vector<std::uint16_t> row(used.size());
+        long long complete = 0;
+        bool known = true;
+        std::string error;
+        const bool read = db.Query(
             CountQuery(spec),
-            [&](const DatabaseRow& row) {
-                CountRow r;
+            [&](const DatabaseRow& r) {
                 for (std::size_t u = 0; u < used.size(); ++u) {
-                    const long long label = row.Integer(static_cast<int>(u));
-                    if (row.IsNull(static_cast<int>(u)) || label < 0 ||
-                        label >=
-                            static_cast<long long>(spec.antecedents[u].labelling.labels.size())) {
+                    const int at = static_cast<int>(u);
+                    if (r.IsNull(at)) {
+                        row[u] = kAbsentLabel;
+                        continue;
+                    }
+                    const long long label = r.Integer(at);
+                    if (label < 0 || label >= static_cast<long long>(codes[u].size())) {
                         known = false;
                         return false;
                     }
-                    r.labels.push_back(static_cast<int>(label));
+                    row[u] = codes[u][static_cast<std::size_t>(label)];
                 }
-                r.count = row.Integer(static_cast<int>(used.size()));
-                r.first = row.Integer(static_cast<int>(used.size()) + 1);
-                complete += r.count;
-                counted.push_back(std::move(r));
-                return true;
+                const long long n = r.Integer(static_cast<int>(used.size()));
+                counts.Add(row, n, r.Integer(static_cast<int>(used.size()) + 1) - 1);
+                // Every complete record is in one row of the first
+                // condition set (the first antecedent alone), or of the
+                // whole conditions.
+                bool firstSet = row[0] != kAbsentLabel;
+                for (std::size_t u = 1; u < antecedents && spec.maxLength > 0; ++u)
+                    firstSet = firstSet && row[u] == kAbsentLabel;
+                if (firstSet)
+                    complete += n;
+                ++notes.countRows;
+                return !run.StopRequested();
             },
-            error)) {
-        host.AddOutputLine("Error reading the database table: " + error);
-        return false;
-    }
-    notes.bytesReceived = db.BytesReceived();
-    notes.countRows = static_cast<long long>(counted.size());
-    std::vector<int> order;
-    if (!known || !PlaceRecords(counted, complete, order)) {
-        host.AddOutputLine("Error reading the database table: its counts do not add up.");
-        return false;
-    }
-
-    // The complete records first, in their order, then the incomplete ones,
-    // which the run leaves out: each misses a value in a column of the run,
-    // and every column misses as many values as in the table.
-    const long long leftOut = figures.rows - complete;
-    shape.records = static_cast<int>(figures.rows);
-    table.rows.AllocateForOverwrite(shape.records, width);
-    for (int k = 0; k < shape.records; ++k)
-        std::copy(table.minimum.begin(), table.minimum.end(), table.rows[k].begin());
-    for (long long k = 0; k < complete; ++k) {
-        const CountRow& r = counted[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
-        auto row = table.rows[static_cast<int>(k)];
-        for (std::size_t u = 0; u < used.size(); ++u)
-            row[static_cast<std::size_t>(used[u])] =
-                spec.antecedents[u].labelling.representative[static_cast<std::size_t>(r.labels[u])];
-    }
-    long long next = 0;
-    for (int c : used) {
-        const long long missing = figures.rows - figures.values[kept[static_cast<std::size_t>(c)]];
-        for (long long m = 0; m < missing && leftOut > 0; ++m) {
-            table.rows[static_cast<int>(complete + next)][static_cast<std::size_t>(c)] =
-                std::numeric_limits<float>::quiet_NaN();
-            next = (next + 1) % leftOut;
+            error);
+        notes.bytesReceived = db.BytesReceived();
+        if (!read || !known) {
+            run.AddOutputLine("Error reading the database table: " +
+                              (read ? std::string("a label it does not have") : error));
+            return false;
         }
-    }
-    return RunMiningOnTable(host, params, *checked, table, shape);
+        if (run.StopRequested())
+            return false;
+        counts.records = complete;
+        std::vector<int> inColumnOrder = used;
+        std::sort(inColumnOrder.begin(), inColumnOrder.end());
+        std::vector<long long> missing;
+        for (std::size_t c : kept)
+            missing.push_back(figures.rows - figures.values[c]);
+        return ReportLeftOut(run, contexts, figures.rows, missing, inColumnOrder, complete);
+    };
+    return RunMiningOnTable(host, params, *checked, table, shape, nullptr, input);
 }

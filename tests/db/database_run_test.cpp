@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -165,6 +166,9 @@ TEST_F(DatabaseRun, ReportsEqualTheLocalRunOnTheSameRows)
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
     WriteSqlite(f, "shuffled.db", table, shuffled);
 
+    // Rows of counts the database sent, per condition length (the note on
+    // standard error gives them).
+    std::map<std::string, long long> countRows;
     for (const char* quantifier : {"implicational", "reduction", "symmetrical"})
         for (const char* length : {"", "1", "2", "3"}) {
             std::vector<std::string> options{"--quantifier", quantifier, "-r", "0.02", "-g", "0.5"};
@@ -187,8 +191,17 @@ TEST_F(DatabaseRun, ReportsEqualTheLocalRunOnTheSameRows)
                 EXPECT_EQ(got.out, expected.out) << quantifier << " " << length << " " << file;
                 EXPECT_NE(got.err.find("no rule bases of the records were written"),
                           std::string::npos);
+                const std::size_t at = got.err.rfind('(', got.err.find(" rows of counts"));
+                ASSERT_NE(at, std::string::npos) << got.err;
+                countRows[length] = std::atoll(got.err.c_str() + at + 1);
             }
         }
+    // Conditions up to K are grouped in the database: the rows of every
+    // antecedent's combination are not what comes back for K. With three
+    // antecedents, K = 3 holds the full combinations and the shorter ones.
+    EXPECT_GT(countRows["1"], 0);
+    EXPECT_NE(countRows["1"], countRows[""]);
+    EXPECT_GT(countRows["3"], countRows[""]);
 }
 
 TEST_F(DatabaseRun, WithoutVariablesTheContextsComeFromTheTableAndAreWritten)
