@@ -5,10 +5,8 @@
 #include <exception>
 #include <new>
 
-#include "app/file_checks.h"
 #include "app/run_controller.h"
 #include "fuzzy/rule_base.h"
-#include "mining/mining_run.h"
 
 TRunOp::TRunOp(Kind kind, std::string text) : kind(kind), text(std::move(text)) {}
 TRunOp::TRunOp(std::unique_ptr<CRuleBase> associations)
@@ -103,27 +101,24 @@ bool TRunLatch::IsOpen()
 
 void RunComputation(TWindowHost& host)
 {
+    TRunOp finished(TRunOp::Finished);
     try {
-        if (!RunMining(host) && !host.Stopped()) {
-            // A data file the run could not use: find the line and the
-            // reason for the person who has to mend it.
-            const std::string& last = host.LastLine();
-            if (last == "Error opening file with data." || last.starts_with("Error reading data")) {
-                const std::string path = host.Params().dataPath;
-                const std::string fault = DescribeDataFileFault(path);
-                if (!fault.empty())
-                    host.Post(TRunOp(TRunOp::Problem,
-                                     "The data file " + path + " cannot be used: " + fault + "."));
-            }
-        }
+        finished.outcome = RunMiningOutcome(host);
+        if (finished.outcome.end == RunEnd::OutOfMemory)
+            host.AddOutputLine("The run ended with an error: not enough memory.");
     } catch (const std::bad_alloc&) {
+        finished.outcome.end = RunEnd::OutOfMemory;
         host.AddOutputLine("The run ended with an error: not enough memory.");
     } catch (const std::exception& e) {
+        // No outcome of its own: the line in the report says what happened.
+        finished.outcome.end = RunEnd::CheckFailed;
         host.AddOutputLine(std::string("The run ended with an error: ") + e.what());
     } catch (...) {
+        finished.outcome.end = RunEnd::CheckFailed;
         host.AddOutputLine("The run ended with an unknown error.");
     }
-    host.Post(TRunOp(TRunOp::Finished));
+    finished.checks = host.FailedChecks();
+    host.Post(std::move(finished));
 }
 
 TEvalThread::TEvalThread(std::shared_ptr<TRunChannel> channel, MiningParams params,

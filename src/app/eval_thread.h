@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mining/mining_host.h"
+#include "mining/mining_run.h"
 
 class CRuleBase;
 class TRunController;
@@ -44,6 +45,9 @@ struct TRunOp {
     std::unique_ptr<CRuleBase> associations;
     std::vector<AssociationCounts> counts;
     std::vector<CellMeasures> cells;
+    // Finished: how the run ended, and every check it failed.
+    RunOutcome outcome;
+    std::vector<FailedCheck> checks;
 };
 
 // The queue between one run and the window. The worker appends, the window
@@ -85,7 +89,6 @@ public:
     void ClearOutput() override { channel_->Post(TRunOp(TRunOp::Clear)); }
     void AddOutputLine(const std::string& text) override
     {
-        lastLine_ = text;
         channel_->Post(TRunOp(TRunOp::Line, text));
     }
     void SetStatusText(const std::string& text) override
@@ -102,20 +105,21 @@ public:
     }
     bool StopRequested() override;
     void Warn(const std::string& text) override { channel_->Post(TRunOp(TRunOp::Warning, text)); }
+    void ReportProblem(const std::string& text) override
+    {
+        channel_->Post(TRunOp(TRunOp::Problem, text));
+    }
     void ReportProgress(int percent) override;
 
     void Post(TRunOp op) { channel_->Post(std::move(op)); }
     // The stop request as it stands (no poll).
     bool Stopped() const { return channel_->Stopped(); }
-    const std::string& LastLine() const { return lastLine_; }
-    const MiningParams& Params() const { return params_; }
 
 private:
     std::shared_ptr<TRunChannel> channel_;
     MiningParams params_;
     TPollHook hook_;
     int lastPercent_ = -1;
-    std::string lastLine_;
 };
 
 // Opens once, when a worker has finished its run; a later worker waits on it.
@@ -133,7 +137,7 @@ private:
 
 // One whole run on the worker thread: the mining run, and for an exception
 // that escapes it a closing line in the report. The window returns to idle
-// either way.
+// either way, told how the run ended.
 void RunComputation(TWindowHost& host);
 
 // The worker of one run. The controller owns it. A run started right after a

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include "app/data_view.h"
-#include "app/file_checks.h"
 #include "app/main_window_parts.h"
 #include "app/manual_window.h"
 #include "app/message_bar.h"
@@ -129,13 +128,14 @@ TFormMain::TFormMain(QWidget* parent)
         ProgressRun->setRange(0, 100);
         ProgressRun->setValue(percent);
     });
+    // The precise reason behind a line that ended the run, or a file the run
+    // could not write, as the command line gives it on standard error.
     connect(runs_, &TRunController::runProblem, this,
-            [this](const QString& text) { runProblem_ = text; });
+            [this](const QString& text) { runProblems_.append(Sentence(text)); });
     // Such as variable lines that name other columns than the data's at
     // their positions (the run goes on by position).
-    connect(runs_, &TRunController::runWarning, this, [this](const QString& text) {
-        runWarnings_.append(text.left(1).toUpper() + text.mid(1) + '.');
-    });
+    connect(runs_, &TRunController::runWarning, this,
+            [this](const QString& text) { runWarnings_.append(Sentence(text)); });
     connect(runs_, &TRunController::associationCounts, this,
             [this](const std::vector<AssociationCounts>& counts) {
                 foundCounts_ = counts;
@@ -281,7 +281,7 @@ void TFormMain::btStartClick()
         return;
     }
     runParams_ = CollectParams();
-    runProblem_.clear();
+    runProblems_.clear();
     runWarnings_.clear();
     // A new run owns the report and the results from its start: whether it
     // fails, is stopped or finishes, nothing of an earlier run stays offered.
@@ -316,22 +316,27 @@ void TFormMain::SetRunState(TRunState state)
     }
 }
 
-void TFormMain::RunFinished()
+void TFormMain::RunFinished(const RunOutcome& outcome, const std::vector<FailedCheck>& checks)
 {
+    lastOutcome_ = outcome;
+    if (outcome.end == RunEnd::OutOfMemory)
+        runProblems_.append(Sentence(QString::fromStdString(outcome.reason)));
     SetRunState(TRunState::Idle);
     UpdateButtons();
     ShowRulesInBrowser();
-    HighlightRejectedFields();
+    HighlightRejectedFields(checks);
     ShowReportSource();
     // Where a person must mend a file, say so where it cannot be missed.
-    if (!runProblem_.isEmpty())
-        Chooser().Warn(this, runProblem_);
+    if (!runProblems_.isEmpty())
+        Chooser().Warn(this, runProblems_.join('\n'));
     emit runFinished();
 }
 
 void TFormMain::StopRun()
 {
     runs_->Stop();
+    lastOutcome_ = RunOutcome();
+    lastOutcome_.end = RunEnd::Stopped;
     SetRunState(TRunState::Idle);
     // A stopped run leaves a mark where its report would have been.
     AddOutputLine(tr("The run was stopped.").toStdString());

@@ -9,6 +9,7 @@
 
 #include "dialogs/file_chooser.h"
 #include "mining/mining_host.h"
+#include "mining/mining_run.h"
 #include "mining/rule_export.h"
 
 class CRuleBase;
@@ -161,6 +162,8 @@ public:
     // The report lines as bytes, as the run wrote them.
     const std::vector<std::string>& ReportLines() const { return report_; }
     TRunState RunState() const { return runState_; }
+    // How the last run ended (Completed before any run).
+    const RunOutcome& LastOutcome() const { return lastOutcome_; }
     // True while a run is under way (the button offers Stop).
     bool Running() const { return runState_ == TRunState::Running; }
     TRunController& Runs() const { return *runs_; }
@@ -232,14 +235,14 @@ private:
     void UpdateRecentMenu();
     void FilesChanged();
     void ShowReportSource();
-    void HighlightRejectedFields();
+    void HighlightRejectedFields(const std::vector<FailedCheck>& checks);
     void StartFromKeyboard();
     void btAboutClick();
     bool ConfirmReplace(const QString& path);
     void ChooseVariableFile(const QString& path);
     void StopRun();
     void SetRunState(TRunState state);
-    void RunFinished();
+    void RunFinished(const RunOutcome& outcome, const std::vector<FailedCheck>& checks);
     void AddOutputLines(const std::vector<std::string>& lines);
     void VariablesSaved(const QString& path);
     void ShowRulesInBrowser();
@@ -271,9 +274,15 @@ private:
     QString runDescription_;
     bool hasReport_ = false;
     bool reportStale_ = false;
-    QString runProblem_;
+    // Why the last run could not use or write its files, one sentence each.
+    QStringList runProblems_;
     QStringList runWarnings_;
+    RunOutcome lastOutcome_;
 };
+
+// A message of the engine's ("the data file ... cannot be used: ...") as a
+// sentence: capitalised, with a full stop.
+QString Sentence(const QString& text);
 
 // The run's files and settings in words, as shown above the report.
 QString DescribeRun(const MiningParams& params);

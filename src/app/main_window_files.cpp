@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include "app/data_view.h"
-#include "app/file_checks.h"
 #include "app/main_window_parts.h"
 #include "app/manual_window.h"
 #include "app/message_bar.h"
@@ -47,6 +46,7 @@
 #include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
 #include "mining/saving.h"
+#include "table/data_file.h"
 #include "table/file_paths.h"
 #include "table/variable_file.h"
 
@@ -229,7 +229,7 @@ void TFormMain::ChooseVariableFile(const QString& path)
             WriteDefaultVariableFile(PathBytes(dataFilePath), PathBytes(varFilePath),
                                      [&reason](const std::string& line) { reason = line; });
         if (written != kDefaultVarWritten) {
-            const std::string fault = DescribeDataFileFault(PathBytes(dataFilePath));
+            const std::string fault = DescribeDataFault(PathBytes(dataFilePath));
             if (!fault.empty())
                 reason = fault;
             QString text = tr("The variable file %1 could not be written").arg(varFilePath);

@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include "app/data_view.h"
-#include "app/file_checks.h"
 #include "app/main_window_parts.h"
 #include "app/manual_window.h"
 #include "app/message_bar.h"
@@ -58,18 +57,17 @@ void TFormMain::StartFromKeyboard()
         btStartClick();
 }
 
-void TFormMain::HighlightRejectedFields()
+void TFormMain::HighlightRejectedFields(const std::vector<FailedCheck>& checks)
 {
     const bool ftransform = reportParams_.method == MiningMethod::FTransform;
-    QLineEdit* r = ftransform ? edAlphaParam : edRParam;
-    QLineEdit* gamma = ftransform ? edGammaFTParam : edGammaParam;
-    const std::pair<QLineEdit*, const char*> checks[] = {
-        {r, "Wrong r parameter"},
-        {gamma, "Wrong gamma parameter"},
-        {edMaxLength, ftransform ? nullptr : "Wrong max. length parameter"}};
-    for (const auto& [field, line] : checks) {
+    const std::pair<QLineEdit*, RunField> fields[] = {
+        {ftransform ? edAlphaParam : edRParam, RunField::R},
+        {ftransform ? edGammaFTParam : edGammaParam, RunField::Gamma},
+        {edMaxLength, RunField::MaxLength}};
+    for (const auto& [field, which] : fields) {
         const bool rejected =
-            line && std::find(report_.begin(), report_.end(), std::string(line)) != report_.end();
+            std::any_of(checks.begin(), checks.end(),
+                        [which](const FailedCheck& c) { return c.field == which; });
         field->setProperty("rejected", rejected);
         field->setStyleSheet(rejected ? kRejectedStyle : QString());
     }

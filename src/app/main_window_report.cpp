@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include "app/data_view.h"
-#include "app/file_checks.h"
 #include "app/main_window_parts.h"
 #include "app/manual_window.h"
 #include "app/message_bar.h"
@@ -51,6 +50,14 @@
 #include "table/variable_file.h"
 
 using namespace window_parts;
+
+QString Sentence(const QString& text)
+{
+    QString sentence = text.left(1).toUpper() + text.mid(1);
+    if (!sentence.isEmpty() && !sentence.endsWith('.'))
+        sentence += '.';
+    return sentence;
+}
 
 QString DescribeRun(const MiningParams& params)
 {
@@ -100,10 +107,7 @@ void TFormMain::ShowReportSource()
     lbReportSource->setToolTip(PathFromBytes(reportParams_.dataPath) + '\n' +
                                PathFromBytes(reportParams_.varPath));
     lbReportSource->show();
-    QStringList warnings = runWarnings_;
-    if (!runProblem_.isEmpty())
-        warnings.append(runProblem_);
-    MessageBar->SetRunWarnings(warnings);
+    MessageBar->SetRunWarnings(runWarnings_ + runProblems_);
 }
 
 void TFormMain::ShowMessage(const QString& text)

@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include "app/data_view.h"
-#include "app/file_checks.h"
 #include "app/main_window_parts.h"
 #include "app/manual_window.h"
 #include "app/message_bar.h"

@@ -104,7 +104,7 @@ void TRunController::Drain(const std::shared_ptr<TRunChannel>& channel)
             break;
         case TRunOp::Finished:
             channel_.reset();
-            emit finished();
+            emit finished(op.outcome, op.checks);
             return; // nothing follows a run's end
         }
     }

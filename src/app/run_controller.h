@@ -57,8 +57,9 @@ signals:
     void runProblem(const QString& text);
     // What the user should know about the run's inputs; no report line.
     void runWarning(const QString& text);
-    // The current run came back: finished, ended at a check, or failed.
-    void finished();
+    // The current run came back: completed, ended at a check, or failed;
+    // `checks` are every check it failed (the first is the outcome's).
+    void finished(const RunOutcome& outcome, const std::vector<FailedCheck>& checks);
     // A worker thread has ended and was deleted.
     void workerEnded();
 

@@ -80,7 +80,17 @@ struct CellMeasures {
 };
 
 // The input a failed check of a run is about.
-enum class RunField { None, DataFile, VariableFile, R, Gamma, MaxLength };
+enum class RunField {
+    None,
+    DataFile,
+    VariableFile,
+    R,
+    Gamma,
+    MaxLength,
+    Level,   // the significance level
+    Holdout, // the share of records held out
+    Seed     // of the holdout split
+};
 
 // The first check that failed in a run: its input and its report line.
 struct FailedCheck {
@@ -128,15 +138,23 @@ public:
     virtual void ReportProblem(const std::string& text) { (void)text; }
 
     // A check that ends the run: its line goes to the report as any other,
-    // and the first one is kept for the run's outcome.
+    // and the first one is kept for the run's outcome. Every failed check is
+    // kept too: the parameter checks all run before the run ends, and the
+    // window marks each field they refused.
     void ReportCheck(RunField field, const std::string& line)
     {
         if (failedCheck_.field == RunField::None)
             failedCheck_ = {field, line};
+        failedChecks_.push_back({field, line});
         AddOutputLine(line);
     }
     const FailedCheck& FirstFailedCheck() const { return failedCheck_; }
-    void ForgetFailedCheck() { failedCheck_ = {}; }
+    const std::vector<FailedCheck>& FailedChecks() const { return failedChecks_; }
+    void ForgetFailedCheck()
+    {
+        failedCheck_ = {};
+        failedChecks_.clear();
+    }
 
     // How far a long loop has come (0 to 100), reported now and then while the
     // last status text stands. Hosts that show no progress ignore it.
@@ -144,4 +162,5 @@ public:
 
 private:
     FailedCheck failedCheck_;
+    std::vector<FailedCheck> failedChecks_;
 };

@@ -121,7 +121,7 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
     if (linguistic) {
         significance = CheckSignificance(params);
         if (!significance.choice) {
-            host.AddOutputLine("Wrong " + significance.field + " parameter");
+            host.ReportCheck(significance.runField, "Wrong " + significance.field + " parameter");
             ok = false;
         }
     }
@@ -168,11 +168,13 @@ SignificanceCheck CheckSignificance(const MiningParams& params)
     if (levelGiven && !(ParseParam(params.levelText, choice.level) && choice.level > 0.0 &&
                         choice.level <= 1.0)) {
         check.field = "alpha";
+        check.runField = RunField::Level;
         check.problem = "the significance level must lie above 0 and at most 1";
         return check;
     }
     if (levelGiven && !choice.correctionGiven && !holdoutGiven) {
         check.field = "alpha";
+        check.runField = RunField::Level;
         check.problem = "a significance level needs a correction or a holdout";
         return check;
     }
@@ -180,6 +182,7 @@ SignificanceCheck CheckSignificance(const MiningParams& params)
         double share = 0.0;
         if (!(ParseParam(params.holdoutText, share) && share > 0.0 && share < 1.0)) {
             check.field = "holdout";
+            check.runField = RunField::Holdout;
             check.problem = "the share of records held out must lie above 0 and below 1";
             return check;
         }
@@ -191,11 +194,13 @@ SignificanceCheck CheckSignificance(const MiningParams& params)
         const auto result = std::from_chars(seed.data(), last, choice.seed);
         if (result.ec != std::errc() || result.ptr != last) {
             check.field = "seed";
+            check.runField = RunField::Seed;
             check.problem = "the seed must be a whole number from 0 up";
             return check;
         }
         if (!holdoutGiven) {
             check.field = "seed";
+            check.runField = RunField::Seed;
             check.problem = "a seed needs a holdout";
             return check;
         }

@@ -69,6 +69,7 @@ std::optional<CheckedParams> CheckParams(MiningHost& host, const MiningParams& p
 struct SignificanceCheck {
     std::optional<SignificanceChoice> choice;
     std::string field;
+    RunField runField = RunField::None;
     std::string problem;
 };
 SignificanceCheck CheckSignificance(const MiningParams& params);

@@ -245,8 +245,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no number")
-            << QByteArray("x y\n1 2\n\n3 abc\n") << "line 4: \"abc\" in column 2 is no number";
+        QTest::newRow("no number") << QByteArray("x y\n1 2\n\n3 abc\n")
+                                   << "line 4: the value \"abc\" in column 2 is no decimal number";
         QTest::newRow("short record") << QByteArray("# a comment\nx y\n1 2\n3\n")
                                       << "line 4: 1 values where the names line has 2 columns";
     }
@@ -259,9 +259,37 @@ private slots:
         t.OpenVariables(WriteFile(Path("faulty.var"), "x: 1: [0, 5]\ny: 2: [0, 5]\n"));
         QVERIFY(t.Run());
         QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Error reading data"}));
+        QCOMPARE(t.main.LastOutcome().end, RunEnd::CheckFailed);
+        QCOMPARE(t.main.LastOutcome().check.field, RunField::DataFile);
         QCOMPARE(t.chooser.warnings.size(), 1);
         QVERIFY2(t.chooser.warnings[0].contains(reason), qPrintable(t.chooser.warnings[0]));
         QVERIFY(t.main.lbRunWarning->text().contains(reason));
+    }
+
+    // The rule bases beside the data could not be written: the run completed,
+    // its report stands whole, and the reason is in the message bar and a
+    // message, as the command line gives it; the earlier file is kept.
+    void failedSaveBesideDataGivesReason()
+    {
+        auto t = Cars();
+        const QString dir = QFileInfo(t->main.dataFilePath).absolutePath();
+        QFile::remove(dir + "/cars2.rb"); // from an earlier run
+        WriteFile(dir + "/cars.rb", "earlier\n");
+        QVERIFY(QFile::link(dir + "/nowhere/x.rb", dir + "/cars2.rb"));
+        QVERIFY(t->Run());
+        QCOMPARE(t->main.LastOutcome().end, RunEnd::Completed);
+        QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
+        QVERIFY(t->main.FoundAssociations());
+        const QString reason = QStringLiteral("The rule bases beside the data were not written: ");
+        QCOMPARE(t->chooser.warnings.size(), 1);
+        QVERIFY2(t->chooser.warnings[0].startsWith(reason), qPrintable(t->chooser.warnings[0]));
+        QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("cars2.rb")),
+                 qPrintable(t->chooser.warnings[0]));
+        QVERIFY(!t->main.MessageBar->isHidden());
+        QVERIFY(t->main.lbRunWarning->text().contains(reason));
+        QCOMPARE(ReadFile(dir + "/cars.rb"), QByteArray("earlier\n"));
+        QFile::remove(dir + "/cars2.rb");
+        QFile::remove(dir + "/cars.rb");
     }
 
     // A rejected parameter field is marked until it is edited.

@@ -136,6 +136,14 @@ TEST(RunMiningOutcome, SaysHowTheRunEndedAndWhichInputAFailedCheckWasAbout)
         {"variables",
          [](MiningParams& p, const std::string& d) { p.varPath = d + "/nosuccedent.var"; },
          RunEnd::CheckFailed, RunField::VariableFile, "Error reading variables."},
+        {"significance level",
+         [](MiningParams& p, const std::string&) {
+             p.correctionIndex = 2;
+             p.levelText = "1.5";
+         },
+         RunEnd::CheckFailed, RunField::Level, "Wrong alpha parameter"},
+        {"holdout", [](MiningParams& p, const std::string&) { p.holdoutText = "1"; },
+         RunEnd::CheckFailed, RunField::Holdout, "Wrong holdout parameter"},
     };
     for (const Case& c : cases) {
         RecordingHost host;
@@ -151,6 +159,17 @@ TEST(RunMiningOutcome, SaysHowTheRunEndedAndWhichInputAFailedCheckWasAbout)
                 << c.name;
         }
     }
+
+    // Every refused field is kept, not only the first.
+    RecordingHost both;
+    both.params = SmallParams(dir);
+    both.params.rText = "2";
+    both.params.seedText = "x";
+    RunMiningOutcome(both);
+    std::vector<RunField> fields;
+    for (const FailedCheck& check : both.FailedChecks())
+        fields.push_back(check.field);
+    EXPECT_EQ(fields, (std::vector<RunField>{RunField::R, RunField::Seed}));
 
     RecordingHost stopped;
     stopped.params = SmallParams(dir);
