@@ -111,7 +111,7 @@ void AttachEvidence(const RuleEvidence& e, AssociationCounts& counts)
 bool Weigh(MiningHost& host, CRuleBase& mined, const QuantifierChoice& quantifier,
            const std::vector<FourFoldTable>& tables,
            const std::vector<const std::vector<int>*>& antecedents, long long m,
-           std::vector<RuleEvidence>& evidence)
+           std::vector<RuleEvidence>& evidence, const std::vector<ConditionSet>* counted = nullptr)
 {
     const SignificanceRun& run = *quantifier.significance;
     if (run.choice.correctionGiven)
@@ -120,7 +120,7 @@ bool Weigh(MiningHost& host, CRuleBase& mined, const QuantifierChoice& quantifie
     std::vector<RuleCandidate> candidates;
     for (std::size_t i = 0; i < tables.size(); ++i)
         candidates.push_back(RuleCandidate{tables[i], *antecedents[i]});
-    if (!WeighRules(host, mined, candidates, m, run, evidence))
+    if (!WeighRules(host, mined, candidates, m, run, evidence, counted))
         return false;
     const bool any = std::any_of(evidence.begin(), evidence.end(),
                                  [](const RuleEvidence& e) { return e.reported; });
@@ -346,12 +346,20 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
     host.SetStatusText("computing ...Stage 0");
     std::vector<ConditionSet> sets;
     // Only the accepted tables are held: all of them would cost memory in
-    // proportion to the hypotheses of every set.
-    const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
-        return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
-    };
-    // The quantifier accepts no table below the least support.
+    // proportion to the hypotheses of every set. The quantifier accepts no
+    // table below the least support.
     const int minSupport = MinimalSupport(quantifier.r, N, l);
+    // Productive rules are weighed against their generalisations, which are
+    // tables of shorter sets with at least the rule's support: those are
+    // held too (the rules are picked from them below).
+    const bool generalisations =
+        quantifier.significance != nullptr && quantifier.significance->choice.pruneUnproductive;
+    const TableFilter accepted = [&quantifier, N, generalisations,
+                                  minSupport](const FourFoldTable& t) {
+        return generalisations
+                   ? t.a >= minSupport
+                   : CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
+    };
     if (!CountConditionSets(projected, maxLength, minSupport, sets, &host, accepted, minSupport) ||
         !ShowCountingStages(host))
         return -1;
@@ -388,7 +396,7 @@ int TestConditionAssociations(MiningHost& host, CRuleBase& projected,
         const long long m = quantifier.significance->choice.correctionGiven
                                 ? hypotheses + SkippedHypotheses(projected, maxLength, sets)
                                 : hypotheses;
-        if (!Weigh(host, projected, quantifier, acceptedTables, acceptedSets, m, evidence))
+        if (!Weigh(host, projected, quantifier, acceptedTables, acceptedSets, m, evidence, &sets))
             return -1;
     }
     std::vector<char> inSet(static_cast<std::size_t>(antecedents), 0);

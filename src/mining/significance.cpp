@@ -9,6 +9,8 @@
 #include "mining/holdout.h"
 #include "mining/multiple_testing.h"
 #include "mining/productive_rules.h"
+#include "mining/stop_poll.h"
+#include "platform/parallel.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -65,21 +67,35 @@ const char* CorrectionName(Correction correction)
 } // namespace
 
 bool WeighRules(MiningHost& host, CRuleBase& mined, const std::vector<RuleCandidate>& candidates,
-                long long m, const SignificanceRun& run, std::vector<RuleEvidence>& evidence)
+                long long m, const SignificanceRun& run, std::vector<RuleEvidence>& evidence,
+                const std::vector<ConditionSet>* counted)
 {
     const SignificanceChoice& choice = run.choice;
     evidence.assign(candidates.size(), RuleEvidence());
     std::vector<double> tested(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const FourFoldTable& t = candidates[i].table;
-        evidence[i].pValue = FisherGreater(t.a, t.b, t.c, t.d);
-        evidence[i].reported = true;
-        tested[i] = evidence[i].pValue;
-    }
+    // Each item writes its own rules' values only.
+    const int count = static_cast<int>(candidates.size());
+    constexpr int kChunk = 256;
+    StopPoll poll(&host, 1);
+    const bool done = ParallelFor((count + kChunk - 1) / kChunk,
+                                  [&](int chunk, const HaltCheck&) {
+                                      const int end = std::min(count, (chunk + 1) * kChunk);
+                                      for (auto i = static_cast<std::size_t>(chunk * kChunk);
+                                           i < static_cast<std::size_t>(end); ++i) {
+                                          const FourFoldTable& t = candidates[i].table;
+                                          evidence[i].pValue = FisherGreater(t.a, t.b, t.c, t.d);
+                                          evidence[i].reported = true;
+                                          tested[i] = evidence[i].pValue;
+                                      }
+                                  },
+                                  [&] { return poll.Now(); });
+    if (!done)
+        return false;
     if (choice.pruneUnproductive) {
         host.SetStatusText("testing generalisations ...");
         std::vector<ProductiveVerdict> verdicts;
-        if (!JudgeProductive(mined, candidates, verdicts, &host))
+        // Without a correction only the confidences decide.
+        if (!JudgeProductive(mined, candidates, verdicts, &host, counted, choice.correctionGiven))
             return false;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             // An unproductive rule stays in the family with p = 1.
@@ -115,11 +131,11 @@ long long SkippedHypotheses(CRuleBase& mined, int maxLength,
         seen.insert(s.antecedents);
     // Label counts: the distinct texts of each variable in the records.
     auto distinct = [&mined, records](VariableIndex v) {
-        std::set<int> values;
+        std::vector<char> seen(static_cast<std::size_t>(mined.values.GetSize()), 0);
         const int* cells = mined.GetVariable(v)->valueIndices.data();
         for (int r = 0; r < records; ++r)
-            values.insert(cells[r]);
-        return static_cast<double>(values.size());
+            seen[static_cast<std::size_t>(cells[r])] = 1;
+        return static_cast<double>(std::count(seen.begin(), seen.end(), 1));
     };
     double succedentLabels = 1.0;
     for (int s = 0; s < mined.GetSuccedentCount(); ++s)

@@ -34,9 +34,12 @@ struct RuleEvidence {
 // (those not among the candidates count with p = 1): productive rules only
 // when asked (with a correction, the largest p-value against a
 // generalisation is the one adjusted), then the correction and level, then
-// the holdout test. False when stopped.
+// the holdout test. `counted`, when given, holds tables of the counting over
+// `mined` that the generalisations are looked up in before they are counted
+// (see JudgeProductive). False when stopped.
 bool WeighRules(MiningHost& host, CRuleBase& mined, const std::vector<RuleCandidate>& candidates,
-                long long m, const SignificanceRun& run, std::vector<RuleEvidence>& evidence);
+                long long m, const SignificanceRun& run, std::vector<RuleEvidence>& evidence,
+                const std::vector<ConditionSet>* counted = nullptr);
 
 // The hypotheses of the condition sets that the support pruning skipped, at
 // most: for each, the smaller of the number of records and the product of

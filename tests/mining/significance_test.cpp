@@ -185,4 +185,64 @@ TEST(ProductiveRules, ARuleMustBeatEveryGeneralisationIncludingTheBaseRate)
     }
 }
 
+// Records drawn from a few labels, some cells no term ("?"), two succedents.
+std::unique_ptr<CRuleBase> MixedBase()
+{
+    const std::vector<std::string> labels = {"sm", "me", "bi", "sm", "bi", "?"};
+    std::vector<std::vector<std::string>> rows;
+    unsigned state = 7;
+    auto draw = [&state](unsigned below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % below;
+    };
+    for (int r = 0; r < 120; ++r) {
+        std::vector<std::string> row;
+        for (int v = 0; v < 3; ++v)
+            row.push_back(labels[draw(v == 2 ? 5 : 6)]);
+        // The succedents follow the first antecedent now and then.
+        row.push_back(draw(3) == 0 ? row[0] : labels[draw(3)]);
+        row.push_back(r % 17 == 0 ? "?" : labels[draw(2) * 2]);
+        rows.push_back(row);
+    }
+    return MakeBase(3, 2, rows);
+}
+
+TEST(ProductiveRules, GeneralisationsTakenFromTheCountingGiveTheTallysVerdicts)
+{
+    struct Case {
+        std::unique_ptr<CRuleBase> base;
+        int minSupport;
+    };
+    std::vector<Case> cases;
+    cases.push_back({InteractionBase(), 1});
+    cases.push_back({MixedBase(), 1});
+    // Tables below the support are not held: those generalisations are tallied.
+    cases.push_back({MixedBase(), 4});
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        CRuleBase& base = *cases[k].base;
+        const int minSupport = cases[k].minSupport;
+        std::vector<ConditionSet> sets;
+        ASSERT_TRUE(CountConditionSets(base, 3, 1, sets, nullptr,
+                                       [&](const FourFoldTable& t) { return t.a >= minSupport; }));
+        std::vector<RuleCandidate> candidates;
+        for (const ConditionSet& s : sets)
+            for (const FourFoldTable& t : s.tables)
+                candidates.push_back(RuleCandidate{t, s.antecedents});
+        ASSERT_GE(candidates.size(), 10U) << k;
+        std::vector<ProductiveVerdict> tallied;
+        std::vector<ProductiveVerdict> looked;
+        ASSERT_TRUE(JudgeProductive(base, candidates, tallied));
+        ASSERT_TRUE(JudgeProductive(base, candidates, looked, nullptr, &sets));
+        int productive = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            EXPECT_EQ(looked[i].productive, tallied[i].productive) << k << " " << i;
+            EXPECT_EQ(looked[i].pValue, tallied[i].pValue) << k << " " << i;
+            productive += tallied[i].productive;
+        }
+        // Both outcomes occur.
+        EXPECT_GT(productive, 0) << k;
+        EXPECT_LT(productive, static_cast<int>(candidates.size())) << k;
+    }
+}
+
 } // namespace
