@@ -57,6 +57,27 @@ bool TestHeldOut(MiningHost& host, const std::vector<RuleCandidate>& candidates,
     return true;
 }
 
+// Fisher's test of each rule's own table, for the rules still reported.
+bool TestOwnTables(MiningHost& host, const std::vector<RuleCandidate>& candidates,
+                   std::vector<RuleEvidence>& evidence)
+{
+    // Each item writes the values of its own rules only.
+    const int count = static_cast<int>(candidates.size());
+    constexpr int kChunk = 256;
+    StopPoll poll(&host, 1);
+    return ParallelFor((count + kChunk - 1) / kChunk,
+                       [&](int chunk, const HaltCheck&) {
+                           const auto end =
+                               static_cast<std::size_t>(std::min(count, (chunk + 1) * kChunk));
+                           for (auto i = static_cast<std::size_t>(chunk * kChunk); i < end; ++i) {
+                               const FourFoldTable& t = candidates[i].table;
+                               if (evidence[i].reported)
+                                   evidence[i].pValue = FisherGreater(t.a, t.b, t.c, t.d);
+                           }
+                       },
+                       [&] { return poll.Now(); });
+}
+
 const char* CorrectionName(Correction correction)
 {
     return correction == Correction::Holm  ? "Holm"
@@ -72,36 +93,25 @@ bool WeighRules(MiningHost& host, CRuleBase& mined, const std::vector<RuleCandid
 {
     const SignificanceChoice& choice = run.choice;
     evidence.assign(candidates.size(), RuleEvidence());
-    std::vector<double> tested(candidates.size());
-    // Each item writes its own rules' values only.
-    const int count = static_cast<int>(candidates.size());
-    constexpr int kChunk = 256;
-    StopPoll poll(&host, 1);
-    const bool done = ParallelFor((count + kChunk - 1) / kChunk,
-                                  [&](int chunk, const HaltCheck&) {
-                                      const int end = std::min(count, (chunk + 1) * kChunk);
-                                      for (auto i = static_cast<std::size_t>(chunk * kChunk);
-                                           i < static_cast<std::size_t>(end); ++i) {
-                                          const FourFoldTable& t = candidates[i].table;
-                                          evidence[i].pValue = FisherGreater(t.a, t.b, t.c, t.d);
-                                          evidence[i].reported = true;
-                                          tested[i] = evidence[i].pValue;
-                                      }
-                                  },
-                                  [&] { return poll.Now(); });
-    if (!done)
-        return false;
+    for (RuleEvidence& e : evidence)
+        e.reported = true;
+    std::vector<ProductiveVerdict> verdicts;
     if (choice.pruneUnproductive) {
         host.SetStatusText("testing generalisations ...");
-        std::vector<ProductiveVerdict> verdicts;
         // Without a correction only the confidences decide.
         if (!JudgeProductive(mined, candidates, verdicts, &host, counted, choice.correctionGiven))
             return false;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            // An unproductive rule stays in the family with p = 1.
-            tested[i] = verdicts[i].productive ? verdicts[i].pValue : 1.0;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
             evidence[i].reported = verdicts[i].productive;
-        }
+    }
+    if (!TestOwnTables(host, candidates, evidence))
+        return false;
+    std::vector<double> tested(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // An unproductive rule stays in the family with p = 1.
+        tested[i] = verdicts.empty()         ? evidence[i].pValue
+                    : verdicts[i].productive ? verdicts[i].pValue
+                                             : 1.0;
     }
     if (choice.correctionGiven) {
         const std::vector<double> adjusted = AdjustPValues(tested, m, choice.correction);

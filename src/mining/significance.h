@@ -21,7 +21,9 @@ struct SignificanceRun {
 
 // The evidence of one candidate rule.
 struct RuleEvidence {
-    double pValue = 1.0;    // Fisher's test of its table over the mined records
+    // Fisher's test of its table over the mined records (left at 1 for a
+    // rule pruned as unproductive: it is not reported).
+    double pValue = 1.0;
     double pAdjusted = 1.0; // adjusted within the run's hypotheses
     bool reported = false;
     bool heldOutTested = false;
