@@ -163,8 +163,9 @@ bool SaveOutputs(const Options& opt, const CliHost& host, bool completed, std::o
             std::string error;
             try {
                 if (!SaveAssociations(*host.Associations(), opt.assocPath,
-                                      AbsolutePath(opt.dataPath), AbsolutePath(opt.varPath),
-                                      error)) {
+                                      opt.db.uri.empty() ? AbsolutePath(opt.dataPath)
+                                                         : DatabaseSourceText(opt.db),
+                                      AbsolutePath(opt.varPath), error)) {
                     err << "lingmine: cannot save the associations to " << opt.assocPath << ": "
                         << error << "\n";
                     ok = false;
@@ -427,7 +428,7 @@ int LingmineMain(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         RuleExportSource source;
         source.params = params;
-        source.params.dataPath = opt.dataPath;
+        source.params.dataPath = opt.db.uri.empty() ? opt.dataPath : DatabaseSourceText(opt.db);
         source.params.varPath = opt.varPath;
         source.rules = host.Associations();
         source.counts = host.Counts();

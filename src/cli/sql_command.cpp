@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "cli/arguments.h"
@@ -99,6 +101,33 @@ std::string DefaultTableVariablePath(const std::string& table)
         if (c == '/' || c == '\0')
             c = '_';
     return path + ".var";
+}
+
+std::string DatabaseSourceText(const DatabaseOptions& options)
+{
+    const bool sqlite = options.uri.starts_with("sqlite:");
+    std::string text = sqlite ? "sqlite:" : "postgresql";
+    if (sqlite) {
+        std::error_code ec;
+        const std::filesystem::path file = options.uri.substr(7);
+        const std::filesystem::path abs = std::filesystem::absolute(file, ec);
+        text += (ec ? file : abs.lexically_normal()).string();
+    }
+    text += ", table " +
+            QuoteIdentifier(sqlite ? SqlDialect::Sqlite : SqlDialect::PostgreSql, options.table);
+    // A name may hold line breaks; the files keep the source on one line.
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 bool RunOnDatabase(CliHost& host, const DatabaseOptions& options, bool writeMissingVariableFile,

@@ -22,6 +22,11 @@ struct DatabaseOptions {
 // name with the extension .var in the working folder ('/' made '_').
 std::string DefaultTableVariablePath(const std::string& table);
 
+// What names the data in the files a run writes (a local run's data path):
+// the database kind, an SQLite file's absolute path (never a server's
+// settings) and the quoted table name, on one line.
+std::string DatabaseSourceText(const DatabaseOptions& options);
+
 // Runs the host's parameters on the table. Connection failures and the notes
 // of the run go to err. Returns whether the run completed.
 bool RunOnDatabase(CliHost& host, const DatabaseOptions& options, bool writeMissingVariableFile,

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/sql_command.h"
+#include "fuzzy/rule_base.h"
+#include "fuzzy/rule_base_reader.h"
 
 namespace {
 
@@ -227,6 +230,37 @@ TEST_F(DatabaseRun, WithoutVariablesTheContextsComeFromTheTableAndAreWritten)
     };
     EXPECT_EQ(text("rows.var"), text("local.var"));
     EXPECT_EQ(text("rows.var").substr(0, 5), "ord: ");
+}
+
+// The files a database run writes name the table where a local run names
+// its data file, on one line even when the name holds line breaks, and read
+// back.
+TEST_F(DatabaseRun, SavedFilesNameTheTable)
+{
+    const Fixture f = MakeFixture(200, false);
+    WriteVars("rows.var", kVars);
+    const std::string table = "t\n!END_COMMENT!\n\"x";
+    WriteSqlite(f, "rows.db", table, InOrder(200));
+    const Result r = Run({"--db", "sqlite:" + Path("rows.db"), "--table", table, Path("rows.var"),
+                          "-r", "0.02", "-g", "0.3", "--max-length", "1", "-o", Path("found.rb"),
+                          "--export", Path("found.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string source =
+        "sqlite:" + Path("rows.db") + ", table \"t\\x0a!END_COMMENT!\\x0a\"\"x\"";
+    const RuleBaseReadResult saved = LoadRuleBase(Path("found.rb"));
+    ASSERT_NE(saved.base, nullptr) << saved.ErrorText();
+    ASSERT_TRUE(saved.base->comment.has_value());
+    EXPECT_NE(saved.base->comment->find("\nDataFile: " + source + "\nVarfile: " + Path("rows.var")),
+              std::string::npos)
+        << *saved.base->comment;
+    std::ifstream json(Path("found.json"));
+    std::stringstream text;
+    text << json.rdbuf();
+    EXPECT_NE(text.str().find("\"dataFile\": \"sqlite:"), std::string::npos) << text.str();
+
+    // A server's settings are not written, only the kind and the table.
+    EXPECT_EQ(DatabaseSourceText({"postgresql://miner@dbhost/survey", "cars", ""}),
+              "postgresql, table \"cars\"");
 }
 
 // What the database path refuses, and how: never a crash, never a
