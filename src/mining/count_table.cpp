@@ -95,24 +95,60 @@ private:
 
 constexpr std::string_view kMagic = "LMCOUNT1";
 
+// The rows grouped by the codes from `from` on, `count` of them: each row's
+// group and each group's total count. Open addressing over the table's own
+// codes, with no key copied: a count table of a million rows is grouped
+// twice per condition set.
+struct SliceGroups {
+    std::vector<std::uint32_t> group; // per row
+    std::vector<std::int64_t> total;  // per group
+};
+
+SliceGroups GroupBySlice(const CountTable& rows, std::size_t from, std::size_t count)
+{
+    const std::size_t n = rows.Rows();
+    SliceGroups groups;
+    groups.group.resize(n);
+    std::vector<std::size_t> firstRow; // per group
+    std::size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<std::uint32_t> slots(capacity, 0); // group + 1, 0 free
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto slice = rows.RowCodes(r).subspan(from, count);
+        std::size_t i = HashCodes(slice) & mask;
+        for (;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots[i];
+            if (slot == 0) {
+                slots[i] = static_cast<std::uint32_t>(groups.total.size() + 1);
+                groups.group[r] = static_cast<std::uint32_t>(groups.total.size());
+                groups.total.push_back(rows.RowCount(r));
+                firstRow.push_back(r);
+                break;
+            }
+            const auto other = rows.RowCodes(firstRow[slot - 1]).subspan(from, count);
+            if (std::equal(slice.begin(), slice.end(), other.begin())) {
+                groups.group[r] = slot - 1;
+                groups.total[slot - 1] += rows.RowCount(r);
+                break;
+            }
+        }
+    }
+    return groups;
+}
+
 // The sums of a set of rows, grouped by their condition part and by their
 // succedent part, as four-fold tables in order of first occurrence. Every
 // row is one hypothesis.
 std::vector<CountedHypothesis> TablesOfRows(const CountTable& rows, std::int64_t records)
 {
-    const int antecedents = rows.Antecedents();
+    const auto antecedents = static_cast<std::size_t>(rows.Antecedents());
     const int width = rows.Width();
-    std::unordered_map<std::string, std::int64_t> antTotal;
-    std::unordered_map<std::string, std::int64_t> sucTotal;
-    auto key = [](std::span<const std::uint16_t> codes) {
-        return std::string(reinterpret_cast<const char*>(codes.data()), codes.size() * 2);
-    };
     const std::size_t n = rows.Rows();
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto codes = rows.RowCodes(r);
-        antTotal[key(codes.first(static_cast<std::size_t>(antecedents)))] += rows.RowCount(r);
-        sucTotal[key(codes.subspan(static_cast<std::size_t>(antecedents)))] += rows.RowCount(r);
-    }
+    const SliceGroups conditions = GroupBySlice(rows, 0, antecedents);
+    const SliceGroups succedents =
+        GroupBySlice(rows, antecedents, static_cast<std::size_t>(width) - antecedents);
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&rows](std::size_t x, std::size_t y) {
@@ -123,10 +159,8 @@ std::vector<CountedHypothesis> TablesOfRows(const CountTable& rows, std::int64_t
     for (const std::size_t r : order) {
         const auto codes = rows.RowCodes(r);
         const std::int64_t a = rows.RowCount(r);
-        const std::int64_t b =
-            antTotal[key(codes.first(static_cast<std::size_t>(antecedents)))] - a;
-        const std::int64_t c =
-            sucTotal[key(codes.subspan(static_cast<std::size_t>(antecedents)))] - a;
+        const std::int64_t b = conditions.total[conditions.group[r]] - a;
+        const std::int64_t c = succedents.total[succedents.group[r]] - a;
         FourFoldTable t;
         t.representative = static_cast<int>(rows.RowFirst(r));
         t.a = static_cast<int>(a);
