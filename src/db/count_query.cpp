@@ -1,7 +1,9 @@
 #include "db/count_query.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -151,6 +153,30 @@ std::vector<std::vector<int>> ConditionSets(int antecedents, int maxLength)
         }
     }
     return sets;
+}
+
+double CountRowsBound(const CountQuerySpec& spec, long long records)
+{
+    double succedents = 1;
+    for (const CountColumn& c : spec.succedents)
+        succedents *= static_cast<double>(c.labelling.labels.size());
+    auto bound = [&](const std::vector<int>& set) {
+        double rows = succedents;
+        for (const int v : set)
+            rows *= static_cast<double>(
+                spec.antecedents[static_cast<std::size_t>(v)].labelling.labels.size());
+        return std::min(rows, static_cast<double>(records));
+    };
+    const int antecedents = static_cast<int>(spec.antecedents.size());
+    if (spec.maxLength == 0) {
+        std::vector<int> all(static_cast<std::size_t>(antecedents));
+        std::iota(all.begin(), all.end(), 0);
+        return bound(all);
+    }
+    double rows = 0;
+    for (const std::vector<int>& set : ConditionSets(antecedents, spec.maxLength))
+        rows += bound(set);
+    return rows;
 }
 
 std::string CountQuery(const CountQuerySpec& spec)

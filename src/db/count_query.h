@@ -60,3 +60,8 @@ std::string CountQuery(const CountQuerySpec& spec);
 // The sets of antecedent positions of conditions up to maxLength, by length,
 // then in lexicographic order.
 std::vector<std::vector<int>> ConditionSets(int antecedents, int maxLength);
+
+// The most rows the count query can return for a table of `records`
+// records: per grouping, the records or the product of its columns' label
+// counts, whichever is fewer.
+double CountRowsBound(const CountQuerySpec& spec, long long records);

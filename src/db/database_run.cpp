@@ -195,6 +195,17 @@ bool RunDatabaseMining(MiningHost& host, DatabaseConnection& db, const DatabaseT
             (u < antecedents ? spec.antecedents : spec.succedents)
                 .push_back({name, std::move((*labellings)[u])});
         }
+        // Grouping the conditions up to K in the database pays only where
+        // it returns fewer rows than the full combinations, from which the
+        // count table sums them: on many-valued columns nearly every record
+        // has a combination of its own, and every grouping set costs the
+        // database another grouping of the whole table.
+        if (spec.maxLength > 0) {
+            const double grouped = CountRowsBound(spec, figures.rows);
+            spec.maxLength = 0;
+            if (grouped < CountRowsBound(spec, figures.rows))
+                spec.maxLength = checked->maxLength;
+        }
         counts = CountTable(antecedentNames, succedentNames);
         // Label numbers of the query to codes of the table.
         std::vector<std::vector<std::uint16_t>> codes(used.size());

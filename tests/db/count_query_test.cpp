@@ -112,6 +112,22 @@ TEST(CountQuery, MatchesTheReviewedTextOfEachDialect)
         }
 }
 
+// Three antecedents and a succedent of three labels each (and one of one):
+// per grouping the product of its label counts, at most the records.
+TEST(CountQuery, BoundsTheRowsItReturns)
+{
+    const struct {
+        int maxLength;
+        long long records;
+        double rows;
+    } cases[] = {
+        {0, 1000, 81}, {1, 1000, 27}, {2, 1000, 108}, {0, 20, 20}, {1, 20, 27}, {2, 20, 87},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountRowsBound(Spec(SqlDialect::PostgreSql, c.maxLength), c.records), c.rows)
+            << c.maxLength << " " << c.records;
+}
+
 TEST(CountQuery, SplitsGroupingSetsAnEngineCaps)
 {
     // Fourteen antecedents up to length 5: 3472 sets, more than one GROUP BY

@@ -169,12 +169,15 @@ TEST_F(DatabaseRun, ReportsEqualTheLocalRunOnTheSameRows)
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
     WriteSqlite(f, "shuffled.db", table, shuffled);
 
-    // Rows of counts the database sent, per condition length (the note on
-    // standard error gives them).
+    // Rows of counts the database sent, per range and condition length (the
+    // note on standard error gives them).
     std::map<std::string, long long> countRows;
+    const std::pair<const char*, const char*> settings[] = {
+        {"all", ""}, {"all", "1"}, {"all", "2"}, {"all", "3"}, {"atomic", ""}, {"atomic", "1"}};
     for (const char* quantifier : {"implicational", "reduction", "symmetrical"})
-        for (const char* length : {"", "1", "2", "3"}) {
-            std::vector<std::string> options{"--quantifier", quantifier, "-r", "0.02", "-g", "0.5"};
+        for (const auto& [range, length] : settings) {
+            std::vector<std::string> options{"--quantifier", quantifier, "-r",      "0.02",
+                                             "-g",           "0.5",      "--range", range};
             if (*length != '\0')
                 options.insert(options.end(), {"--max-length", length});
             std::vector<std::string> local{Path("rows.csv"), Path("rows.var")};
@@ -191,20 +194,21 @@ TEST_F(DatabaseRun, ReportsEqualTheLocalRunOnTheSameRows)
                 db.insert(db.end(), options.begin(), options.end());
                 const Result got = Run(db);
                 EXPECT_EQ(got.status, 0) << got.err;
-                EXPECT_EQ(got.out, expected.out) << quantifier << " " << length << " " << file;
+                EXPECT_EQ(got.out, expected.out)
+                    << quantifier << " " << range << " " << length << " " << file;
                 EXPECT_NE(got.err.find("no rule bases of the records were written"),
                           std::string::npos);
                 const std::size_t at = got.err.rfind('(', got.err.find(" rows of counts"));
                 ASSERT_NE(at, std::string::npos) << got.err;
-                countRows[length] = std::atoll(got.err.c_str() + at + 1);
+                countRows[std::string(range) + length] = std::atoll(got.err.c_str() + at + 1);
             }
         }
-    // Conditions up to K are grouped in the database: the rows of every
-    // antecedent's combination are not what comes back for K. With three
-    // antecedents, K = 3 holds the full combinations and the shorter ones.
-    EXPECT_GT(countRows["1"], 0);
-    EXPECT_NE(countRows["1"], countRows[""]);
-    EXPECT_GT(countRows["3"], countRows[""]);
+    // The conditions up to K are grouped in the database where that returns
+    // fewer rows (few labels), and summed from the full combinations where
+    // nearly every record has its own (many labels).
+    EXPECT_GT(countRows["atomic1"], 0);
+    EXPECT_LT(countRows["atomic1"], countRows["atomic"]);
+    EXPECT_EQ(countRows["all3"], countRows["all"]);
 }
 
 TEST_F(DatabaseRun, WithoutVariablesTheContextsComeFromTheTableAndAreWritten)
