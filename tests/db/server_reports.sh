@@ -5,11 +5,16 @@
 # every quantifier and condition length. The server runs as an unprivileged
 # user in a scratch folder, on a Unix socket only, and is stopped however the
 # test ends.
-#   server_reports.sh LINGMINE EXAMPLES_DIR WORK_DIR
+#   server_reports.sh LINGMINE EXAMPLES_DIR WORK_DIR [all|spread]
+# "spread" runs every seventh case of the table x quantifier x length grid:
+# nine cases that still take each table, quantifier and length (for a build
+# where each run is slow). Length "1a" is 1 with the atomic range: few labels,
+# so the database groups the conditions itself.
 set -u
 lingmine=$1
 examples=$2
 work=$3
+cases=${4:-all}
 
 python=/usr/bin/python3
 # shellcheck source=tests/db/scratch_server.sh
@@ -65,11 +70,18 @@ for t in "${tables[@]}"; do specs+=("$t=$work/$t.csv"); done
 
 failed=0
 runs=0
+case_number=-1
 for t in "${tables[@]}"; do
   for q in implicational reduction symmetrical; do
-    for k in full 1 2 3; do
+    for k in full 1 2 3 1a; do
+      case_number=$((case_number + 1))
+      [ "$cases" = spread ] && [ $((case_number % 7)) != 0 ] && continue
       opts=(--quantifier "$q" --quiet)
-      [ "$k" != full ] && opts+=(--max-length "$k")
+      case $k in
+        full) ;;
+        1a) opts+=(--max-length 1 --range atomic) ;;
+        *) opts+=(--max-length "$k") ;;
+      esac
       # The three runs of a case side by side: the test's time is mostly
       # waiting for processes to start and the databases to answer.
       "$lingmine" "${local_data[$t]}" "$work/$t.var" "${opts[@]}" >"$work/local.out" 2>"$work/local.err" &
