@@ -6,7 +6,8 @@
 # lingmine itself and the bytes that reached it: the data file for the local
 # run, the count table's values for the database runs.
 # Usage: bench/db_bench.sh [BUILD_DIR]   (default build-bench, Release)
-# RECORDS sets the table's length (default 1000000).
+# RECORDS sets the table's length (default 1000000); BEFORE=PATH also times
+# the database runs of another lingmine binary (e.g. an older build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -37,16 +38,24 @@ echo "  PostgreSQL COPY load: $(awk "BEGIN{printf \"%.2f\", $(date +%s.%N) - $st
 "$build/lingmine" "$work/big.csv" "$work/big.var" --quiet >/dev/null 2>&1
 cp "$work/big.var" "$work/big-db.var"
 
-printf '%-34s %8s %8s %12s %10s\n' run wall_s cpu_s bytes peak_kB
+binaries=("$build/lingmine")
+[ -n "${BEFORE:-}" ] && binaries+=("$BEFORE")
+printf '%-34s %8s %8s %12s %10s %10s\n' run wall_s cpu_s bytes rows peak_kB
 for k in full 3; do
   opts=(--quiet)
   [ "$k" != full ] && opts+=(--max-length "$k")
   read -r t c m < <(best_of "$build/lingmine" "$work/big.csv" "$work/big.var" "${opts[@]}")
-  printf '%-34s %8s %8s %12s %10s\n' "local, $k" "$t" "$c" "$(stat -c %s "$work/big.csv")" "$m"
+  printf '%-34s %8s %8s %12s %10s %10s\n' "local, $k" "$t" "$c" "$(stat -c %s "$work/big.csv")" \
+    "$records" "$m"
   for source in "postgresql:$pg_settings" "sqlite:$work/big.db"; do
-    read -r t c m < <(best_of "$build/lingmine" --db "$source" --table big "$work/big-db.var" "${opts[@]}")
-    # The last run's messages name the bytes it received.
-    bytes=$(sed -n 's/.*rows of counts, \([0-9]*\) bytes received.*/\1/p' "$work/err")
-    printf '%-34s %8s %8s %12s %10s\n' "${source%%:*}, $k" "$t" "$c" "$bytes" "$m"
+    for binary in "${binaries[@]}"; do
+      read -r t c m < <(best_of "$binary" --db "$source" --table big "$work/big-db.var" "${opts[@]}")
+      # The last run's messages name the rows and bytes it received.
+      read -r rows bytes < <(sed -n \
+        's/.*(\([0-9]*\) rows of counts, \([0-9]*\) bytes received.*/\1 \2/p' "$work/err")
+      label="${source%%:*}, $k"
+      [ "$binary" != "$build/lingmine" ] && label+=" (before)"
+      printf '%-34s %8s %8s %12s %10s %10s\n' "$label" "$t" "$c" "$bytes" "$rows" "$m"
+    done
   done
 done
