@@ -204,7 +204,7 @@ public:
     // numbered 0, 1, ... in order of first occurrence; -1 marks a part with a
     // text that is not a term, which differs from every part, its own
     // included. Linear expected time.
-    void ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass);
+    void ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass) const;
 
     bool useFuzzyFilter = false;
     std::optional<std::string> comment;
@@ -248,7 +248,7 @@ private:
     void ForgetValue(int valueIndex);
     // Class of every pool value for comparisons within one column: equal
     // classes mean CompareCells 0, -1 a text that is not a term.
-    std::vector<int> ClassifyValues();
+    std::vector<int> ClassifyValues() const;
     // Class of each rule's cells of part (see ClassifyRules); returns the
     // number of classes.
     int ClassifyParts(std::span<const VariableIndex> part, const std::vector<int>& valueClass,

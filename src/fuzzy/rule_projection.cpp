@@ -234,7 +234,7 @@ int CRuleBase::CompareRules(int rule1, int rule2, int mode)
 // ---------------------------------------------------------------------------
 // Classes of equal meaning
 
-std::vector<int> CRuleBase::ClassifyValues()
+std::vector<int> CRuleBase::ClassifyValues() const
 {
     // Two texts of one column compare equal exactly when both are terms with
     // the same atomic term and either (small, medium, big) the same hedge
@@ -243,12 +243,14 @@ std::vector<int> CRuleBase::ClassifyValues()
     std::unordered_map<std::string, int> classOf;
     std::string key;
     for (int i = 0; i < values.GetSize(); i++) {
-        if (values[i] == nullptr)
+        const CValue* value = values[i];
+        if (value == nullptr)
             continue;
-        const Recognised& entry = RecogniseValue(i);
-        if (!entry.recognised)
+        // Read here rather than through the recognition memo: each value is
+        // read once either way, and a const base is safe to classify.
+        CLingTerm term;
+        if (!GetSettings(value->variable)->ParseTerm(value->text, term))
             continue;
-        const CLingTerm& term = entry.term;
         key.clear();
         key += std::to_string(term.atomic);
         if (term.atomic >= kAtomicSmall && term.atomic <= kAtomicBig) {
@@ -258,7 +260,7 @@ std::vector<int> CRuleBase::ClassifyValues()
             key += std::to_string(term.sign);
         } else {
             key += ':';
-            key += values[i]->text;
+            key += value->text;
         }
         auto [found, added] = classOf.try_emplace(key, static_cast<int>(classOf.size()));
         valueClass[static_cast<std::size_t>(i)] = found->second;
@@ -343,7 +345,8 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
     return static_cast<int>(representative.size());
 }
 
-void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass)
+void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass,
+                              std::vector<int>& succedentClass) const
 {
     const std::vector<int> valueClass = ClassifyValues();
     std::vector<VariableIndex> part;

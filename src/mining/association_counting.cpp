@@ -33,7 +33,7 @@ struct PartKeys {
 
 } // namespace
 
-int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass)
+int ValueClasses(const CRuleBase& rules, std::vector<int>& valueClass)
 {
     using TermKey = std::tuple<int, int, int, std::string>;
     std::map<TermKey, int> termClasses;
@@ -59,7 +59,7 @@ namespace {
 // The digit of every cell of one variable: its classes numbered densely in
 // order of first use, -1 for a text that is no term. Returns the radix (the
 // number of digits used, at least 1).
-int CellDigits(CRuleBase& rules, VariableIndex variable, const std::vector<int>& valueClass,
+int CellDigits(const CRuleBase& rules, VariableIndex variable, const std::vector<int>& valueClass,
                int classes, LargeVector<int>& digits)
 {
     std::vector<int> digitOf(static_cast<std::size_t>(classes), -1);
@@ -82,7 +82,7 @@ int CellDigits(CRuleBase& rules, VariableIndex variable, const std::vector<int>&
 
 // Packs the cell digits of `part` into one number a record (one digit per
 // variable). False when the digits do not fit 64 bits.
-bool PackPart(CRuleBase& rules, const std::vector<VariableIndex>& part,
+bool PackPart(const CRuleBase& rules, const std::vector<VariableIndex>& part,
               const std::vector<int>& valueClass, int classes, PartKeys& keys)
 {
     const int count = rules.GetRuleCount();
@@ -110,7 +110,7 @@ bool PackPart(CRuleBase& rules, const std::vector<VariableIndex>& part,
     return true;
 }
 
-std::vector<VariableIndex> Antecedents(CRuleBase& rules)
+std::vector<VariableIndex> Antecedents(const CRuleBase& rules)
 {
     std::vector<VariableIndex> antecedents;
     for (int i = 0; i < rules.GetAntecedentCount(); ++i)
@@ -118,7 +118,7 @@ std::vector<VariableIndex> Antecedents(CRuleBase& rules)
     return antecedents;
 }
 
-std::vector<VariableIndex> Succedents(CRuleBase& rules)
+std::vector<VariableIndex> Succedents(const CRuleBase& rules)
 {
     std::vector<VariableIndex> succedents;
     for (int i = 0; i < rules.GetSuccedentCount(); ++i)
@@ -128,7 +128,7 @@ std::vector<VariableIndex> Succedents(CRuleBase& rules)
 
 // Packs each part's cell digits into one number. False when the digits do
 // not fit 64 bits.
-bool PackParts(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
+bool PackParts(const CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 {
     std::vector<int> valueClass;
     const int classes = ValueClasses(rules, valueClass);
@@ -137,7 +137,7 @@ bool PackParts(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 }
 
 // The same keys from the base's own classification of the parts.
-void KeysFromClasses(CRuleBase& rules, PartKeys& ant, PartKeys& suc)
+void KeysFromClasses(const CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 {
     std::vector<int> antClass;
     std::vector<int> sucClass;
@@ -398,7 +398,7 @@ bool CountBySorting(PartKeys& ant, PartKeys& suc, std::vector<FourFoldTable>& ta
 
 } // namespace
 
-void PartClasses(CRuleBase& rules, std::vector<int>& antClass, std::vector<int>& sucClass)
+void PartClasses(const CRuleBase& rules, std::vector<int>& antClass, std::vector<int>& sucClass)
 {
     PartKeys ant;
     PartKeys suc;
@@ -408,7 +408,8 @@ void PartClasses(CRuleBase& rules, std::vector<int>& antClass, std::vector<int>&
     NumberParts(suc, sucClass);
 }
 
-bool CountFourFoldTables(CRuleBase& rules, std::vector<FourFoldTable>& tables, MiningHost* host)
+bool CountFourFoldTables(const CRuleBase& rules, std::vector<FourFoldTable>& tables,
+                         MiningHost* host)
 {
     tables.clear();
     PartKeys ant;
@@ -521,7 +522,7 @@ private:
     mutable PartKeys keys_;
 };
 
-void PrepareSets(CRuleBase& rules, SetInput& in)
+void PrepareSets(const CRuleBase& rules, SetInput& in)
 {
     const std::size_t count = static_cast<std::size_t>(rules.GetRuleCount());
     in.records = count;
@@ -998,8 +999,9 @@ bool CountSetsDownTheTree(const SetInput& in, int maxLength, int minSupport,
     return true;
 }
 
-bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<ConditionSet>& sets,
-               MiningHost* host, bool general, const TableFilter& keep, int keepFrom)
+bool CountSets(const CRuleBase& rules, int maxLength, int minSupport,
+               std::vector<ConditionSet>& sets, MiningHost* host, bool general,
+               const TableFilter& keep, int keepFrom)
 {
     sets.clear();
     SetInput in;
@@ -1060,14 +1062,14 @@ bool CountSets(CRuleBase& rules, int maxLength, int minSupport, std::vector<Cond
 
 } // namespace
 
-bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
+bool CountConditionSets(const CRuleBase& rules, int maxLength, int minSupport,
                         std::vector<ConditionSet>& sets, MiningHost* host, const TableFilter& keep,
                         int keepFrom)
 {
     return CountSets(rules, maxLength, minSupport, sets, host, false, keep, keepFrom);
 }
 
-bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,
+bool CountConditionSetsGeneral(const CRuleBase& rules, int maxLength, int minSupport,
                                std::vector<ConditionSet>& sets)
 {
     return CountSets(rules, maxLength, minSupport, sets, nullptr, true, {}, 0);

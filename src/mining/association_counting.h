@@ -23,19 +23,19 @@ struct FourFoldTable {
 // comparison says. Counts in expected linear time: b, c and d come from the
 // totals of the antecedent and succedent parts. `host`, when given, is polled
 // for a stop; false when stopped.
-bool CountFourFoldTables(CRuleBase& rules, std::vector<FourFoldTable>& tables,
+bool CountFourFoldTables(const CRuleBase& rules, std::vector<FourFoldTable>& tables,
                          MiningHost* host = nullptr);
 
 // The class of every pool value of `rules` (-1: not a term); returns how many
 // classes. Every pool value is read once; cells of one variable agree exactly
 // when both read as terms and, for small, medium and big, hedge and sign
 // agree, otherwise (zero, user terms, special expressions) the texts agree.
-int ValueClasses(CRuleBase& rules, std::vector<int>& valueClass);
+int ValueClasses(const CRuleBase& rules, std::vector<int>& valueClass);
 
 // Classes of the antecedent and the succedent parts of every rule, numbered
 // in order of first occurrence; -1 for a part with a text that is no term
 // (it equals nothing).
-void PartClasses(CRuleBase& rules, std::vector<int>& antClass, std::vector<int>& sucClass);
+void PartClasses(const CRuleBase& rules, std::vector<int>& antClass, std::vector<int>& sucClass);
 
 // The hypotheses of one set of antecedents (its positions, ascending).
 struct ConditionSet {
@@ -60,10 +60,10 @@ using TableFilter = std::function<bool(const FourFoldTable&)>;
 // once. A caller whose `keep` accepts no table with a below keepFrom says so:
 // records in groups too small for such a table are then only counted as
 // hypotheses. False when stopped.
-bool CountConditionSets(CRuleBase& rules, int maxLength, int minSupport,
+bool CountConditionSets(const CRuleBase& rules, int maxLength, int minSupport,
                         std::vector<ConditionSet>& sets, MiningHost* host = nullptr,
                         const TableFilter& keep = {}, int keepFrom = 0);
 
 // For tests: the same counting with every set through the general path.
-bool CountConditionSetsGeneral(CRuleBase& rules, int maxLength, int minSupport,
+bool CountConditionSetsGeneral(const CRuleBase& rules, int maxLength, int minSupport,
                                std::vector<ConditionSet>& sets);

@@ -392,7 +392,7 @@ CountTable CountTable::Deserialise(std::string_view bytes)
     return table;
 }
 
-bool CountTableFromRules(CRuleBase& rules, CountTable& table, MiningHost* host)
+bool CountTableFromRules(const CRuleBase& rules, CountTable& table, MiningHost* host)
 {
     const int antecedents = rules.GetAntecedentCount();
     const int succedents = rules.GetSuccedentCount();

@@ -119,7 +119,7 @@ private:
 // (records already restricted to the antecedents and succedents), labels
 // numbered by the rule comparison's classes, each with the text of its first
 // cell. False when a cell is no term (it would equal nothing) or stopped.
-bool CountTableFromRules(CRuleBase& rules, CountTable& table, MiningHost* host = nullptr);
+bool CountTableFromRules(const CRuleBase& rules, CountTable& table, MiningHost* host = nullptr);
 
 // What CountColumns left out: records with a missing value (NaN) in a
 // column, and how many such values each column held.

@@ -19,6 +19,7 @@
 #include "mining/count_table.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
+#include "mining/held_results.h"
 #include "mining/input_faults.h"
 #include "mining/missing_values.h"
 #include "mining/params.h"
@@ -223,6 +224,7 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (host.StopRequested())
         return -1;
     BesideDataFiles beside(params.dataPath, params.varPath);
+    const HaltCheck stop = [&host] { return host.StopRequested(); };
     std::unique_ptr<CRuleBase> projected;
     BackgroundWork saving;
     const bool keepsEveryVariable = KeepsEveryVariable(*data, projectionRoles);
@@ -233,17 +235,22 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
         // the counting goes on, which only reads the base: writing them is
         // mostly waiting for the disk.
         projected = std::move(data);
-        saving.Start([&beside, base = projected.get()] {
-            beside.PrepareRecords(*base);
-            beside.PrepareProjected(*base, true);
-        });
+        saving.Start(
+            [&beside, &saving, base = projected.get()] {
+                const HaltCheck halted = [&saving] { return saving.StopRequested(); };
+                beside.PrepareRecords(*base, halted);
+                beside.PrepareProjected(*base, true, halted);
+            },
+            stop);
     } else {
-        beside.PrepareRecords(*data);
-        if (host.StopRequested())
+        beside.PrepareRecords(*data, stop);
+        if (beside.Stopped() || host.StopRequested())
             return -1;
         projected = data->Project({}, projectionRoles);
         data.reset();
-        beside.PrepareProjected(*projected, false);
+        beside.PrepareProjected(*projected, false, stop);
+        if (beside.Stopped())
+            return -1;
         CommitBesideData(host, beside);
         dataLock.Release();
     }
@@ -263,24 +270,31 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     const SignificanceRun* weighing = choice.significance.active ? &significance : nullptr;
     return TestAndClose(
         host, choice, weighing, [&](const QuantifierChoice& quantifier, int& tested) {
+            // While the files beside the data are still being written, the
+            // results wait for them: a stop meanwhile hands nothing over.
+            HeldResults held(host);
+            MiningHost& testing = keepsEveryVariable ? held : host;
             int found = 0;
             if (input.throughCountTable && weighing == nullptr) {
                 // The weighing reads the records' base: with it, the run counts
                 // over the base directly.
                 if (!CountTableFromRules(mined, counts, &host))
                     return -1;
-                found = TestCountTable(host, counts, mined, quantifier, choice.maxLength, tested);
-            } else if (choice.maxLength > 0) {
                 found =
-                    TestConditionAssociations(host, mined, quantifier, N, choice.maxLength, tested);
+                    TestCountTable(testing, counts, mined, quantifier, choice.maxLength, tested);
+            } else if (choice.maxLength > 0) {
+                found = TestConditionAssociations(testing, mined, quantifier, N, choice.maxLength,
+                                                  tested);
             } else {
-                found = TestProjectedAssociations(host, mined, quantifier, N, tested);
+                found = TestProjectedAssociations(testing, mined, quantifier, N, tested);
             }
             if (found < 0)
                 return -1;
-            saving.Finish();
+            if (!saving.Finish() || beside.Stopped())
+                return -1;
             if (keepsEveryVariable)
                 CommitBesideData(host, beside);
+            held.HandOver();
             dataLock.Release();
             projected.reset();
             return found;

@@ -23,12 +23,14 @@ std::string Reason(const std::error_code& error)
 }
 
 // Writes the base's text to a stream, its rules formatted on every core: a
-// data rule base runs to hundreds of megabytes.
-StreamWriter RuleBaseWriter(const CRuleBase& base)
+// data rule base runs to hundreds of megabytes. A true answer of `halted`
+// ends the writing between blocks of rules.
+StreamWriter RuleBaseWriter(const CRuleBase& base, const HaltCheck& halted = {})
 {
-    return [&base](std::FILE* stream) {
-        const BlockRunner runBlocks = [](int count, const std::function<void(int)>& body) {
-            return ParallelFor(count, [&body](int block, const HaltCheck&) { body(block); });
+    return [&base, halted](std::FILE* stream) {
+        const BlockRunner runBlocks = [&halted](int count, const std::function<void(int)>& body) {
+            return ParallelFor(
+                count, [&body](int block, const HaltCheck&) { body(block); }, halted);
         };
         return WriteRuleBase(base, stream, runBlocks);
     };
@@ -40,16 +42,18 @@ std::error_code WriteRuleBaseFile(const CRuleBase& base, const std::string& path
     return WriteFileSafely(path, RuleBaseWriter(base), options);
 }
 
-// Copies the file at `from` to a stream.
-StreamWriter CopyWriter(const std::string& from)
+// Copies the file at `from` to a stream, asking `halted` between chunks.
+StreamWriter CopyWriter(const std::string& from, const HaltCheck& halted)
 {
-    return [from](std::FILE* stream) {
+    return [from, halted](std::FILE* stream) {
         std::unique_ptr<std::FILE, decltype(&std::fclose)> source(std::fopen(from.c_str(), "rb"),
                                                                   &std::fclose);
         if (!source)
             return false;
         std::vector<char> buffer(std::size_t{1} << 20);
         for (;;) {
+            if (halted && halted())
+                return false;
             const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
             if (got > 0 && std::fwrite(buffer.data(), 1, got, stream) != got)
                 return false;
@@ -89,7 +93,7 @@ bool RefreshCopy(const std::string& from, const std::string& path)
 {
     SafeWriteOptions options;
     options.keepIdentical = true;
-    return !WriteFileSafely(path, CopyWriter(from), options);
+    return !WriteFileSafely(path, CopyWriter(from, {}), options);
 }
 
 BesideDataFiles::BesideDataFiles(std::string dataPath, std::string varPath)
@@ -104,13 +108,17 @@ bool BesideDataFiles::Prepare(const std::string& path, const StreamWriter& write
 {
     // Standard input has no folder of its own; the user's own files are
     // never replaced by a rule base.
-    if (!failure_.empty() || !IsOwnRegularFile(dataPath_) || SameFile(path, dataPath_) ||
-        SameFile(path, varPath_))
+    if (!failure_.empty() || stopped_ || !IsOwnRegularFile(dataPath_) ||
+        SameFile(path, dataPath_) || SameFile(path, varPath_))
         return false;
     SafeWriteOptions options;
     options.keepIdentical = true;
     options.regularOnly = true; // a named pipe there would take the run's time, or hang it
     const std::error_code error = PrepareFileSafely(path, write, options, prepared);
+    if (stopped_) {
+        prepared = PreparedFile(); // whatever was made ready goes
+        return false;
+    }
     if (error == SafeWriteError::NotRegular) {
         notes_.push_back(path + " is no regular file; it was not written");
     } else if (error) {
@@ -120,22 +128,31 @@ bool BesideDataFiles::Prepare(const std::string& path, const StreamWriter& write
     return !error;
 }
 
-void BesideDataFiles::PrepareRecords(const CRuleBase& base)
+HaltCheck BesideDataFiles::Remembering(const HaltCheck& halted)
 {
-    Prepare(recordsPath_, RuleBaseWriter(base), records_);
+    if (!halted)
+        return {};
+    return [this, halted] { return stopped_ = stopped_ || halted(); };
 }
 
-void BesideDataFiles::PrepareProjected(const CRuleBase& base, bool sameAsRecords)
+void BesideDataFiles::PrepareRecords(const CRuleBase& base, const HaltCheck& halted)
+{
+    Prepare(recordsPath_, RuleBaseWriter(base, Remembering(halted)), records_);
+}
+
+void BesideDataFiles::PrepareProjected(const CRuleBase& base, bool sameAsRecords,
+                                       const HaltCheck& halted)
 {
     if (sameAsRecords && records_.Ready())
-        Prepare(projectedPath_, CopyWriter(records_.ContentPath()), projected_);
+        Prepare(projectedPath_, CopyWriter(records_.ContentPath(), Remembering(halted)),
+                projected_);
     else
-        Prepare(projectedPath_, RuleBaseWriter(base), projected_);
+        Prepare(projectedPath_, RuleBaseWriter(base, Remembering(halted)), projected_);
 }
 
 bool BesideDataFiles::Commit()
 {
-    if (!failure_.empty()) {
+    if (!failure_.empty() || stopped_) {
         records_ = PreparedFile();
         projected_ = PreparedFile();
         return false;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "platform/safe_file_writer.h"
 
 class CRuleBase;
@@ -37,14 +38,19 @@ class BesideDataFiles {
 public:
     BesideDataFiles(std::string dataPath, std::string varPath);
 
-    // Makes the records' base ready as DATA.rb.
-    void PrepareRecords(const CRuleBase& base);
+    // Makes the records' base ready as DATA.rb. `halted` is asked now and
+    // then on the calling thread; when it answers true the writing gives up,
+    // and neither file will be replaced (see Stopped).
+    void PrepareRecords(const CRuleBase& base, const HaltCheck& halted = {});
     // Makes the projected base ready as DATA2.rb. `sameAsRecords` says that it
     // is the records' base itself: its text is then copied, not formatted.
-    void PrepareProjected(const CRuleBase& base, bool sameAsRecords);
-    // Replaces both files; false when either could not be written, and then
-    // neither is replaced.
+    void PrepareProjected(const CRuleBase& base, bool sameAsRecords, const HaltCheck& halted = {});
+    // Replaces both files; false when either could not be written or the
+    // writing was stopped, and then neither is replaced.
     bool Commit();
+
+    // Whether a stop ended the writing (no failure: Failure stays empty).
+    bool Stopped() const { return stopped_; }
 
     // Paths that were skipped, one line each ("PATH is no regular file; ...").
     const std::vector<std::string>& Notes() const { return notes_; }
@@ -58,6 +64,8 @@ private:
     // Whether `path` is to be written, noting why not when it is not.
     bool Prepare(const std::string& path, const std::function<bool(std::FILE*)>& write,
                  PreparedFile& prepared);
+    // `halted` as the writers ask it: a true answer is remembered.
+    HaltCheck Remembering(const HaltCheck& halted);
 
     std::string dataPath_;
     std::string varPath_;
@@ -67,6 +75,7 @@ private:
     PreparedFile projected_;
     std::vector<std::string> notes_;
     std::string failure_;
+    bool stopped_ = false;
 };
 
 // Writes the report as an info file: every line ended by CR LF, streamed line

@@ -192,8 +192,10 @@ BackgroundWork::~BackgroundWork()
         thread_budget::Return(1);
 }
 
-void BackgroundWork::Start(std::function<void()> work)
+void BackgroundWork::Start(std::function<void()> work, std::function<bool()> stop)
 {
+    callerStop_ = std::move(stop);
+    done_ = false;
     if (thread_budget::Borrow(1) == 1) {
         try {
             thread_ = std::jthread([this, work] { Run(work); });
@@ -203,17 +205,43 @@ void BackgroundWork::Start(std::function<void()> work)
             thread_budget::Return(1);
         }
     }
+    onCaller_ = true;
     Run(work);
+    onCaller_ = false;
 }
 
-void BackgroundWork::Finish()
+bool BackgroundWork::StopRequested() const
 {
-    if (thread_.joinable())
+    if (onCaller_ && callerStop_ && !stop_.load(std::memory_order_relaxed) && callerStop_())
+        stop_.store(true);
+    return stop_.load(std::memory_order_relaxed);
+}
+
+bool BackgroundWork::Finish()
+{
+    if (thread_.joinable()) {
+        // Wait in short steps while the caller may still stop, so that a stop
+        // does not wait for the whole work.
+        std::unique_lock lock(doneMutex_);
+        while (!done_) {
+            if (callerStop_ && !stop_.load()) {
+                lock.unlock();
+                if (callerStop_())
+                    stop_.store(true);
+                lock.lock();
+                doneChanged_.wait_for(lock, kBorrowAgainAfter, [this] { return done_; });
+            } else {
+                doneChanged_.wait(lock, [this] { return done_; });
+            }
+        }
+        lock.unlock();
         thread_.join();
+    }
     if (std::exchange(borrowed_, false))
         thread_budget::Return(1);
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
+    return !stop_.load();
 }
 
 void BackgroundWork::Run(const std::function<void()>& work) noexcept
@@ -223,4 +251,7 @@ void BackgroundWork::Run(const std::function<void()>& work) noexcept
     } catch (...) {
         failure_ = std::current_exception();
     }
+    std::lock_guard lock(doneMutex_);
+    done_ = true;
+    doneChanged_.notify_all();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -41,9 +42,10 @@ bool ParallelFor(int count, const std::function<void(int, const HaltCheck&)>& wo
 
 // Work of a run on a thread of its own, borrowed from the thread budget: the
 // work runs beside the caller until Finish, which passes on its exception.
-// Without a free thread it runs at once, on the calling thread. Leaving the
-// scope first asks the work to stop (StopRequested turns true) and waits for
-// it.
+// Without a free thread it runs at once, on the calling thread. `stop` is the
+// caller's stop request and is asked on the calling thread only: by the work
+// while it runs there, and by Finish while it waits. Leaving the scope first
+// asks the work to stop (StopRequested turns true) and waits for it.
 class BackgroundWork {
 public:
     BackgroundWork() = default;
@@ -51,18 +53,25 @@ public:
     BackgroundWork& operator=(const BackgroundWork&) = delete;
     ~BackgroundWork();
 
-    void Start(std::function<void()> work);
-    void Finish();
+    void Start(std::function<void()> work, std::function<bool()> stop = {});
+    // False when `stop` answered true before the work ended: the work was
+    // then asked to stop, and has ended too.
+    bool Finish();
 
-    // For the work to poll; true once the owner has given up on it.
-    bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
+    // For the work to poll; true once the caller has given up on it.
+    bool StopRequested() const;
 
 private:
     void Run(const std::function<void()>& work) noexcept;
 
     std::jthread thread_;
     bool borrowed_ = false;
-    std::atomic<bool> stop_{false};
+    bool onCaller_ = false; // the work runs on the calling thread
+    std::function<bool()> callerStop_;
+    mutable std::atomic<bool> stop_{false};
+    std::mutex doneMutex_;
+    std::condition_variable doneChanged_;
+    bool done_ = false;
     std::exception_ptr failure_;
 };
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/safe_file_writer.h"
 #include "recording_host.h"
 
 namespace {
@@ -236,5 +240,67 @@ TEST(RunMining, ResultsDoNotDependOnTheNumberOfThreads)
         EXPECT_EQ(lines[0], lines[1]) << maxLength;
         EXPECT_EQ(files[0], files[1]) << maxLength;
         EXPECT_EQ(rules[0], rules[1]) << maxLength;
+    }
+}
+
+namespace {
+
+// Stopped from another thread: the flag is read when the run asks.
+class ThreadStopHost : public RecordingHost {
+public:
+    std::atomic<bool> stop{false};
+    bool StopRequested() override { return stopped = stop.load(); }
+};
+
+} // namespace
+
+// A stop from another thread while the rule bases beside the data are being
+// written ends the run as stopped, with the old files in place, no temporary
+// file left and nothing handed over: with every column in its place the files
+// are written beside the counting, otherwise before it.
+TEST(RunMining, AStopWhileTheFilesBesideTheDataAreWrittenKeepsTheOldOnes)
+{
+    const auto dir = std::filesystem::path(LINGMINE_BINARY_DIR) / "test-output" / "run-stop-saving";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream data(dir / "big.dat");
+        data << "a b c t\n";
+        for (int r = 0; r < 200000; ++r)
+            data << r % 101 << " " << r % 7 * 15 << " " << r % 13 * 8 << " " << r % 11 * 10 << "\n";
+    }
+    const char* varFiles[] = {
+        "a: 1: [0.000, 100.000]\nb: 1: [0.000, 100.000]\nc: 1: [0.000, 100.000]\n"
+        "t: 2: [0.000, 100.000]\n",
+        "a: 1: [0.000, 100.000]\nb: 0: [0.000, 100.000]\nc: 1: [0.000, 100.000]\n"
+        "t: 2: [0.000, 100.000]\n",
+    };
+    for (const char* var : varFiles) {
+        std::ofstream(dir / "big.var") << var;
+        std::ofstream(dir / "big.rb") << "old records\n";
+        std::ofstream(dir / "big2.rb") << "old projection\n";
+        ThreadStopHost host;
+        host.params.dataPath = (dir / "big.dat").string();
+        host.params.varPath = (dir / "big.var").string();
+        std::atomic<bool> finished{false};
+        std::thread stopper([&] {
+            while (!finished.load() && !host.stop.load()) {
+                for (const auto& entry : std::filesystem::directory_iterator(dir))
+                    if (IsTemporaryFileName(entry.path().filename().string()))
+                        host.stop = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const RunOutcome outcome = RunMiningOutcome(host);
+        finished = true;
+        stopper.join();
+        EXPECT_TRUE(host.stop.load()) << var;
+        EXPECT_EQ(outcome.end, RunEnd::Stopped) << var;
+        EXPECT_EQ(host.placeCount, 0) << var;
+        EXPECT_EQ(host.callsAfterStop, 0) << var;
+        EXPECT_EQ(ReadFile((dir / "big.rb").string()), "old records\n") << var;
+        EXPECT_EQ(ReadFile((dir / "big2.rb").string()), "old projection\n") << var;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << var;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,25 @@ std::unique_ptr<CRuleBase> SmallBase()
         std::make_unique<CRuleBase>(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
     base->GetVariable(0)->valueIndices.push_back(base->AddValue("ve sm", 0));
     base->GetVariable(-1)->valueIndices.push_back(base->AddValue("bi", -1));
+    base->ResetRuleState();
+    return base;
+}
+
+// A base of `count` rules over one antecedent and one succedent: many blocks
+// of rules for the writer.
+std::unique_ptr<CRuleBase> ManyRules(int count)
+{
+    const std::string names[] = {"x", "y"};
+    const int roles[] = {0, 1};
+    auto base =
+        std::make_unique<CRuleBase>(1, 1, names, roles, CUniverse({{0.0, 10.0}, {0.0, 1.0}}), 301);
+    const int small = base->AddValue("sm", 0);
+    const int big = base->AddValue("ex bi", 0);
+    const int medium = base->AddValue("me", -1);
+    for (int r = 0; r < count; ++r) {
+        base->GetVariable(0)->valueIndices.push_back(r % 3 == 0 ? small : big);
+        base->GetVariable(-1)->valueIndices.push_back(medium);
+    }
     base->ResetRuleState();
     return base;
 }
@@ -171,4 +191,35 @@ TEST(SaveAssociations, AddsTheFileLinesToTheCommentOnce)
     EXPECT_NE(text.find("RULES\n \"ve sm\" | \"bi\"\nEND_RULES\n"), std::string::npos);
 
     EXPECT_FALSE(SaveAssociations(base, (dir / "no" / "x.rb").string(), "", "", error));
+}
+
+// A stop while either file beside the data is written (the records' base
+// formatted, or its copy made) gives up both: no failure, the old files kept
+// and no temporary file left.
+TEST(BesideDataFiles, AStopWhileWritingKeepsBothOldFiles)
+{
+    const auto base = ManyRules(200000);
+    for (const bool stopInCopy : {false, true}) {
+        const auto dir = TempDir("beside-stop");
+        const std::string data = (dir / "d.dat").string();
+        std::ofstream(data) << "x y\n1 0\n";
+        std::ofstream(dir / "d.rb") << "old records\n";
+        std::ofstream(dir / "d2.rb") << "old projection\n";
+        int asked = 0;
+        const HaltCheck halted = [&asked] { return ++asked >= 2; };
+
+        BesideDataFiles beside(data, (dir / "d.var").string());
+        beside.PrepareRecords(*base, stopInCopy ? HaltCheck() : halted);
+        EXPECT_EQ(beside.Stopped(), !stopInCopy);
+        beside.PrepareProjected(*base, true, halted);
+        EXPECT_TRUE(beside.Stopped()) << stopInCopy;
+        EXPECT_GE(asked, 2) << stopInCopy;
+        EXPECT_FALSE(beside.Commit()) << stopInCopy;
+        EXPECT_EQ(beside.Failure(), "") << stopInCopy;
+        EXPECT_EQ(ReadAll(beside.RecordsPath()), "old records\n") << stopInCopy;
+        EXPECT_EQ(ReadAll(beside.ProjectedPath()), "old projection\n") << stopInCopy;
+        std::vector<std::string> entries = Entries(dir);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"d.dat", "d.rb", "d2.rb"})) << stopInCopy;
+    }
 }

@@ -182,3 +182,31 @@ TEST(BackgroundWork, LeavingTheScopeStopsTheWork)
     EXPECT_TRUE(sawStop.load());
     EXPECT_LT(std::chrono::steady_clock::now() - begun, 4s);
 }
+
+// The caller's stop reaches the work on its own thread while Finish waits, and
+// on the calling thread when no thread was free; either way Finish says so.
+TEST(BackgroundWork, TheCallersStopReachesTheWorkWhereverItRuns)
+{
+    for (const int threads : {1, 2}) {
+        const Threads set(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        int polls = 0;
+        bool askedElsewhere = false;
+        const auto stop = [&] {
+            askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
+            return ++polls >= 3;
+        };
+        BackgroundWork work;
+        bool sawStop = false;
+        work.Start([&] { sawStop = BusyUntilHalted([&] { return work.StopRequested(); }); }, stop);
+        EXPECT_FALSE(work.Finish()) << threads;
+        EXPECT_TRUE(sawStop) << threads;
+        EXPECT_FALSE(askedElsewhere) << threads;
+        EXPECT_EQ(polls, 3) << threads;
+
+        // Work that ends on its own is finished whatever the stop would say later.
+        BackgroundWork quick;
+        quick.Start([] {}, [] { return false; });
+        EXPECT_TRUE(quick.Finish()) << threads;
+    }
+}
