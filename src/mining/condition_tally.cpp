@@ -1,5 +1,6 @@
 #include "mining/condition_tally.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -23,6 +24,7 @@ struct RecordLabels {
     std::vector<std::vector<int>> digits; // per antecedent, filled on demand
     std::vector<int> radix;
     std::vector<int> succedent;
+    std::vector<int> included; // the records tallied, ascending
 };
 
 void FillDigits(CRuleBase& base, const std::vector<int>& valueClass, int classes, int variable,
@@ -46,37 +48,38 @@ void FillDigits(CRuleBase& base, const std::vector<int>& valueClass, int classes
 // One pass: the queries over the same antecedents.
 void TallyGroup(const RecordLabels& labels, const std::vector<int>& set,
                 const std::vector<ConditionQuery>& queries, const std::vector<int>& members,
-                const std::vector<char>& include, std::vector<ConditionTally>& tallies,
-                const HaltCheck& halted)
+                std::vector<ConditionTally>& tallies, const HaltCheck& halted)
 {
-    const std::size_t records = labels.succedent.size();
+    // The set's columns and radices at hand: the pass reads them for every
+    // record.
+    std::vector<const int*> columns;
+    std::vector<std::uint64_t> radices;
     // Mixed-radix numbers of the conditions while they fit; texts of the
     // digits beyond.
     std::uint64_t span = 1;
     bool flat = true;
     for (const int v : set) {
+        columns.push_back(labels.digits[static_cast<std::size_t>(v)].data());
         const auto radix = static_cast<std::uint64_t>(labels.radix[static_cast<std::size_t>(v)]);
-        if (span > kFlatLimit / radix) {
+        radices.push_back(radix);
+        if (flat && span > kFlatLimit / radix)
             flat = false;
-            break;
-        }
-        span *= radix;
+        span *= flat ? radix : 1;
     }
     auto number = [&](std::size_t r, std::uint64_t& key) {
         key = 0;
-        for (const int v : set) {
-            const int digit = labels.digits[static_cast<std::size_t>(v)][r];
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int digit = columns[i][r];
             if (digit < 0)
                 return false;
-            key = key * static_cast<std::uint64_t>(labels.radix[static_cast<std::size_t>(v)]) +
-                  static_cast<std::uint64_t>(digit);
+            key = key * radices[i] + static_cast<std::uint64_t>(digit);
         }
         return true;
     };
     auto text = [&](std::size_t r, std::string& key) {
         key.clear();
-        for (const int v : set) {
-            const int digit = labels.digits[static_cast<std::size_t>(v)][r];
+        for (const int* column : columns) {
+            const int digit = column[r];
             if (digit < 0)
                 return false;
             key.append(reinterpret_cast<const char*>(&digit), sizeof digit);
@@ -84,38 +87,45 @@ void TallyGroup(const RecordLabels& labels, const std::vector<int>& set,
         return true;
     };
 
-    // Each distinct condition with the queries that ask for it.
+    // Each distinct condition asked for, with the distinct succedents asked
+    // with it: a record is matched against these, not against every query
+    // (all rules of one succedent may ask for the same condition).
     struct Asked {
         int succedent;
-        int member; // position in members
+        long long both = 0;
     };
     std::vector<std::vector<Asked>> asked;
-    std::vector<long long> conditionCount;
     std::vector<int> slot(flat ? span : 0, -1);
     std::unordered_map<std::string, int> slots;
+    // The slot and the place among its succedents that each member reads.
+    std::vector<std::pair<int, int>> reads(members.size(), {-1, -1});
     std::uint64_t key = 0;
     std::string keyText;
     for (std::size_t m = 0; m < members.size(); ++m) {
         const auto r =
             static_cast<std::size_t>(queries[static_cast<std::size_t>(members[m])].record);
         const bool valid = flat ? number(r, key) : text(r, keyText);
-        if (!valid || labels.succedent[r] < 0)
+        const int succedent = labels.succedent[r];
+        if (!valid || succedent < 0)
             continue; // equals nothing: tallies stay 0
         int& s = flat ? slot[key] : slots.try_emplace(keyText, -1).first->second;
         if (s < 0) {
             s = static_cast<int>(asked.size());
             asked.emplace_back();
         }
-        asked[static_cast<std::size_t>(s)].push_back(
-            Asked{labels.succedent[r], static_cast<int>(m)});
+        std::vector<Asked>& pairs = asked[static_cast<std::size_t>(s)];
+        const auto found = std::find_if(pairs.begin(), pairs.end(), [succedent](const Asked& a) {
+            return a.succedent == succedent;
+        });
+        reads[m] = {s, static_cast<int>(found - pairs.begin())};
+        if (found == pairs.end())
+            pairs.push_back(Asked{succedent});
     }
-    conditionCount.assign(asked.size(), 0);
-    std::vector<long long> both(members.size(), 0);
-    for (std::size_t r = 0; r < records; ++r) {
-        if ((r & 0xFFFF) == 0 && halted())
+    std::vector<long long> conditionCount(asked.size(), 0);
+    for (std::size_t i = 0; i < labels.included.size(); ++i) {
+        if ((i & 0xFFFF) == 0 && halted())
             return;
-        if (!include.empty() && include[r] == 0)
-            continue;
+        const auto r = static_cast<std::size_t>(labels.included[i]);
         int s = -1;
         if (flat) {
             if (number(r, key))
@@ -127,17 +137,20 @@ void TallyGroup(const RecordLabels& labels, const std::vector<int>& set,
         if (s < 0)
             continue;
         ++conditionCount[static_cast<std::size_t>(s)];
-        for (const Asked& a : asked[static_cast<std::size_t>(s)])
-            if (a.succedent == labels.succedent[r])
-                ++both[static_cast<std::size_t>(a.member)];
+        for (Asked& a : asked[static_cast<std::size_t>(s)])
+            if (a.succedent == labels.succedent[r]) {
+                ++a.both;
+                break;
+            }
     }
-    for (std::size_t s = 0; s < asked.size(); ++s)
-        for (const Asked& a : asked[s]) {
-            ConditionTally& t =
-                tallies[static_cast<std::size_t>(members[static_cast<std::size_t>(a.member)])];
-            t.condition = conditionCount[s];
-            t.both = both[static_cast<std::size_t>(a.member)];
-        }
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const auto [s, pair] = reads[m];
+        if (s < 0)
+            continue;
+        ConditionTally& t = tallies[static_cast<std::size_t>(members[m])];
+        t.condition = conditionCount[static_cast<std::size_t>(s)];
+        t.both = asked[static_cast<std::size_t>(s)][static_cast<std::size_t>(pair)].both;
+    }
 }
 
 } // namespace
@@ -157,6 +170,9 @@ bool TallyConditions(CRuleBase& base, const std::vector<ConditionQuery>& queries
     labels.radix.assign(static_cast<std::size_t>(antecedents), 1);
     std::vector<int> antClass;
     PartClasses(base, antClass, labels.succedent);
+    for (std::size_t r = 0; r < labels.succedent.size(); ++r)
+        if (include.empty() || include[r] != 0)
+            labels.included.push_back(static_cast<int>(r));
 
     std::map<std::vector<int>, std::vector<int>> groups;
     for (std::size_t q = 0; q < queries.size(); ++q)
@@ -178,7 +194,7 @@ bool TallyConditions(CRuleBase& base, const std::vector<ConditionQuery>& queries
         static_cast<int>(order.size()),
         [&](int i, const HaltCheck& halted) {
             const auto& group = *order[static_cast<std::size_t>(i)];
-            TallyGroup(labels, group.first, queries, group.second, include, tallies, halted);
+            TallyGroup(labels, group.first, queries, group.second, tallies, halted);
         },
         [&] { return poll.Now(); });
 }
