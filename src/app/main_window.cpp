@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -287,7 +288,7 @@ void TFormMain::btStartClick()
     // fails, is stopped or finishes, nothing of an earlier run stays offered.
     FreeAssociations();
     StartReport();
-    for (QLineEdit* field : {edRParam, edGammaParam, edMaxLength, edAlphaParam, edGammaFTParam}) {
+    for (QLineEdit* field : ParameterFields()) {
         field->setStyleSheet(QString());
         field->setProperty("rejected", false);
     }

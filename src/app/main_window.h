@@ -14,6 +14,7 @@
 
 class CRuleBase;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QMenu;
 class QMimeData;
@@ -78,6 +79,14 @@ public:
     // Linguistic method: the longest condition (empty: every antecedent).
     QLabel* lbMaxLength = nullptr;
     QLineEdit* edMaxLength = nullptr;
+    // Linguistic method: the evidence asked of the rules (empty fields and
+    // "no test" leave the run as without them).
+    QWidget* pnSignificance = nullptr;
+    QComboBox* cbCorrection = nullptr;
+    QLineEdit* edLevel = nullptr;
+    QCheckBox* chPruneUnproductive = nullptr;
+    QLineEdit* edHoldout = nullptr;
+    QLineEdit* edSeed = nullptr;
     QLabel* lbAlpha = nullptr;
     QLineEdit* edAlphaParam = nullptr;
     QLabel* lbGammaFT = nullptr;
@@ -237,6 +246,8 @@ private:
     void ShowReportSource();
     void HighlightRejectedFields(const std::vector<FailedCheck>& checks);
     void StartFromKeyboard();
+    // Every parameter field: Return in one starts a run, an edit clears its mark.
+    std::vector<QLineEdit*> ParameterFields() const;
     void btAboutClick();
     bool ConfirmReplace(const QString& path);
     void ChooseVariableFile(const QString& path);

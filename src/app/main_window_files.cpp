@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +155,12 @@ void TFormMain::LoadSettings()
     text("run/alpha", edAlphaParam);
     text("run/gammaFT", edGammaFTParam);
     text("run/maxLength", edMaxLength);
+    index("run/correction", cbCorrection);
+    text("run/level", edLevel);
+    chPruneUnproductive->setChecked(
+        settings.value(QStringLiteral("run/pruneUnproductive"), false).toBool());
+    text("run/holdout", edHoldout);
+    text("run/seed", edSeed);
     cbMethodChange();
     UpdateRecentMenu();
 }
@@ -175,6 +182,11 @@ void TFormMain::SaveSettings() const
     settings.setValue(QStringLiteral("run/alpha"), edAlphaParam->text());
     settings.setValue(QStringLiteral("run/gammaFT"), edGammaFTParam->text());
     settings.setValue(QStringLiteral("run/maxLength"), edMaxLength->text());
+    settings.setValue(QStringLiteral("run/correction"), cbCorrection->currentIndex());
+    settings.setValue(QStringLiteral("run/level"), edLevel->text());
+    settings.setValue(QStringLiteral("run/pruneUnproductive"), chPruneUnproductive->isChecked());
+    settings.setValue(QStringLiteral("run/holdout"), edHoldout->text());
+    settings.setValue(QStringLiteral("run/seed"), edSeed->text());
 }
 
 void TFormMain::UpdateFileLabels()

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -158,6 +159,48 @@ void TFormMain::BuildLayout()
     edMaxLength = Named(new QLineEdit(pnRight), "edMaxLength");
     edMaxLength->setToolTip(QStringLiteral("Conditions over 1 to this many antecedents; "
                                            "empty: over all of them"));
+    // The evidence of the rules, compact: a label beside each field.
+    pnSignificance = Named(new QWidget(pnRight), "pnSignificance");
+    auto* evidence = new QGridLayout(pnSignificance);
+    evidence->setContentsMargins(0, 4, 0, 0);
+    evidence->setHorizontalSpacing(6);
+    evidence->setVerticalSpacing(3);
+    cbCorrection = Named(new QComboBox(pnSignificance), "cbCorrection");
+    cbCorrection->addItems({tr("no test"), tr("none"), tr("Holm"), tr("FDR")});
+    cbCorrection->setToolTip(
+        tr("Fisher's exact test of every rule. none: raw p-values; Holm: family-wise error; FDR: "
+           "Benjamini-Hochberg false discovery rate. Rules whose adjusted p-value is above alpha "
+           "are left out."));
+    edLevel = Named(new QLineEdit(pnSignificance), "edLevel");
+    edLevel->setPlaceholderText(QStringLiteral("0.05"));
+    edLevel->setToolTip(tr("The significance level alpha (0 < alpha <= 1); empty: 0.05."));
+    chPruneUnproductive =
+        Named(new QCheckBox(tr("Prune &unproductive"), pnSignificance), "chPruneUnproductive");
+    chPruneUnproductive->setToolTip(
+        tr("Keeps a rule only when its confidence beats that of every more general rule with "
+           "the same succedent."));
+    edHoldout = Named(new QLineEdit(pnSignificance), "edHoldout");
+    edHoldout->setPlaceholderText(tr("none"));
+    edHoldout->setToolTip(tr("The share of the records held out to test the found rules "
+                             "(0 < share < 1); empty: mine on every record."));
+    edSeed = Named(new QLineEdit(pnSignificance), "edSeed");
+    edSeed->setPlaceholderText(QStringLiteral("0"));
+    edSeed->setToolTip(tr("The seed of the holdout split: the same seed, the same split."));
+    const std::pair<QString, QWidget*> evidenceRows[] = {{tr("Test:"), cbCorrection},
+                                                         {tr("alpha:"), edLevel},
+                                                         {tr("Holdout:"), edHoldout},
+                                                         {tr("Seed:"), edSeed}};
+    int evidenceRow = 0;
+    for (const auto& [caption, field] : evidenceRows) {
+        auto* label = new QLabel(caption, pnSignificance);
+        label->setBuddy(field);
+        evidence->addWidget(label, evidenceRow, 0);
+        evidence->addWidget(field, evidenceRow++, 1);
+        if (field == edLevel)
+            evidence->addWidget(chPruneUnproductive, evidenceRow++, 0, 1, 2);
+    }
+    evidence->setColumnStretch(1, 1);
+
     lbAlpha = BoldLabel(tr("r:"), "lbAlpha", pnRight);
     edAlphaParam = Named(new QLineEdit(QStringLiteral("0.2"), pnRight), "edAlphaParam");
     lbGammaFT = BoldLabel(tr("gamma:"), "lbGammaFT", pnRight);
@@ -185,6 +228,7 @@ void TFormMain::BuildLayout()
     right->addWidget(edGammaFTParam, row++, 0);
     right->addWidget(lbMaxLength, row++, 0);
     right->addWidget(edMaxLength, row++, 0);
+    right->addWidget(pnSignificance, row++, 0);
     right->setRowStretch(row++, 1);
 
     pnStart = Named(new QWidget(pnRight), "pnStart");
@@ -264,7 +308,7 @@ void TFormMain::BuildLayout()
     connect(cbMethod, &QComboBox::activated, this, &TFormMain::cbMethodChange);
     connect(cbQuantifier, &QComboBox::activated, this, &TFormMain::cbQuantifierChange);
     // Return in a parameter field starts a run; an edit clears its mark.
-    for (QLineEdit* field : {edRParam, edGammaParam, edMaxLength, edAlphaParam, edGammaFTParam}) {
+    for (QLineEdit* field : ParameterFields()) {
         connect(field, &QLineEdit::returnPressed, this, &TFormMain::StartFromKeyboard);
         connect(field, &QLineEdit::textEdited, field, [field] {
             field->setStyleSheet(QString());

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +52,12 @@
 
 using namespace window_parts;
 
+std::vector<QLineEdit*> TFormMain::ParameterFields() const
+{
+    return {edRParam,  edGammaParam, edMaxLength,  edLevel,
+            edHoldout, edSeed,       edAlphaParam, edGammaFTParam};
+}
+
 void TFormMain::StartFromKeyboard()
 {
     if (!Running() && btStart->isEnabled())
@@ -63,7 +70,10 @@ void TFormMain::HighlightRejectedFields(const std::vector<FailedCheck>& checks)
     const std::pair<QLineEdit*, RunField> fields[] = {
         {ftransform ? edAlphaParam : edRParam, RunField::R},
         {ftransform ? edGammaFTParam : edGammaParam, RunField::Gamma},
-        {edMaxLength, RunField::MaxLength}};
+        {edMaxLength, RunField::MaxLength},
+        {edLevel, RunField::Level},
+        {edHoldout, RunField::Holdout},
+        {edSeed, RunField::Seed}};
     for (const auto& [field, which] : fields) {
         const bool rejected =
             std::any_of(checks.begin(), checks.end(),
@@ -99,17 +109,25 @@ MiningParams TFormMain::CollectParams() const
     params.gammaFTVisible = !edGammaFTParam->isHidden();
     if (!edMaxLength->isHidden())
         params.maxLengthText = edMaxLength->text().toStdString();
+    if (!pnSignificance->isHidden()) {
+        params.correctionIndex = cbCorrection->currentIndex();
+        params.levelText = edLevel->text().toStdString();
+        params.pruneUnproductive = chPruneUnproductive->isChecked();
+        params.holdoutText = edHoldout->text().toStdString();
+        params.seedText = edSeed->text().toStdString();
+    }
     return params;
 }
 
 void TFormMain::cbMethodChange()
 {
     const bool linguistic = cbMethod->currentIndex() == 0;
-    for (QWidget* w : {static_cast<QWidget*>(cbQuantifier),
-                       static_cast<QWidget*>(quantifierCaption), static_cast<QWidget*>(cbRange),
-                       static_cast<QWidget*>(rangeCaption), static_cast<QWidget*>(edRParam),
-                       static_cast<QWidget*>(lbGamma), static_cast<QWidget*>(edGammaParam),
-                       static_cast<QWidget*>(lbMaxLength), static_cast<QWidget*>(edMaxLength)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cbQuantifier), static_cast<QWidget*>(quantifierCaption),
+          static_cast<QWidget*>(cbRange), static_cast<QWidget*>(rangeCaption),
+          static_cast<QWidget*>(edRParam), static_cast<QWidget*>(lbGamma),
+          static_cast<QWidget*>(edGammaParam), static_cast<QWidget*>(lbMaxLength),
+          static_cast<QWidget*>(edMaxLength), pnSignificance})
         w->setVisible(linguistic);
     for (QWidget* w :
          {static_cast<QWidget*>(edAlphaParam), static_cast<QWidget*>(lbAlpha),

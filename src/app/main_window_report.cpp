@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +79,19 @@ QString DescribeRun(const MiningParams& params)
         if (!params.maxLengthText.empty())
             text += QStringLiteral(", max. length %1")
                         .arg(QString::fromStdString(params.maxLengthText));
+        const char* const corrections[] = {"none", "Holm", "FDR"};
+        if (params.correctionIndex >= 1 && params.correctionIndex <= 3)
+            text += QStringLiteral(", correction %1, alpha %2")
+                        .arg(QString::fromLatin1(corrections[params.correctionIndex - 1]),
+                             params.levelText.empty() ? QStringLiteral("0.05")
+                                                      : QString::fromStdString(params.levelText));
+        if (params.pruneUnproductive)
+            text += QStringLiteral(", unproductive rules pruned");
+        if (!params.holdoutText.empty())
+            text += QStringLiteral(", holdout %1 (seed %2)")
+                        .arg(QString::fromStdString(params.holdoutText),
+                             params.seedText.empty() ? QStringLiteral("0")
+                                                     : QString::fromStdString(params.seedText));
     }
     return text;
 }

@@ -34,20 +34,27 @@
 
 namespace {
 
-// Lift classes of the scatter: below 1 the succedent is rarer with the
-// antecedents than without them.
-struct LiftClass {
-    double below;
+// Colour classes of the scatter, weakest first, by lift (below 1 the
+// succedent is rarer with the antecedents than without them) or by -log10 p
+// (the first class is not significant at 0.05). Mid tones: they stand out
+// on a light and on a dark chart alike.
+struct ColourBand {
+    double below; // the upper end of the class
     const char* name;
-    QColor color;
 };
-const LiftClass kLiftClasses[] = {
-    {1.0, "under 1", QColor(120, 120, 120)},
-    {1.5, "1–1.5", QColor(70, 130, 220)},
-    {2.0, "1.5–2", QColor(40, 170, 90)},
-    {3.0, "2–3", QColor(230, 150, 20)},
-    {std::numeric_limits<double>::infinity(), "3 and over", QColor(210, 30, 30)},
-};
+const QColor kClassColours[] = {QColor(128, 128, 128), QColor(70, 130, 220), QColor(40, 170, 90),
+                                QColor(230, 150, 20), QColor(220, 50, 50)};
+constexpr double kEndless = std::numeric_limits<double>::infinity();
+const ColourBand kLiftClasses[] = {
+    {1.0, "under 1"}, {1.5, "1–1.5"}, {2.0, "1.5–2"}, {3.0, "2–3"}, {kEndless, "3 and over"}};
+// -log10 of 0.05, 0.01, 0.001 and 1e-6.
+const ColourBand kPClasses[] = {{1.3010299956639813, "p > 0.05"},
+                                 {2.0, "p 0.01–0.05"},
+                                 {3.0, "p 0.001–0.01"},
+                                 {6.0, "p 1e-6–0.001"},
+                                 {kEndless, "p < 1e-6"}};
+static_assert(std::size(kLiftClasses) == std::size(kClassColours) &&
+              std::size(kPClasses) == std::size(kClassColours));
 
 const char* const kNoSelection = "Select a rule to see its four-fold table.";
 const char* const kNoCellSelection = "Select a cell to see its measures.";
@@ -164,6 +171,14 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
     ChartRulesView = Named(new QChartView(ChartRules, tabViews), "ChartRulesView");
     ChartRulesView->setRenderHint(QPainter::Antialiasing);
     ChartRulesView->setMinimumSize(260, 240);
+    cbScatterColour = Named(new QComboBox(side), "cbScatterColour");
+    cbScatterColour->addItems({tr("Colour: lift"), tr("Colour: -log10 p")});
+    cbScatterColour->setToolTip(tr("What the colour of a point tells: the rule's lift, or the "
+                                   "strength of its evidence (-log10 of its p-value)."));
+    cbScatterColour->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbScatterColour->hide();
+    sideBox->addWidget(cbScatterColour, 0, Qt::AlignRight);
+    connect(cbScatterColour, &QComboBox::currentIndexChanged, this, [this] { DrawScatter(); });
     RuleMatrix = new TRuleMatrix(tabViews);
     tabViews->addTab(ChartRulesView, tr("S&catter"));
     tabViews->addTab(RuleMatrix, tr("&Grouped"));
@@ -236,6 +251,11 @@ void TRuleBrowser::SetRules(ExportModel rules)
     filter_.SetText(QString());
     tvRules->sortByColumn(-1, Qt::AscendingOrder);
     btExportRules->setEnabled(model_.rowCount() > 0);
+    cbScatterColour->setVisible(model_.Tested());
+    if (!model_.Tested()) {
+        const QSignalBlocker block(cbScatterColour);
+        cbScatterColour->setCurrentIndex(0);
+    }
     // Widths from the first rows only: measuring 100,000 rows would take long.
     tvRules->resizeColumnsToContents();
     ShowSelected();
@@ -374,7 +394,29 @@ void TRuleBrowser::ShowSelected()
         QStringLiteral("support %1, confidence %2, lift %3")
             .arg(Support(n), 0, 'f', 4)
             .arg(Confidence(n), 0, 'f', 4)
-            .arg(Lift(n), 0, 'f', 3));
+            .arg(Lift(n), 0, 'f', 3) +
+        (n.tested ? QStringLiteral("<br>p-value %1, adjusted %2")
+                        .arg(model_.index(row, model_.PValueColumn()).data().toString(),
+                             model_.index(row, model_.PValueColumn() + 1).data().toString())
+                  : QString()));
+}
+
+std::vector<QColor> TRuleBrowser::ClassColours()
+{
+    return {std::begin(kClassColours), std::end(kClassColours)};
+}
+
+int TRuleBrowser::ColourClass(int row) const
+{
+    if (model_.FTransform())
+        return 1;
+    const bool byP = model_.Tested() && cbScatterColour->currentIndex() == 1;
+    const double value = byP ? model_.MinusLog10P(row) : model_.Measure(row, 6);
+    const ColourBand* classes = byP ? kPClasses : kLiftClasses;
+    int k = 0;
+    while (k + 1 < int(std::size(kClassColours)) && !(value < classes[k].below))
+        ++k;
+    return k;
 }
 
 QPointF TRuleBrowser::PlotPoint(int row) const
@@ -397,7 +439,9 @@ void TRuleBrowser::DrawScatter()
     // The rows the filters let through, in the table's order.
     const int shown = filter_.rowCount();
     const int rows = std::min(shown, kMaxPlotted);
-    const std::size_t classes = fTransform ? 1 : std::size(kLiftClasses);
+    const std::size_t classes = std::size(kClassColours);
+    const bool byP = model_.Tested() && cbScatterColour->currentIndex() == 1;
+    const ColourBand* names = byP ? kPClasses : kLiftClasses;
     // Rules at the same point are drawn as one marker, larger the more
     // rules it stands for.
     struct Spot {
@@ -410,12 +454,7 @@ void TRuleBrowser::DrawScatter()
     plotted_.reserve(std::size_t(rows));
     for (int r = 0; r < rows; ++r) {
         const int row = filter_.mapToSource(filter_.index(r, 0)).row();
-        std::size_t k = 0;
-        if (!fTransform) {
-            const double lift = model_.Measure(row, 6);
-            while (k + 1 < classes && !(lift < kLiftClasses[k].below))
-                ++k;
-        }
+        const std::size_t k = std::size_t(ColourClass(row));
         const QPointF point = PlotPoint(row);
         plotted_.push_back(row);
         maxX = std::max(maxX, point.x());
@@ -455,16 +494,17 @@ void TRuleBrowser::DrawScatter()
         return rules <= 1 ? 0 : rules <= 4 ? 1 : rules <= 15 ? 2 : 3;
     };
     for (std::size_t k = 0; k < classes; ++k) {
-        const QColor color = fTransform ? QColor(70, 130, 220) : kLiftClasses[k].color;
+        const QColor color = kClassColours[k];
         for (int sized = 0; sized < kSizes; ++sized) {
             QList<QPointF> points;
             for (const Spot& spot : spots[k])
                 if (sizeClass(spot.rules) == sized)
                     points.append(spot.point);
-            if (sized > 0 && points.isEmpty())
+            // An F-transform run draws all its cells in one class.
+            if ((sized > 0 || fTransform) && points.isEmpty())
                 continue;
             auto* series = new QScatterSeries;
-            series->setName(fTransform ? tr("cells") : QString::fromUtf8(kLiftClasses[k].name));
+            series->setName(fTransform ? tr("cells") : QString::fromUtf8(names[k].name));
             series->setColor(color);
             series->setBorderColor(color.darker(130));
             series->setMarkerSize(size * (1.0 + 0.6 * sized));
@@ -495,8 +535,9 @@ void TRuleBrowser::DrawScatter()
     for (QLegendMarker* marker : ChartRules->legend()->markers(selectedSeries_))
         marker->setVisible(false);
     ChartRules->legend()->setVisible(!fTransform && rows > 0);
-    QString title =
-        fTransform ? tr("r' and gamma' of the cells") : tr("Support and confidence; colour: lift");
+    QString title = fTransform ? tr("r' and gamma' of the cells")
+                    : byP      ? tr("Support and confidence; colour: -log10 p")
+                               : tr("Support and confidence; colour: lift");
     if (shown > rows)
         title += tr(" (the first %1 of %2 shown rules)").arg(rows).arg(shown);
     ChartRules->setTitle(title);

@@ -22,7 +22,8 @@ class QTabWidget;
 // The found associations to explore: a sortable table with a filter box and
 // a succedent filter, the four-fold table (or the cell's measures) of the
 // selected rule, and a scatter of the rules in which a click selects one:
-// support against confidence with lift as colour, or r' against gamma'.
+// support against confidence with lift (or -log10 p) as colour, or r'
+// against gamma'.
 class TRuleBrowser : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,9 @@ public:
     // "N of M rules": what the filters let through.
     QLabel* lbRuleCount = nullptr;
     QChartView* ChartRulesView = nullptr;
+    // What colours the scatter's points: lift, or -log10 p when the run
+    // tested its rules (shown only then).
+    QComboBox* cbScatterColour = nullptr;
     QChart* ChartRules = nullptr;
     // The scatter and the grouped matrix, on tabs.
     QTabWidget* tabViews = nullptr;
@@ -63,6 +67,10 @@ public:
     // The source rows drawn in the scatter: those the filters let through,
     // in the table's order, at most kMaxPlotted.
     const std::vector<int>& PlottedRules() const { return plotted_; }
+    // The colour class of a drawn rule (0 the weakest), by the chosen measure.
+    int ColourClass(int row) const;
+    // The colours of the classes, weakest first.
+    static std::vector<QColor> ClassColours();
     // The series that marks the selected rule (not one of the rules' own).
     QScatterSeries* SelectedSeries() const { return selectedSeries_; }
     // The selected rows as text: a head line of the shown columns, then one

@@ -1,15 +1,34 @@
 #include "app/rule_table_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <utility>
+
+#include "mining/fisher_test.h"
 
 namespace {
 
 QString Text(const std::string& bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The measure columns of a Linguistic run; the p-values follow when tested.
+constexpr int kPValue = 7;
+constexpr int kPAdjusted = 8;
+
+// A p-value in three digits; one that underflows a double is written from
+// its logarithm ("3.2e-412"), not as 0.
+QString PValueText(double p, double minusLog10)
+{
+    if (p > 0.0 || minusLog10 <= 0.0)
+        return QString::number(p, 'g', 3);
+    const double exponent = std::floor(-minusLog10);
+    return QStringLiteral("%1e%2")
+        .arg(std::pow(10.0, -minusLog10 - exponent), 0, 'f', 1)
+        .arg(qlonglong(exponent));
 }
 
 } // namespace
@@ -31,6 +50,7 @@ void TRuleTableModel::SetRules(ExportModel rules)
     ranks_.clear();
     conditions_.clear();
     measures_.clear();
+    minusLog10P_.clear();
     succedents_.clear();
     succedentOf_.clear();
 
@@ -41,6 +61,13 @@ void TRuleTableModel::SetRules(ExportModel rules)
                 measureNames_.append(Text(variable.name) + QStringLiteral(" centre"));
     } else {
         measureNames_ = {"a", "b", "c", "d", "support", "confidence", "lift"};
+        const bool tested =
+            std::any_of(rules_.rules.begin(), rules_.rules.end(),
+                        [](const ExportRule& rule) { return rule.counts && rule.counts->tested; });
+        if (tested) {
+            measureNames_.append({QStringLiteral("p-value"), QStringLiteral("adj. p-value")});
+            minusLog10P_.assign(rules_.rules.size(), 0.0);
+        }
     }
 
     const std::size_t rows = rules_.rules.size();
@@ -90,6 +117,13 @@ void TRuleTableModel::SetRules(ExportModel rules)
             out[4] = Support(counts);
             out[5] = Confidence(counts);
             out[6] = Lift(counts);
+            if (!minusLog10P_.empty()) {
+                out[kPValue] = counts.pValue;
+                out[kPAdjusted] = counts.pAdjusted;
+                minusLog10P_[row] = counts.pValue > 0.0 ? -std::log10(counts.pValue)
+                                                        : -FisherGreaterLog10(counts.a, counts.b,
+                                                                              counts.c, counts.d);
+            }
         }
     }
 
@@ -117,6 +151,11 @@ int TRuleTableModel::ColumnOf(const QString& name) const
 {
     const qsizetype measure = measureNames_.indexOf(name);
     return measure < 0 ? -1 : FirstMeasureColumn() + int(measure);
+}
+
+int TRuleTableModel::PValueColumn() const
+{
+    return Tested() ? FirstMeasureColumn() + kPValue : -1;
 }
 
 QString TRuleTableModel::Cell(int row, int variable) const
@@ -196,6 +235,10 @@ QVariant TRuleTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (!rules_.fTransform && measure < 4)
         return qlonglong(value);
+    if (!rules_.fTransform && measure == kPValue)
+        return PValueText(value, MinusLog10P(row));
+    if (!rules_.fTransform && measure == kPAdjusted)
+        return PValueText(value, 0.0);
     if (rules_.fTransform && measure >= 4)
         return QString::number(value, 'g', 6);
     return QString::number(value, 'f', !rules_.fTransform && measure == 6 ? 3 : 4);
@@ -255,6 +298,9 @@ bool TRuleFilter::lessThan(const QModelIndex& left, const QModelIndex& right) co
     if (column == 0)
         return rules.Rules().rules[std::size_t(left.row())].number <
                rules.Rules().rules[std::size_t(right.row())].number;
+    // p-values that underflow to 0 still differ in their logarithm.
+    if (column == rules.PValueColumn())
+        return rules.MinusLog10P(left.row()) > rules.MinusLog10P(right.row());
     const int measure = column - rules.FirstMeasureColumn();
     return rules.Measure(left.row(), measure) < rules.Measure(right.row(), measure);
 }

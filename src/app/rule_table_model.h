@@ -13,7 +13,8 @@
 // from: one row per rule; the rule's number, one column per antecedent and
 // succedent (expressions in full words), then the measures: a, b, c, d,
 // support, confidence and lift of a Linguistic run, r', gamma', gamma2',
-// gamma3' and the node centres of an F-transform run. Texts are kept once per
+// gamma3' and the node centres of an F-transform run. A run that tested its
+// rules adds their p-value and adjusted p-value. Texts are kept once per
 // distinct expression and every measure as a number, so that sorting and
 // filtering 100,000 rows stay quick.
 class TRuleTableModel : public QAbstractTableModel {
@@ -52,6 +53,16 @@ public:
     }
     // The measure a column shows, by name: Value(row, "confidence").
     double Value(int row, const QString& name) const;
+    // Whether the run gave each rule a p-value.
+    bool Tested() const { return !minusLog10P_.empty(); }
+    // -log10 of the rule's p-value, finite also where the p-value itself
+    // underflows to 0 (taken from its four-fold table then); 0 untested.
+    double MinusLog10P(int row) const
+    {
+        return minusLog10P_.empty() ? 0.0 : minusLog10P_[std::size_t(row)];
+    }
+    // The column of the p-values, or -1.
+    int PValueColumn() const;
     // "mpg is small": the succedents of a row, as the succedent filter lists them.
     const QString& Succedent(int row) const { return succedents_[succedentOf_[std::size_t(row)]]; }
     // The distinct succedents, sorted.
@@ -74,6 +85,7 @@ private:
     // conditions_[row * VariableColumns() + variable]: index into words_, or -1.
     std::vector<int> conditions_;
     std::vector<double> measures_;
+    std::vector<double> minusLog10P_;
     std::vector<QString> succedents_;
     std::vector<std::size_t> succedentOf_;
 };

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,6 +510,87 @@ private slots:
         TFormMain again;
         QCOMPARE(again.edMaxLength->text(), QStringLiteral("3"));
         QVERIFY(again.edGammaParam->isHidden());
+    }
+
+    // The evidence options beside Max. length: given to the run, named in the
+    // run line, refused and marked field by field like the others, hidden for
+    // the F-transform, remembered.
+    void significanceOptions()
+    {
+        const QString data = CopyExample(dir_, "cars.dat");
+        const QString vars = CopyExample(dir_, "cars.var");
+        {
+            TestWindows t;
+            TFormMain& w = t.main;
+            w.OpenFiles(data, vars);
+            QVERIFY(!w.pnSignificance->isHidden());
+            QCOMPARE(w.CollectParams().correctionIndex, 0); // as without the options
+            w.edMaxLength->setText(QStringLiteral("2"));
+            w.cbCorrection->setCurrentIndex(3);
+            w.edLevel->setText(QStringLiteral("0.01"));
+            w.chPruneUnproductive->setChecked(true);
+            const MiningParams params = w.CollectParams();
+            QCOMPARE(params.correctionIndex, 3);
+            QCOMPARE(params.levelText, std::string("0.01"));
+            QVERIFY(params.pruneUnproductive);
+            QSignalSpy finished(&w, &TFormMain::runFinished);
+            QTest::keyClick(w.edLevel, Qt::Key_Return);
+            QVERIFY(finished.wait(60000));
+            QCOMPARE(w.LastOutcome().end, RunEnd::Completed);
+            const QStringList memo = t.Memo();
+            QVERIFY2(std::any_of(memo.begin(), memo.end(),
+                                 [](const QString& l) {
+                                     return l.startsWith(QStringLiteral(
+                                         "Multiple testing: correction Benjamini-Hochberg (fdr), "
+                                         "alpha=0.0100, hypotheses m="));
+                                 }),
+                     qPrintable(memo.join('\n')));
+            const QString line = w.lbReportSource->text();
+            QVERIFY2(line.contains(QStringLiteral("correction FDR, alpha 0.01, unproductive rules "
+                                                  "pruned")),
+                     qPrintable(line));
+
+            // Each wrong field is marked, not only the first; the others are not.
+            const struct {
+                QLineEdit* field;
+                const char* text;
+                const char* line;
+            } wrong[] = {{w.edLevel, "1.5", "Wrong alpha parameter"},
+                         {w.edHoldout, "1", "Wrong holdout parameter"},
+                         {w.edSeed, "-3", "Wrong seed parameter"}};
+            for (const auto& c : wrong) {
+                w.edLevel->setText(QStringLiteral("0.01"));
+                w.edHoldout->setText(QStringLiteral("0.3"));
+                w.edSeed->setText(QStringLiteral("4"));
+                c.field->setText(QString::fromLatin1(c.text));
+                w.edRParam->setText(QStringLiteral("2"));
+                QVERIFY(t.Run());
+                QCOMPARE(w.LastOutcome().end, RunEnd::CheckFailed);
+                QVERIFY2(t.Memo().contains(QString::fromLatin1(c.line)), c.line);
+                QVERIFY(w.edRParam->property("rejected").toBool());
+                for (QLineEdit* field : {w.edLevel, w.edHoldout, w.edSeed})
+                    QCOMPARE(field->property("rejected").toBool(), field == c.field);
+                QTest::keyClick(c.field, Qt::Key_Backspace);
+                QVERIFY(!c.field->property("rejected").toBool());
+                w.edRParam->setText(QStringLiteral("0.005"));
+            }
+            w.edSeed->setText(QStringLiteral("4"));
+
+            w.cbMethod->setCurrentIndex(1);
+            w.cbMethodChange();
+            QVERIFY(w.pnSignificance->isHidden());
+            QCOMPARE(w.CollectParams().correctionIndex, 0);
+            QVERIFY(w.CollectParams().holdoutText.empty());
+            w.cbMethod->setCurrentIndex(0);
+            w.cbMethodChange();
+            w.close();
+        }
+        TFormMain again;
+        QCOMPARE(again.cbCorrection->currentIndex(), 3);
+        QCOMPARE(again.edLevel->text(), QStringLiteral("0.01"));
+        QVERIFY(again.chPruneUnproductive->isChecked());
+        QCOMPARE(again.edHoldout->text(), QStringLiteral("0.3"));
+        QCOMPARE(again.edSeed->text(), QStringLiteral("4"));
     }
 
     // The context dialog redraws the partition for a new node count at once;

@@ -16,17 +16,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QValueAxis>
 
+#include <cmath>
+
 #include "app/frozen_table_view.h"
 #include "app/predict_dialog.h"
 #include "app/rule_browser.h"
 #include "app/rule_matrix.h"
 #include "fuzzy/rule_base.h"
+#include "mining/fisher_test.h"
 #include "test_support.h"
 
 namespace {
@@ -334,6 +338,86 @@ private slots:
         QTRY_VERIFY(view.rowCount() > 0 && view.rowCount() < kRules);
         for (int r = 0; r < view.rowCount(); ++r)
             QCOMPARE(view.index(r, 2).data().toString(), QStringLiteral("very small"));
+    }
+
+    // A run that tested its rules: p-value and adjusted p-value columns (the
+    // Fisher p of each row's own four-fold table), sorting on them, the
+    // four-fold panel, and the scatter coloured by -log10 p on request. A
+    // run without the options has neither (the first run of this test).
+    void pValues()
+    {
+        QVERIFY(Browser().cbScatterColour->isHidden());
+        QCOMPARE(Browser().Model().PValueColumn(), -1);
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        t.main.edMaxLength->setText(QStringLiteral("2"));
+        t.main.cbCorrection->setCurrentIndex(2); // Holm
+        QVERIFY(t.Run());
+        TRuleBrowser& b = *t.main.RuleBrowser;
+        const TRuleTableModel& model = b.Model();
+        QVERIFY(model.rowCount() > 0);
+        const int p = model.PValueColumn();
+        QCOMPARE(model.headerData(p, Qt::Horizontal).toString(), QStringLiteral("p-value"));
+        QCOMPARE(model.headerData(p + 1, Qt::Horizontal).toString(),
+                 QStringLiteral("adj. p-value"));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const double a = model.Value(row, "a"), b_ = model.Value(row, "b");
+            const double c = model.Value(row, "c"), d = model.Value(row, "d");
+            const double expected = FisherGreater(qint64(a), qint64(b_), qint64(c), qint64(d));
+            QVERIFY(std::abs(model.Value(row, "p-value") - expected) <= 1e-9 * expected);
+            QVERIFY(model.Value(row, "adj. p-value") >= model.Value(row, "p-value"));
+            QVERIFY(model.Value(row, "adj. p-value") <= 0.05);
+        }
+        b.tvRules->sortByColumn(p, Qt::AscendingOrder);
+        QVERIFY(SortedBy(b.Filter(), p, Qt::AscendingOrder));
+        b.SelectRule(b.Filter().mapToSource(b.Filter().index(0, 0)).row());
+        QVERIFY(b.lbFourFold->text().contains(QStringLiteral("p-value ")));
+
+        QVERIFY(!b.cbScatterColour->isHidden());
+        QCOMPARE(b.ChartRules->title(), QStringLiteral("Support and confidence; colour: lift"));
+        b.cbScatterColour->setCurrentIndex(1);
+        QCOMPARE(b.ChartRules->title(), QStringLiteral("Support and confidence; colour: -log10 p"));
+        // Every rule kept by Holm at 0.05 is in a class of p at most 0.05.
+        for (const int row : b.PlottedRules())
+            QVERIFY(b.ColourClass(row) >= 1);
+    }
+
+    // p-values beyond a double's range: written from their logarithm, not as
+    // 0, and sorted by it.
+    void pValuesBelowTheDoubleRange()
+    {
+        ExportModel rules;
+        rules.variables = {{"x", false, 0.0, 1.0}, {"y", true, 0.0, 1.0}};
+        for (const int half : {3000, 5000, 10}) {
+            ExportRule rule;
+            rule.number = int(rules.rules.size()) + 1;
+            rule.antecedent.push_back({0, "", "small"});
+            rule.succedent.push_back({1, "", "small"});
+            AssociationCounts n;
+            n.a = n.d = half;
+            n.tested = true;
+            n.pValue = FisherGreater(n.a, n.b, n.c, n.d);
+            n.pAdjusted = std::min(1.0, 3 * n.pValue);
+            rule.counts = n;
+            rules.rules.push_back(std::move(rule));
+        }
+        TRuleBrowser browser;
+        browser.SetRules(std::move(rules));
+        const TRuleTableModel& model = browser.Model();
+        QCOMPARE(model.Value(0, "p-value"), 0.0);
+        QCOMPARE(model.Value(1, "p-value"), 0.0);
+        const QString text = model.index(1, model.PValueColumn()).data().toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-9]\\.[0-9]e-30[0-9][0-9]$"))
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+        QVERIFY(std::isfinite(model.MinusLog10P(1)) && model.MinusLog10P(1) > 3000);
+        browser.tvRules->sortByColumn(model.PValueColumn(), Qt::AscendingOrder);
+        QStringList order;
+        for (int r = 0; r < browser.Filter().rowCount(); ++r)
+            order.append(browser.Filter().index(r, 0).data().toString());
+        QCOMPARE(order, QStringList({"2", "1", "3"}));
     }
 
     // A run with a length limit: the antecedents outside a rule's set are
