@@ -34,6 +34,7 @@ class TMessageBar;
 class TRuleBrowser;
 class TRunController;
 class TPredictDialog;
+class TTuneDialog;
 struct TVariableFiles;
 
 // Whether a run is under way; Start and Stop are one button.
@@ -134,6 +135,7 @@ public:
     QAction* actStart = nullptr;
     QAction* actStop = nullptr;
     QAction* actPredict = nullptr;
+    QAction* actTune = nullptr;
     QAction* actManual = nullptr;
     QAction* actAbout = nullptr;
 
@@ -213,6 +215,8 @@ public slots:
     void ExportRulesClick();
     // Predict: the dialog that runs a saved rule base on a data file.
     void PredictClick();
+    // Tune: the dialog that chooses settings by cross-validation.
+    void TuneClick();
     void btHelpClick();
     void btExitClick();
     void cbMethodChange();
@@ -257,6 +261,7 @@ private:
     void AddOutputLines(const std::vector<std::string>& lines);
     void VariablesSaved(const QString& path);
     void ShowRulesInBrowser();
+    void RuleBaseSaved(const QString& path);
 
     TFileChooser* chooser_;
     TFormEditVariables* FormEditVariables = nullptr;
@@ -268,6 +273,7 @@ private:
     // The rule base saved last, offered by Predict.
     QString savedRules_;
     TPredictDialog* predictDialog_ = nullptr;
+    TTuneDialog* tuneDialog_ = nullptr;
     TManualWindow* manualWindow_ = nullptr;
     // Counts placements and releases, so that the browser is rebuilt only
     // when the held rules changed.

@@ -349,6 +349,7 @@ void TFormMain::BuildMenus()
     actStop = action(mnRun, tr("S&top"), "actStop", QKeySequence(Qt::Key_Escape));
     mnRun->addSeparator();
     actPredict = action(mnRun, tr("&Predict..."), "actPredict", QKeySequence(Qt::CTRL | Qt::Key_P));
+    actTune = action(mnRun, tr("T&une..."), "actTune");
 
     mnHelp = menuBar()->addMenu(tr("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -384,6 +385,7 @@ void TFormMain::BuildMenus()
     connect(actExportRules, &QAction::triggered, this, &TFormMain::ExportRulesClick);
     connect(actQuit, &QAction::triggered, this, &TFormMain::btExitClick);
     connect(actPredict, &QAction::triggered, this, &TFormMain::PredictClick);
+    connect(actTune, &QAction::triggered, this, &TFormMain::TuneClick);
     connect(actStart, &QAction::triggered, this, &TFormMain::StartFromKeyboard);
     connect(actStop, &QAction::triggered, this, [this] {
         if (Running())

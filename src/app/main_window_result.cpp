@@ -42,6 +42,7 @@
 #include "app/predict_dialog.h"
 #include "app/rule_browser.h"
 #include "app/run_controller.h"
+#include "app/tune_dialog.h"
 #include "dialogs/edit_variables.h"
 #include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
@@ -107,7 +108,7 @@ void TFormMain::btSaveAssociationsClick()
         WarnAndShow(QStringLiteral("The associations were not saved to %1: %2")
                         .arg(SaveDialogAssociations.fileName, QString::fromStdString(error)));
     else
-        savedRules_ = SaveDialogAssociations.fileName;
+        RuleBaseSaved(SaveDialogAssociations.fileName);
 }
 
 void TFormMain::ExportRulesClick()
@@ -143,18 +144,34 @@ void TFormMain::PredictClick()
         dataFilePath.isEmpty() ? OpenDialogData.initialDir : FolderOf(dataFilePath);
     if (!predictDialog_) {
         predictDialog_ = new TPredictDialog(Chooser(), folder, this);
-        if (!savedRules_.isEmpty())
-            predictDialog_->EditRules->setText(savedRules_);
-        predictDialog_->EditData->setText(dataFilePath);
-    } else {
-        if (!savedRules_.isEmpty() && predictDialog_->EditRules->text().isEmpty())
-            predictDialog_->EditRules->setText(savedRules_);
-        if (predictDialog_->EditData->text().isEmpty())
-            predictDialog_->EditData->setText(dataFilePath);
+        predictDialog_->OfferRules(savedRules_);
     }
+    predictDialog_->OfferData(dataFilePath);
     predictDialog_->show();
     predictDialog_->raise();
     predictDialog_->activateWindow();
+}
+
+void TFormMain::RuleBaseSaved(const QString& path)
+{
+    // The dialog shows the newest rule base, never one saved before it.
+    savedRules_ = path;
+    if (predictDialog_)
+        predictDialog_->OfferRules(path);
+}
+
+void TFormMain::TuneClick()
+{
+    if (!tuneDialog_) {
+        const QString folder =
+            dataFilePath.isEmpty() ? OpenDialogData.initialDir : FolderOf(dataFilePath);
+        tuneDialog_ = new TTuneDialog(Chooser(), folder, this);
+        connect(tuneDialog_, &TTuneDialog::ruleBaseSaved, this, &TFormMain::RuleBaseSaved);
+    }
+    tuneDialog_->OfferFiles(dataFilePath, varFilePath);
+    tuneDialog_->show();
+    tuneDialog_->raise();
+    tuneDialog_->activateWindow();
 }
 
 void TFormMain::btSaveInfoClick()

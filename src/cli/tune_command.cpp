@@ -74,24 +74,13 @@ void PrintTable(const TuneResult& result, const TuneOptions& opt, std::ostream& 
         const TuneRow& row = result.rows[i];
         const std::string rmse = row.covered > 0 ? Fixed(row.rmse, 4) : "-";
         const std::string mae = row.covered > 0 ? Fixed(row.mae, 4) : "-";
-        const char* inference = "?";
-        for (const InferenceMethodEntry& entry : InferenceMethodTable)
-            if (entry.function == row.inference) {
-                inference = entry.name;
-                break;
-            }
-        const char* defuzz = "?";
-        for (const DefuzzMethodEntry& entry : DefuzzMethodTable)
-            if (entry.function == row.defuzz) {
-                defuzz = entry.name;
-                break;
-            }
         char time[32] = "";
         if (!opt.noTime)
             std::snprintf(time, sizeof time, "%6.2fs  ", row.seconds);
         std::snprintf(line, sizeof line, "%4zu  %9s  %9s  %6.2f %%  %7d  %8.1f  %s%s, %s, %s\n",
                       i + 1, rmse.c_str(), mae.c_str(), 100 * row.Coverage(), row.contradictory,
-                      row.rules, time, row.SettingText().c_str(), inference, defuzz);
+                      row.rules, time, row.SettingText().c_str(), row.InferenceName(),
+                      row.DefuzzName());
         out << line;
     }
     if (shown < result.rows.size())

@@ -7,6 +7,7 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,8 @@ bool IncludesPointwise(const std::vector<double>& a, const std::vector<double>& 
     return true;
 }
 
+} // namespace
+
 std::string InferenceUnsupportedReason(InferenceFunction method)
 {
     switch (method) {
@@ -57,8 +60,6 @@ std::string InferenceUnsupportedReason(InferenceFunction method)
                    "Fuzzy_Approximation methods are)";
     return "unknown inference";
 }
-
-} // namespace
 
 PreparedInference::~PreparedInference() = default;
 
@@ -568,7 +569,8 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
 bool PreparedInference::PredictTable(const float* rows, std::size_t records, int columns,
                                      std::span<const int> inputColumns,
                                      std::vector<double>& predictions, Uncovered* uncovered,
-                                     const std::function<bool()>& stop) const
+                                     const std::function<bool()>& stop,
+                                     const std::function<void(double)>& progress) const
 {
     predictions.assign(records, std::nan(""));
     // Blocks small enough for a prompt stop, large enough that taking a
@@ -577,6 +579,15 @@ bool PreparedInference::PredictTable(const float* rows, std::size_t records, int
     const std::size_t blocks = (records + kBlock - 1) / kBlock;
     std::vector<Uncovered> missed(blocks);
     RoomPool<Workspace> rooms;
+    std::atomic<std::size_t> blocksDone{0};
+    // The pool asks stop on this thread only: progress rides on it.
+    std::function<bool()> poll = stop;
+    if (progress)
+        poll = [&] {
+            progress(static_cast<double>(blocksDone.load(std::memory_order_relaxed)) /
+                     static_cast<double>(blocks));
+            return stop && stop();
+        };
     const bool done = ParallelFor(
         static_cast<int>(blocks),
         [&](int block, const HaltCheck&) {
@@ -605,8 +616,9 @@ bool PreparedInference::PredictTable(const float* rows, std::size_t records, int
                 }
             }
             rooms.Give(std::move(w));
+            blocksDone.fetch_add(1, std::memory_order_relaxed);
         },
-        stop);
+        poll);
     if (uncovered != nullptr) {
         *uncovered = {};
         for (const Uncovered& counts : missed) {

@@ -13,6 +13,9 @@
 
 class CRuleBase;
 
+// Empty when the inference is carried out, otherwise why not.
+std::string InferenceUnsupportedReason(InferenceFunction method);
+
 // The inference of a rule base, prepared once and run on many input records.
 //
 // Each rule's cell texts become the fuzzy sets its variable's settings build
@@ -111,9 +114,12 @@ public:
     // row) on the worker threads (WorkerThreads()); inputColumns gives the
     // column of each antecedent. Predictions without a value are NaN. False when stop answered true
     // (the predictions are then incomplete); an exception of a worker is rethrown here.
+    // progress, when given, hears the share of records done (0 to 1) now and
+    // then, on the calling thread.
     bool PredictTable(const float* rows, std::size_t records, int columns,
                       std::span<const int> inputColumns, std::vector<double>& predictions,
-                      Uncovered* uncovered = nullptr, const std::function<bool()>& stop = {}) const;
+                      Uncovered* uncovered = nullptr, const std::function<bool()>& stop = {},
+                      const std::function<void(double)>& progress = {}) const;
 
 private:
     struct Grid {

@@ -141,7 +141,8 @@ int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
 
 bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
                  const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
-                 std::string& error, const std::function<bool()>& stop)
+                 std::string& error, const std::function<bool()>& stop,
+                 const std::function<void(double)>& progress)
 {
     auto prepared = PreparedInference::Prepare(base, inference, defuzz, error, result.errorRule);
     if (prepared == nullptr)
@@ -161,7 +162,7 @@ bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction de
     const std::size_t records = static_cast<std::size_t>(data.rows.size());
     PreparedInference::Uncovered uncovered;
     if (!prepared->PredictTable(data.rows.data(), records, data.rows.columns(), columns,
-                                result.predictions, &uncovered, stop)) {
+                                result.predictions, &uncovered, stop, progress)) {
         result.stopped = true;
         error = "stopped";
         return false;
@@ -189,7 +190,10 @@ std::string PredictionsCsv(const PredictionResult& result)
     text += '\n';
     char field[64];
     for (std::size_t i = 0; i < result.predictions.size(); i++) {
-        std::snprintf(field, sizeof field, "%zu,", i + 1);
+        if (result.recordNumbers.size() == result.predictions.size())
+            std::snprintf(field, sizeof field, "%d,", result.recordNumbers[i]);
+        else
+            std::snprintf(field, sizeof field, "%zu,", i + 1);
         text += field;
         if (!std::isnan(result.predictions[i]))
             text += FormatPrediction(result.predictions[i], result.contextLow, result.contextHigh);

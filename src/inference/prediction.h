@@ -44,6 +44,9 @@ struct PredictionResult {
     double contextHigh = 1;
     std::vector<double> predictions; // one per record, NaN without one
     std::vector<double> actual;      // one per record; empty without the column
+    // The data's number (from 1) of each record predicted, when they are not
+    // all of them in order (a held-out share); empty for 1, 2, ...
+    std::vector<int> recordNumbers;
     PredictionEvaluation evaluation; // when actual is not empty
     int errorRule = -1;              // the rule whose text failed, after an error
     bool stopped = false;            // a stop request ended the run: no result
@@ -69,11 +72,12 @@ int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
 // missing or ambiguous, or stop answered true (result.stopped).
 bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
                  const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
-                 std::string& error, const std::function<bool()>& stop = {});
+                 std::string& error, const std::function<bool()>& stop = {},
+                 const std::function<void(double)>& progress = {});
 
 // The predictions as CSV: "record,<succedent>_predicted" (and ",actual" with
-// actual values), one line per record numbered from 1, an empty field for no
-// prediction.
+// actual values), one line per record numbered from 1 (or by recordNumbers),
+// an empty field for no prediction.
 std::string PredictionsCsv(const PredictionResult& result);
 
 // A prediction as text at the resolution of a context [low, high]: enough

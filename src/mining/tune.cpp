@@ -194,6 +194,22 @@ std::string TuneRow::SettingText() const
     return text;
 }
 
+const char* TuneRow::InferenceName() const
+{
+    for (const InferenceMethodEntry& entry : InferenceMethodTable)
+        if (entry.function == inference)
+            return entry.name;
+    return "?";
+}
+
+const char* TuneRow::DefuzzName() const
+{
+    for (const DefuzzMethodEntry& entry : DefuzzMethodTable)
+        if (entry.function == defuzz)
+            return entry.name;
+    return "?";
+}
+
 TuneGrid DefaultTuneGrid(TuneGrid g)
 {
     const bool linguistic = g.method == MiningMethod::Linguistic;

@@ -66,6 +66,9 @@ struct TuneRow {
     double seconds = 0; // mining (shared by the setting's pairs) and prediction, all folds
     double Coverage() const { return records > 0 ? static_cast<double>(covered) / records : 0; }
     std::string SettingText() const; // "r=0.005 gamma=0.2 implicational all"
+    // The written names of the row's methods ("?" for one outside the tables).
+    const char* InferenceName() const;
+    const char* DefuzzName() const;
 };
 
 struct TuneResult {

@@ -266,7 +266,9 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->EditRules->text(), rules);
         QCOMPARE(dialog->EditData->text(), main.dataFilePath);
+        QSignalSpy evaluated(dialog, &TPredictDialog::evaluated);
         QTest::mouseClick(dialog->btPredict, Qt::LeftButton);
+        QVERIFY(evaluated.wait(60000));
         const QString memo = dialog->MemoEvaluation->toPlainText();
         QVERIFY2(memo.contains(QStringLiteral("Records: %1").arg(kCarsRecords)) &&
                      memo.contains(QStringLiteral("MAE")),
