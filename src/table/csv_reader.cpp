@@ -99,6 +99,11 @@ public:
     }
 
     int line() const { return line_; }
+    // Bytes of the text taken so far.
+    std::size_t Taken(std::string_view text) const
+    {
+        return static_cast<std::size_t>(p_ - text.data());
+    }
 
     // Steps over blank lines (nothing but blanks that are not the
     // delimiter), and with `comments` also over lines that begin with "#";
@@ -307,6 +312,12 @@ std::string MakeName(const Field& field, int column)
     return name;
 }
 
+std::string LongNameFault(int column)
+{
+    return "the name of column " + std::to_string(column + 1) + " is longer than " +
+           std::to_string(kMaxDataNameLength) + " bytes";
+}
+
 // Text shown in a note: one line, at most kShownText bytes.
 std::string ShownText(const Field& field)
 {
@@ -338,10 +349,13 @@ struct Sniff {
     bool consistent = true;
 };
 
-Sniff SniffDelimiter(std::string_view text, char delimiter)
+// `decided` tells whether a text that goes on beyond `text` would be sniffed
+// alike: the lines looked at end inside it.
+Sniff SniffDelimiter(std::string_view text, char delimiter, bool* decided = nullptr)
 {
     Sniff sniff;
     Tokenizer tokens(text, delimiter);
+    bool inside = false;
     for (int line = 0; line < kSniffLines && tokens.NextRecord(line == 0); ++line) {
         int fields = 0;
         Field field;
@@ -350,24 +364,36 @@ Sniff SniffDelimiter(std::string_view text, char delimiter)
             stop = tokens.NextField(field);
             ++fields;
         } while (stop == Stop::Delimiter);
-        if (stop == Stop::Unclosed || stop == Stop::AfterQuote)
+        if (stop == Stop::Unclosed || stop == Stop::AfterQuote) {
+            inside = stop == Stop::AfterQuote;
             break; // another delimiter may read it whole
+        }
         if (line == 0)
             sniff.fields = fields;
         else if (fields != sniff.fields)
             sniff.consistent = false;
         if (stop == Stop::End)
             break;
+        inside = line + 1 == kSniffLines;
     }
+    if (decided != nullptr)
+        *decided = inside;
     return sniff;
 }
 
-char DetectDelimiter(std::string_view text)
+// The delimiter of a text; with `decided`, also whether a text that goes on
+// beyond `text` would get the same.
+char DetectDelimiter(std::string_view text, bool* decided = nullptr)
 {
     char best = ',';
     Sniff bestSniff;
+    if (decided != nullptr)
+        *decided = true;
     for (const char candidate : {',', ';', '\t'}) {
-        const Sniff sniff = SniffDelimiter(text, candidate);
+        bool inside = true;
+        const Sniff sniff = SniffDelimiter(text, candidate, decided != nullptr ? &inside : nullptr);
+        if (decided != nullptr)
+            *decided = *decided && inside;
         if (sniff.fields < 2)
             continue;
         const bool better =
@@ -460,9 +486,7 @@ bool ReadCsvTable(std::string_view text, const CsvOptions& options, DataTable& t
         const int column = static_cast<int>(names.size());
         names.push_back(MakeName(field, column));
         if (names.back().size() > static_cast<std::size_t>(kMaxDataNameLength))
-            return Fail(report, headerLine,
-                        "the name of column " + std::to_string(column + 1) + " is longer than " +
-                            std::to_string(kMaxDataNameLength) + " bytes");
+            return Fail(report, headerLine, LongNameFault(column));
         float ignored;
         bool comma = false;
         if (ConvertField(field, decimalComma, ignored, comma) != Kind::Value)
@@ -570,6 +594,71 @@ bool ReadCsvTable(std::string_view text, const CsvOptions& options, DataTable& t
     }
     table.names = std::move(names);
     return true;
+}
+
+namespace {
+
+// The names line's fault that the start of a text already proves under
+// `delimiter`, as ReadCsvTable would report it first: a name longer than the
+// limit, every field before it whole inside `head` (or `head` the whole
+// text). Empty when the start does not decide.
+std::string HeadNameFault(std::string_view head, bool whole, char delimiter, int& line)
+{
+    Tokenizer tokens(head, delimiter);
+    if (!tokens.NextRecord(true))
+        return {};
+    line = tokens.line();
+    for (int column = 0;; ++column) {
+        Field field;
+        const Stop stop = tokens.NextField(field);
+        // A quote closed at the very end may still be followed by text.
+        const bool inside = whole || stop == Stop::Delimiter || stop == Stop::LineEnd ||
+                            (stop == Stop::End && tokens.Taken(head) < head.size());
+        if (stop == Stop::Unclosed || stop == Stop::AfterQuote || (field.quoted && !inside))
+            return {};
+        // An unquoted name cut by the end of the head is a prefix of the
+        // whole one: too long already, longer still.
+        if (MakeName(field, column).size() > static_cast<std::size_t>(kMaxDataNameLength))
+            return LongNameFault(column);
+        if (stop != Stop::Delimiter)
+            return {};
+    }
+}
+
+} // namespace
+
+bool CsvHeadRefused(std::string_view head, bool whole, const CsvOptions& options, CsvReport& report)
+{
+    bool decided = true;
+    const char delimiter = options.delimiter != 0
+                               ? options.delimiter
+                               : DetectDelimiter(head, whole ? nullptr : &decided);
+    if (!decided)
+        return false;
+    int line = 0;
+    std::string fault = HeadNameFault(head, whole, delimiter, line);
+    if (fault.empty())
+        return false;
+    report = CsvReport();
+    report.delimiter = delimiter;
+    Fail(report, line, std::move(fault));
+    return true;
+}
+
+std::string CondensedText(std::string_view text, std::size_t& run)
+{
+    // Bytes that only lengthen a name or a value; everything that shapes
+    // lines, fields and names (delimiters, quotes, blanks, controls) stays.
+    constexpr std::size_t kKeptRun = 2 * kMaxDataNameLength + 2;
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = byte > 32 && byte != 127 && c != ',' && c != ';' && c != '"';
+        run = plain ? run + 1 : 0;
+        if (run <= kKeptRun)
+            out += c;
+    }
+    return out;
 }
 
 std::string CsvErrorText(const CsvReport& report)

@@ -64,6 +64,21 @@ inline bool IsMissingValue(float value)
 bool ReadCsvTable(std::string_view text, const CsvOptions& options, DataTable& table,
                   CsvReport& report);
 
+// Whether `head`, the start of a table (the whole of it when `whole`),
+// already shows the fault that ReadCsvTable would report for the whole
+// text: a column name longer than the limit, which the rest cannot mend. A
+// name of hundreds of megabytes is then refused without reading it whole.
+// Fills the report as ReadCsvTable would. The head may be condensed.
+bool CsvHeadRefused(std::string_view head, bool whole, const CsvOptions& options,
+                    CsvReport& report);
+
+// `text` with every run of bytes that only lengthen a name or a value cut to
+// a little over twice the longest name: lines, fields, quotes and the
+// delimiter detection read alike, and a name too long stays too long. `run`
+// carries the length of the run from one piece of a text to the next (0 at
+// its start).
+std::string CondensedText(std::string_view text, std::size_t& run);
+
 // The one-line form of a fault: "line 7: 3 fields where the names line has 4".
 std::string CsvErrorText(const CsvReport& report);
 

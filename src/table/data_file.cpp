@@ -15,6 +15,7 @@
 #include <fast_float/fast_float.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/parallel.h"
@@ -820,10 +821,11 @@ DataLoad FillFromText(const char* text, std::size_t length, DataTable& table, Da
     return DataLoad::Ok;
 }
 
+constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+
 // The first bytes of a file, NUL-terminated; empty when none can be read.
 std::string ReadHead(const std::string& path)
 {
-    constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
     std::string head(kHeadBytes, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -861,6 +863,53 @@ bool HeadRefused(const std::string& head)
     return false;
 }
 
+// Whether a CSV table's names line holds a name too long, found from a
+// condensed start of the file in a few megabytes, where ReadWholeFile would
+// take the file (a regular file below 2 GiB without a NUL byte): a name of
+// hundreds of megabytes is refused without holding it. False leaves the
+// verdict to the whole read.
+bool CsvNamesRefused(const std::string& path, const CsvOptions& csv, CsvReport& report)
+{
+    constexpr std::size_t kCondensedBytes = std::size_t{4} << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool fine = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_size<INT_MAX&& static_cast<std::size_t>(info.st_size)> kHeadBytes;
+    std::vector<char> block(kHeadBytes);
+    std::string head;
+    std::size_t run = 0;
+    bool whole = false;
+    bool asked = false;
+    while (fine) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            fine = got == 0;
+            whole = true;
+        }
+        const auto bytes = static_cast<std::size_t>(got > 0 ? got : 0);
+        if (std::memchr(block.data(), '\0', bytes) != nullptr)
+            fine = false;
+        else if (!asked)
+            head += CondensedText({block.data(), bytes}, run);
+        // The rest is read only for a NUL byte, which the whole read refuses.
+        if (fine && !asked && (whole || head.size() >= kCondensedBytes)) {
+            asked = true;
+            fine = CsvHeadRefused(head, whole, csv, report);
+            std::string().swap(head);
+        }
+        if (whole)
+            break;
+    }
+    ::close(fd);
+    if (!fine)
+        report = CsvReport();
+    return fine && asked;
+}
+
 DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)
 {
@@ -868,12 +917,14 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
     CsvReport& report = options.csvReport != nullptr ? *options.csvReport : ownReport;
     report = CsvReport();
     try {
+        CsvOptions csv;
+        csv.delimiter = options.delimiter != 0 ? options.delimiter : IsTsvPath(path) ? '\t' : 0;
+        if (CsvNamesRefused(path, csv, report))
+            return DataLoad::BadData;
         LargeBuffer text;
         std::size_t length = 0;
         if (const DataLoad failed = ReadDataText(text, path, &length); failed != DataLoad::Ok)
             return failed;
-        CsvOptions csv;
-        csv.delimiter = options.delimiter != 0 ? options.delimiter : IsTsvPath(path) ? '\t' : 0;
         if (!ReadCsvTable({text.get(), length}, csv, table, report))
             return DataLoad::BadData;
         text.reset();

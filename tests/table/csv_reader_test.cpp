@@ -180,6 +180,49 @@ TEST(CsvReaderTest, FaultsNameTheirLine)
     }
 }
 
+// The start of a table refuses a name too long exactly where the whole read
+// would refuse it for that reason, and leaves every other verdict to it.
+TEST(CsvReaderTest, AStartRefusesALongNameAsTheWholeReadDoes)
+{
+    const std::string x(500, 'x');
+    std::string rows;
+    for (int i = 0; i < 30; ++i)
+        rows += "1,2\n";
+    struct Early {
+        std::string text;
+        char delimiter;
+        std::size_t cut; // bytes of the start given; 0 for all
+        bool refused;
+    };
+    const std::vector<Early> cases = {
+        {"a," + x + ",c\n1,2,3\n", 0, 0, true},
+        {"# note\n\na;" + x + ";c\n1;2;3\n", 0, 0, true},
+        {"a,\"" + x + "\"\"q\"\n1,2\n", 0, 0, true},
+        {"a\t" + x + "\n1\t2\n", '\t', 300, true}, // cut inside the name
+        {"a," + x + "\n" + rows, 0, 300, false},   // the delimiter is not known yet
+        {"a,b\n" + rows + x + "\n", 0, 0, false},  // the names are fine
+        {"\"a," + x + "\n1\n", 0, 0, false},       // an unclosed quote comes first
+        {"\"" + x + "\"z,b\n1,2\n", 0, 0, false},  // text after the quote comes first
+        {"a,\"" + x + "\"", ',', 503, false},      // the quote may go on
+    };
+    for (const Early& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        const std::string_view start =
+            std::string_view(c.text).substr(0, c.cut == 0 ? c.text.size() : c.cut);
+        std::size_t run = 0;
+        const std::string condensed = CondensedText(start, run);
+        EXPECT_LT(condensed.size(), 400u); // runs of 500 bytes cut
+        CsvReport early;
+        ASSERT_EQ(CsvHeadRefused(condensed, c.cut == 0, CsvOptions{c.delimiter}, early), c.refused);
+        if (!c.refused)
+            continue;
+        DataTable table;
+        CsvReport whole;
+        EXPECT_FALSE(ReadCsvTable(c.text, CsvOptions{c.delimiter}, table, whole));
+        EXPECT_EQ(CsvErrorText(early), CsvErrorText(whole));
+    }
+}
+
 // The same table in every dialect reads to the same values as the data format.
 TEST(CsvReaderTest, DialectsAgreeWithTheDataFormat)
 {

@@ -1,3 +1,4 @@
+#include "table/csv_reader.h"
 #include "table/data_file.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +489,37 @@ TEST_F(ReadWholeFileTest, LoadDataTableReadsScansAndFillsOrSaysWhy)
               DataLoad::Unreadable);
     EXPECT_EQ(LoadDataTable(folder_.string(), table, shape), DataLoad::Unreadable);
     EXPECT_TRUE(table.names.empty());
+}
+
+// A CSV name of megabytes is refused from the start of the file with the
+// whole read's words; a file the whole read cannot take keeps its verdict.
+TEST_F(ReadWholeFileTest, ALongCsvNameIsRefusedFromTheStart)
+{
+    const std::string name(3 << 20, 'n');
+    struct File {
+        const char* label;
+        std::string text;
+        DataLoad load;
+        const char* error;
+    };
+    const std::vector<File> files = {
+        {"long.csv", "a," + name + "\n1,2\n", DataLoad::BadData,
+         "line 1: the name of column 2 is longer than 99 bytes"},
+        {"nul.csv", "a," + name + "\n1,2\n" + std::string(1, '\0'), DataLoad::Unreadable, ""},
+        {"fine.csv", "a,b\n" + std::string(1 << 20, ' ') + "1,2\n", DataLoad::Ok, ""},
+    };
+    for (const File& f : files) {
+        SCOPED_TRACE(f.label);
+        const auto path = (folder_ / f.label).string();
+        std::ofstream(path, std::ios::binary) << f.text;
+        DataTable table;
+        DataShape shape;
+        CsvReport report;
+        DataLoadOptions options;
+        options.csvReport = &report;
+        EXPECT_EQ(LoadDataTable(path, table, shape, options), f.load);
+        EXPECT_EQ(CsvErrorText(report), f.error);
+    }
 }
 
 // Large texts are scanned and read in pieces on several threads: whatever
