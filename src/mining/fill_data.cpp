@@ -29,6 +29,15 @@ bool SameTerm(const CLingTerm& a, const CLingTerm& b)
 // touched once per run rather than once per column.
 class TermLookup {
 public:
+    std::size_t Size() const { return count_; }
+
+    // Forgets every value and gives back the slots beyond the first few.
+    void Reset()
+    {
+        Allocate(kInitialSlots);
+        count_ = 0;
+    }
+
     // Forgets every value; the slots stay allocated.
     void Clear()
     {
@@ -113,16 +122,14 @@ struct ColumnTerms {
     std::vector<int> cells;
 };
 
-// Writes to out[k] the column's number of record k's expression, numbering
-// the expressions in order of their first record. Each distinct value is
-// described once, at its first record. False when halted.
-bool DescribeColumn(const DataTable& table, int column, int records, CLinguisticSettings& settings,
-                    int rangeCode, int* out, ColumnTerms& terms, TermLookup& lookup,
-                    const HaltCheck& halted)
+// Writes to out[k] the column's number of record k's expression (value k,
+// `stride` floats apart), numbering the expressions in order of their first
+// record; `terms` and `lookup` carry what earlier records gave. A value the
+// lookup knows is not described again. False when halted.
+bool DescribeColumn(const float* value, std::size_t stride, int records,
+                    CLinguisticSettings& settings, int rangeCode, int* out, ColumnTerms& terms,
+                    TermLookup& lookup, const HaltCheck& halted)
 {
-    lookup.Clear();
-    const std::size_t stride = static_cast<std::size_t>(table.rows.columns());
-    const float* value = records > 0 ? table.rows[0].data() + column : nullptr;
     // Neighbouring records often repeat a value: the last one skips the lookup.
     std::uint32_t lastBits = 0;
     int lastTerm = -1;
@@ -199,61 +206,39 @@ private:
     std::size_t finished_ = 0;
 };
 
-} // namespace
-
-bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& shape,
-                      const std::vector<int>& defaultRoles, int rangeCode, MiningHost* host)
-{
-    const int records = shape.records;
-    const int columns = shape.columns;
+// The variable of each column (defaultRoles: 0 the next antecedent, 1 the
+// succedent), its index column and that column's length before the fill.
+struct BaseColumns {
+    BaseColumns(CRuleBase& base, int columns, const std::vector<int>& defaultRoles)
+    {
+        int antecedent = 0;
+        int succedent = 0;
+        for (int column = 0; column < columns; ++column) {
+            const VariableIndex variable = defaultRoles[static_cast<std::size_t>(column)] == 0
+                                               ? antecedent++
+                                               : SuccedentIndex(succedent++);
+            variables.push_back(variable);
+            indices.push_back(&base.GetVariable(variable)->valueIndices);
+            firsts.push_back(static_cast<int>(indices.back()->size()));
+        }
+    }
     std::vector<VariableIndex> variables;
     std::vector<IndexColumn*> indices;
     std::vector<int> firsts;
-    int antecedent = 0;
-    int succedent = 0;
-    for (int column = 0; column < columns; ++column) {
-        const VariableIndex variable = defaultRoles[static_cast<std::size_t>(column)] == 0
-                                           ? antecedent++
-                                           : SuccedentIndex(succedent++);
-        variables.push_back(variable);
-        indices.push_back(&base.GetVariable(variable)->valueIndices);
-        firsts.push_back(static_cast<int>(indices.back()->size()));
-    }
-    UnfinishedColumns unfinished(indices, firsts);
+};
 
-    // The columns are described in parallel: each reads its own settings and
-    // writes its own terms and its own variable's indices (describing reads
-    // the settings only). The indices hold the column's own expression
-    // numbers until the pool numbers are known.
-    std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
-    StopPoll poll(host, columns);
-    // Lookup tables go from one column to the next on whichever thread
-    // describes it.
-    RoomPool<TermLookup> pool;
-    const bool complete = ParallelFor(
-        columns,
-        [&](int column, const HaltCheck& halted) {
-            const VariableIndex variable = variables[static_cast<std::size_t>(column)];
-            auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(variable));
-            IndexColumn& column_indices = *indices[static_cast<std::size_t>(column)];
-            const int first = firsts[static_cast<std::size_t>(column)];
-            // Every new slot is written below, once.
-            column_indices.resize(static_cast<std::size_t>(first + records));
-            std::unique_ptr<TermLookup> lookup = pool.Take();
-            DescribeColumn(table, column, records, *settings, rangeCode,
-                           column_indices.data() + first,
-                           described[static_cast<std::size_t>(column)], *lookup, halted);
-            pool.Give(std::move(lookup));
-        },
-        [&] { return poll.Now(); });
-    if (!complete)
-        return false;
-
-    // Values join the pool in column order, and within a column in record
-    // order, as AddValue for every cell in turn would add them: the first
-    // cell of an expression adds its text, later cells take further
-    // references to the same value. No stop inside a column, so that a
-    // stopped fill leaves whole columns only, which the base can release.
+// Values join the pool in column order, and within a column in record
+// order, as AddValue for every cell in turn would add them: the first cell of
+// an expression adds its text, later cells take further references to the
+// same value. No stop inside a column, so that a stopped fill leaves whole
+// columns only, which the base can release. `indices` hold the columns' own
+// expression numbers from `firsts` on; they become pool numbers.
+bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
+              const std::vector<IndexColumn*>& indices, const std::vector<int>& firsts,
+              std::vector<ColumnTerms>& described, int records, MiningHost* host,
+              UnfinishedColumns& unfinished)
+{
+    const int columns = static_cast<int>(variables.size());
     std::vector<int> poolIndex;
     for (int column = 0; column < columns; ++column) {
         if (host != nullptr && host->StopRequested())
@@ -286,4 +271,124 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     }
     base.ResetRuleState();
     return true;
+}
+
+} // namespace
+
+bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& shape,
+                      const std::vector<int>& defaultRoles, int rangeCode, MiningHost* host)
+{
+    const int records = shape.records;
+    const int columns = shape.columns;
+    const BaseColumns target(base, columns, defaultRoles);
+    const std::vector<VariableIndex>& variables = target.variables;
+    const std::vector<IndexColumn*>& indices = target.indices;
+    const std::vector<int>& firsts = target.firsts;
+    UnfinishedColumns unfinished(indices, firsts);
+
+    // The columns are described in parallel: each reads its own settings and
+    // writes its own terms and its own variable's indices (describing reads
+    // the settings only). The indices hold the column's own expression
+    // numbers until the pool numbers are known.
+    std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
+    StopPoll poll(host, columns);
+    // Lookup tables go from one column to the next on whichever thread
+    // describes it.
+    RoomPool<TermLookup> pool;
+    const bool complete = ParallelFor(
+        columns,
+        [&](int column, const HaltCheck& halted) {
+            const VariableIndex variable = variables[static_cast<std::size_t>(column)];
+            auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(variable));
+            IndexColumn& column_indices = *indices[static_cast<std::size_t>(column)];
+            const int first = firsts[static_cast<std::size_t>(column)];
+            // Every new slot is written below, once.
+            column_indices.resize(static_cast<std::size_t>(first + records));
+            std::unique_ptr<TermLookup> lookup = pool.Take();
+            lookup->Clear();
+            const float* values = records > 0 ? table.rows[0].data() + column : nullptr;
+            DescribeColumn(values, static_cast<std::size_t>(table.rows.columns()), records,
+                           *settings, rangeCode, column_indices.data() + first,
+                           described[static_cast<std::size_t>(column)], *lookup, halted);
+            pool.Give(std::move(lookup));
+        },
+        [&] { return poll.Now(); });
+    if (!complete)
+        return false;
+
+    return JoinPool(base, variables, indices, firsts, described, records, host, unfinished);
+}
+
+// A column's lookup is dropped when it knows more values than this: it only
+// saves describing a value again, and a fill of many blocks keeps one per
+// column.
+constexpr std::size_t kLookupValues = std::size_t{1} << 20;
+
+struct BlockFill::State {
+    State(CRuleBase& base, int columns, const std::vector<int>& defaultRoles)
+        : target(base, columns, defaultRoles), unfinished(target.indices, target.firsts),
+          described(static_cast<std::size_t>(columns)), lookups(static_cast<std::size_t>(columns))
+    {
+    }
+    BaseColumns target;
+    UnfinishedColumns unfinished;
+    std::vector<ColumnTerms> described;
+    std::vector<TermLookup> lookups;
+    int records = 0;
+};
+
+BlockFill::BlockFill(CRuleBase& base, int columns, const std::vector<int>& defaultRoles,
+                     int rangeCode)
+    : base_(base), rangeCode_(rangeCode),
+      state_(std::make_unique<State>(base, columns, defaultRoles))
+{
+    for (TermLookup& lookup : state_->lookups)
+        lookup.Clear();
+}
+
+BlockFill::~BlockFill() = default;
+
+void BlockFill::Reserve(std::size_t records)
+{
+    for (std::size_t c = 0; c < state_->target.indices.size(); ++c)
+        state_->target.indices[c]->reserve(static_cast<std::size_t>(state_->target.firsts[c]) +
+                                           records);
+}
+
+bool BlockFill::Add(const DataRows& rows, const HaltCheck& halted)
+{
+    State& state = *state_;
+    const int records = rows.size();
+    const int columns = static_cast<int>(state.described.size());
+    if (records == 0)
+        return !halted();
+    // Each column on one thread, with its own lookup and its own terms.
+    const bool complete = ParallelFor(
+        columns,
+        [&](int column, const HaltCheck& stop) {
+            const auto c = static_cast<std::size_t>(column);
+            const VariableIndex variable = state.target.variables[c];
+            auto* settings = static_cast<CLinguisticSettings*>(base_.GetSettings(variable));
+            IndexColumn& indices = *state.target.indices[c];
+            const std::size_t first =
+                static_cast<std::size_t>(state.target.firsts[c] + state.records);
+            indices.resize(first + static_cast<std::size_t>(records));
+            TermLookup& lookup = state.lookups[c];
+            if (lookup.Size() > kLookupValues)
+                lookup.Reset();
+            DescribeColumn(rows[0].data() + column, static_cast<std::size_t>(columns), records,
+                           *settings, rangeCode_, indices.data() + first, state.described[c],
+                           lookup, stop);
+        },
+        halted);
+    state.records += records;
+    return complete;
+}
+
+bool BlockFill::Finish(MiningHost* host)
+{
+    State& state = *state_;
+    std::vector<TermLookup>().swap(state.lookups);
+    return JoinPool(base_, state.target.variables, state.target.indices, state.target.firsts,
+                    state.described, state.records, host, state.unfinished);
 }

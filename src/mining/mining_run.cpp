@@ -25,6 +25,7 @@
 #include "mining/params.h"
 #include "mining/saving.h"
 #include "mining/significance.h"
+#include "mining/streamed_records.h"
 #include "platform/file_lock.h"
 #include "platform/memory_fit.h"
 #include "platform/parallel.h"
@@ -39,6 +40,11 @@ namespace {
 // The run itself: true when it completed (`tested` then gets the number of
 // tested hypotheses).
 bool RunSteps(MiningHost& host, const RunInput& input, int* tested = nullptr);
+
+// RunMiningOnTable with the records' base already filled (null: from the table).
+bool RunOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
+                DataTable& table, DataShape& shape, int* testedCount, const RunInput& input,
+                std::unique_ptr<CRuleBase> filled);
 
 // Puts the rule bases beside the data in place, saying what was skipped and
 // what could not be written.
@@ -146,7 +152,7 @@ int TestAndClose(MiningHost& host, const CheckedParams& choice, const Significan
 // the run ended at a check or was stopped.
 int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedParams& choice,
                   DataTable& table, DataShape& shape, std::vector<int>& roles,
-                  const RunInput& input)
+                  const RunInput& input, std::unique_ptr<CRuleBase> filled)
 {
     const int columns = shape.columns;
     if (host.StopRequested())
@@ -183,8 +189,12 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
     if (host.StopRequested())
         return -1;
 
-    auto data = std::make_unique<CRuleBase>(columns - 1, 1, table.names, table.defaultRoles,
-                                            *contexts, kDiscretisation);
+    // Records read a block at a time come labelled already.
+    const bool labelled = filled != nullptr;
+    std::unique_ptr<CRuleBase> data =
+        labelled ? std::move(filled)
+                 : std::make_unique<CRuleBase>(columns - 1, 1, table.names, table.defaultRoles,
+                                               *contexts, kDiscretisation);
     const std::vector<int> projectionRoles = ProjectionRoles(roles);
     CountTable counts;
     if (input.count) {
@@ -209,8 +219,8 @@ int RunLinguistic(MiningHost& host, const MiningParams& params, const CheckedPar
                                                       choice.maxLength, tested);
                             });
     }
-    if (!FillDataRuleBase(*data, table, shape, table.defaultRoles, static_cast<int>(choice.range),
-                          &host))
+    if (!labelled && !FillDataRuleBase(*data, table, shape, table.defaultRoles,
+                                       static_cast<int>(choice.range), &host))
         return -1;
     table.rows.Clear(); // the rules stand for the records now
 
@@ -377,6 +387,22 @@ bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
     if (!checked)
         return false;
 
+    if (params.method == MiningMethod::Linguistic && input.table == nullptr && !input.readWhole) {
+        StreamedRecords streamed;
+        switch (StreamRecords(host, params.dataPath, params.varPath,
+                              static_cast<int>(checked->range), checked->maxLength, streamed)) {
+        case StreamedRead::Filled:
+            if (host.StopRequested())
+                return false;
+            return RunOnTable(host, params, *checked, streamed.table, streamed.shape, tested, input,
+                              std::move(streamed.base));
+        case StreamedRead::Stopped:
+            return false;
+        case StreamedRead::Declined:
+            break;
+        }
+    }
+
     DataTable own;
     DataTable& table = input.table != nullptr ? *input.table : own;
     DataShape shape;
@@ -431,6 +457,15 @@ bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
 bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
                       DataTable& table, DataShape& shape, int* testedCount, const RunInput& input)
 {
+    return RunOnTable(host, params, checked, table, shape, testedCount, input, nullptr);
+}
+
+namespace {
+
+bool RunOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
+                DataTable& table, DataShape& shape, int* testedCount, const RunInput& input,
+                std::unique_ptr<CRuleBase> filled)
+{
     for (const std::string& line :
          MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
         host.Warn(line);
@@ -438,7 +473,8 @@ bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const Checke
     std::vector<int> roles(static_cast<std::size_t>(shape.columns), 0);
     int tested = 0;
     if (params.method == MiningMethod::Linguistic)
-        tested = RunLinguistic(host, params, checked, table, shape, roles, input);
+        tested =
+            RunLinguistic(host, params, checked, table, shape, roles, input, std::move(filled));
     else
         tested = RunFTransform(host, params.varPath, checked, table, shape, roles);
     if (tested < 0)
@@ -450,3 +486,5 @@ bool RunMiningOnTable(MiningHost& host, const MiningParams& params, const Checke
         *testedCount = tested;
     return true;
 }
+
+} // namespace

@@ -243,6 +243,13 @@ void DataRows::AllocateForOverwrite(int records, int columns)
     values_.resize(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_));
 }
 
+void DataRows::Reshape(int records, int columns)
+{
+    records_ = records < 0 ? 0 : records;
+    columns_ = columns < 0 ? 0 : columns;
+    values_.resize(static_cast<std::size_t>(records_) * static_cast<std::size_t>(columns_));
+}
+
 void DataRows::KeepColumns(std::span<const int> kept)
 {
     // Rows only shrink, so every value moves to a place at or before its own.
@@ -655,6 +662,21 @@ std::vector<RecordPiece> CutAtLineStarts(const char* first, const char* last)
     return pieces;
 }
 
+// Widens the ranges [minimum, maximum] of the records before a piece by the
+// piece's own (`any`: whether any record came before it): in record order,
+// as one walk over the rows meets the values (and with its rule for NaN,
+// which a data file cannot hold).
+void WidenRanges(const float* low, const float* high, std::size_t width, float* minimum,
+                 float* maximum, bool any)
+{
+    for (std::size_t column = 0; column < width; ++column) {
+        if (!any || low[column] < minimum[column] || minimum[column] != minimum[column])
+            minimum[column] = low[column];
+        if (!any || high[column] > maximum[column] || maximum[column] != maximum[column])
+            maximum[column] = high[column];
+    }
+}
+
 // Whether the text and a table of `values` floats take at most half of the
 // machine's memory (true when its size is unknown).
 bool SmallBesideMemory(std::size_t textBytes, long long values)
@@ -799,22 +821,11 @@ DataLoad FillFromText(const char* text, std::size_t length, DataTable& table, Da
         ComputeColumnRanges(table, shape);
         return DataLoad::Ok;
     }
-    // In record order, as one walk over the rows meets the values (and with
-    // its rule for NaN, which a data file cannot hold).
     bool any = pieces[0].records > 0;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         if (pieces[i].records == 0)
             continue;
-        const float* low = lowOf(i);
-        const float* high = highOf(i);
-        for (std::size_t column = 0; column < width; ++column) {
-            float& minimum = table.minimum[column];
-            float& maximum = table.maximum[column];
-            if (!any || low[column] < minimum || minimum != minimum)
-                minimum = low[column];
-            if (!any || high[column] > maximum || maximum != maximum)
-                maximum = high[column];
-        }
+        WidenRanges(lowOf(i), highOf(i), width, table.minimum.data(), table.maximum.data(), any);
         any = true;
     }
     SetContextsAndRoles(table, columns);
@@ -949,6 +960,63 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
 }
 
 } // namespace
+
+int ReadDataHead(const char* text, std::vector<std::string>& names, const char** recordsStart)
+{
+    DataShape shape;
+    if (const int result = ScanDataHead(text, shape, recordsStart); result != kDataOk)
+        return result;
+    const char* p = SkipByteOrderMark(text);
+    SkipLines(p, shape.namesLineIndex);
+    names.assign(static_cast<std::size_t>(shape.columns), std::string());
+    return ReadNames(p, names, shape.columns) ? kDataOk : kDataBadNames;
+}
+
+bool ReadRecordLines(const char* first, const char* last, DataRows& rows, float* minimum,
+                     float* maximum, bool& any)
+{
+    if (std::memchr(first, '\0', static_cast<std::size_t>(last - first)) != nullptr)
+        return false;
+    const int columns = rows.columns();
+    std::vector<RecordPiece> pieces = CutAtLineStarts(first, last);
+    const int count = static_cast<int>(pieces.size());
+    ParallelFor(count, [&](int i, const HaltCheck&) {
+        RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
+        piece.lines = CountRecordLines(piece.first, piece.last);
+    });
+    long long lines = 0;
+    for (RecordPiece& piece : pieces) {
+        piece.firstRecord = static_cast<int>(std::min<long long>(lines, INT_MAX));
+        lines += piece.lines;
+    }
+    if (lines > INT_MAX)
+        return false;
+    rows.Reshape(static_cast<int>(lines), columns);
+    const auto width = static_cast<std::size_t>(columns);
+    std::vector<float> ranges(pieces.size() * 2 * width);
+    ParallelFor(count, [&](int i, const HaltCheck&) {
+        const auto index = static_cast<std::size_t>(i);
+        RecordPiece& piece = pieces[index];
+        const char* q = piece.first;
+        float* row = rows.data() + static_cast<std::size_t>(piece.firstRecord) * width;
+        const int room = static_cast<int>(piece.lines);
+        float* low = ranges.data() + index * 2 * width;
+        bool whole = true;
+        piece.records =
+            ReadRecordsInto<true>(q, piece.last, row, room, columns, low, low + width, whole);
+        piece.whole = whole && piece.records == room && q == piece.last;
+    });
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].whole)
+            return false;
+        if (pieces[i].records == 0)
+            continue;
+        const float* low = ranges.data() + i * 2 * width;
+        WidenRanges(low, low + width, width, minimum, maximum, any);
+        any = true;
+    }
+    return true;
+}
 
 DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options)

@@ -72,6 +72,8 @@ public:
     // Makes room for records x columns values left unset, for a caller that
     // writes every one: a large table is then touched once, not twice.
     void AllocateForOverwrite(int records, int columns);
+    // The same for a block that is read again and again: its memory is kept.
+    void Reshape(int records, int columns);
     void Clear();
     // Keeps only the given columns (ascending indices), in place.
     void KeepColumns(std::span<const int> kept);
@@ -176,6 +178,21 @@ DataLoad LoadDataTable(const std::string& path, DataTable& table, DataShape& sha
 // options are not used.
 DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, DataShape& shape,
                       const DataLoadOptions& options = {});
+
+// For readers that take a data text a block at a time (data_stream.h).
+// The names of a text's names line, and where its records start: kDataOk, or
+// the scan's kDataBadNames. `text` is NUL-terminated and holds the names line
+// whole.
+int ReadDataHead(const char* text, std::vector<std::string>& names, const char** recordsStart);
+
+// Reads the record lines of [first, last) (whole lines, a NUL at `last`) into
+// `rows`, sized here for its columns, on several threads, every record checked
+// as LoadDataTable checks it, and widens the column ranges `minimum` and
+// `maximum` by them in record order (`any`: whether they hold a record's
+// values already; it turns true with the first). False at a malformed record
+// or a NUL byte.
+bool ReadRecordLines(const char* first, const char* last, DataRows& rows, float* minimum,
+                     float* maximum, bool& any);
 
 // Why the data file at `path` was refused (DataLoad::Unreadable or BadData),
 // in words for the person who has to mend it: the system's reason when it

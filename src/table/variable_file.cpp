@@ -9,6 +9,8 @@
 
 #include "platform/safe_file_writer.h"
 #include "platform/whole_file.h"
+#include "table/csv_reader.h"
+#include "table/data_stream.h"
 
 namespace {
 
@@ -347,7 +349,10 @@ int WriteDefaultVariableFile(const std::string& dataPath, const std::string& var
     DataShape shape;
     DataLoadOptions load;
     load.delimiter = delimiter;
-    switch (LoadDataTable(dataPath, table, shape, load)) {
+    // A data file's ranges need only one pass over its records, a block at a
+    // time; a CSV table, or a file that pass cannot take, is read whole.
+    const bool streamed = !IsCsvPath(dataPath) && StreamColumnRanges(dataPath, table, shape);
+    switch (streamed ? DataLoad::Ok : LoadDataTable(dataPath, table, shape, load)) {
     case DataLoad::Ok:
         break;
     case DataLoad::Unreadable:

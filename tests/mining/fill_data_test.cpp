@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -230,4 +231,70 @@ TEST(FillDataRuleBase, StoppedFillLeavesWholeColumns)
         base.RemoveVariable(SuccedentIndex(0));
     }
     EXPECT_TRUE(sawPartial);
+}
+
+// Blocks of any sizes, the lookups of the columns carried from one to the
+// next, fill the base as one fill of the whole table; a fill stopped in any
+// block, or dropped before it finishes, leaves the columns empty.
+TEST(BlockFill, BlocksFillAsTheWholeTableDoes)
+{
+    const std::vector<CInterval> contexts = {{0.0, 100.0}, {-10.0, 10.0}, {2.0, 3.0}};
+    const int columns = static_cast<int>(contexts.size());
+    const int records = 4000;
+    std::mt19937 rng(5);
+    DataTable table = MakeTable(records, contexts, rng);
+    const DataShape shape{columns, records, 0, 1};
+    const CUniverse universe(contexts);
+    CRuleBase whole(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+    ASSERT_TRUE(FillDataRuleBase(whole, table, shape, table.defaultRoles, 2));
+
+    // Block sizes cycle through these; a stop is asked at the given poll.
+    struct Run {
+        std::vector<int> sizes;
+        int stopAfterPolls;
+        bool finish;
+    };
+    const std::vector<Run> runs = {
+        {{records}, -1, true}, {{1, 7, 0, 500}, -1, true}, {{333}, -1, true},
+        {{100}, 5, true},      {{100}, -1, false},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.sizes.size() * 1000 + run.sizes[0]);
+        RecordingHost host;
+        host.stopAfterPolls = run.stopAfterPolls;
+        CRuleBase base(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        bool complete = true;
+        {
+            BlockFill fill(base, columns, table.defaultRoles, 2);
+            fill.Reserve(100);
+            DataRows rows;
+            for (int first = 0, i = 0; first < records && complete; ++i) {
+                const int size = std::min(run.sizes[i % run.sizes.size()], records - first);
+                rows.Reshape(size, columns);
+                for (int r = 0; r < size; ++r)
+                    std::copy_n(table.rows[first + r].data(), columns, rows[r].data());
+                complete = fill.Add(rows, [&host] { return host.StopRequested(); });
+                first += size;
+            }
+            complete = complete && run.finish && fill.Finish(&host);
+        }
+        EXPECT_EQ(complete, run.stopAfterPolls < 0 && run.finish);
+        for (int c = 0; c < columns; ++c) {
+            const IndexColumn& got = base.GetVariable(VariableOf(c, columns))->valueIndices;
+            const IndexColumn& want = whole.GetVariable(VariableOf(c, columns))->valueIndices;
+            if (!complete) {
+                EXPECT_TRUE(got.empty()) << "column " << c;
+                continue;
+            }
+            ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end()))
+                << "column " << c;
+        }
+        if (!complete)
+            continue;
+        ASSERT_EQ(base.values.GetSize(), whole.values.GetSize());
+        for (int p = 0; p < base.values.GetSize(); ++p) {
+            EXPECT_EQ(base.values[p]->text, whole.values[p]->text);
+            EXPECT_EQ(base.values[p]->refCount, whole.values[p]->refCount);
+        }
+    }
 }

@@ -252,6 +252,14 @@ public:
     bool StopRequested() override { return stopped = stop.load(); }
 };
 
+// Whether the records came a block at a time: only that read says how far
+// it has come before the report's first line about them.
+class RouteHost : public RecordingHost {
+public:
+    bool streamed = false;
+    void ReportProgress(int /*percent*/) override { streamed = streamed || lines.size() <= 1; }
+};
+
 } // namespace
 
 // A stop from another thread while the rule bases beside the data are being
@@ -303,4 +311,93 @@ TEST(RunMining, AStopWhileTheFilesBesideTheDataAreWrittenKeepsTheOldOnes)
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << var;
     }
+}
+
+// A data file with a variable file is read a block at a time and labelled
+// as it arrives; the report, both rule bases beside the data and the result
+// are those of the whole read, on any number of threads. A stop during the
+// read leaves no file behind; what the block read cannot take (a variable
+// file that does not give every context) goes the whole way.
+TEST(RunMining, StreamedRecordsGiveTheWholeReadsRun)
+{
+    const auto dir = std::filesystem::path(LINGMINE_BINARY_DIR) / "test-output" / "run-streamed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream data(dir / "s.dat", std::ios::binary);
+        data << "# sample\r\nx y z w t\r\n";
+        std::uint64_t state = 5;
+        auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<int>((state >> 33) % 1000);
+        };
+        for (int r = 0; r < 3000; ++r) {
+            const int x = next() / 10;
+            data << x << " " << next() / 100 * 10 << " " << next() % 50 - 25 << " " << next() / 250
+                 << " " << x / 2 + next() % 10 << (r % 7 ? "\n" : "\r\n");
+        }
+        std::ofstream(dir / "s.var") << "x: 1: [0.000, 100.000]\ny: 1: [0.000, 100.000]\n"
+                                        "z: 1: [-30.000, 30.000]\nw: 0: [0.000, 4.000]\n"
+                                        "t: 2: [0.000, 60.000]\n";
+        std::ofstream(dir / "short.var") << "x: 1: [0.000, 100.000]\ny: 1: [0.000, 100.000]\n"
+                                            "z: 1: [-30.000, 30.000]\nw: 0:\n"
+                                            "t: 2: [0.000, 60.000]\n";
+    }
+    struct Outcome {
+        bool streamed = false;
+        std::vector<std::string> lines;
+        std::string files;
+        std::vector<std::string> rules;
+    };
+    auto run = [&dir](const char* threads, const char* maxLength, const char* var, bool whole) {
+        ::setenv("LINGMINE_THREADS", threads, 1);
+        std::filesystem::remove(dir / "s.rb");
+        std::filesystem::remove(dir / "s2.rb");
+        RouteHost host;
+        host.params.dataPath = (dir / "s.dat").string();
+        host.params.varPath = (dir / var).string();
+        host.params.rText = "0.001";
+        host.params.gammaText = "0.2";
+        host.params.maxLengthText = maxLength;
+        RunInput input;
+        input.readWhole = whole;
+        Outcome out;
+        EXPECT_TRUE(RunMining(host, input));
+        out.streamed = host.streamed;
+        out.lines = host.lines;
+        out.files = ReadFile((dir / "s.rb").string()) + ReadFile((dir / "s2.rb").string());
+        if (host.associations)
+            for (int k = 0; k < host.associations->GetRuleCount(); ++k)
+                out.rules.push_back(host.associations->GetRuleText(k));
+        ::unsetenv("LINGMINE_THREADS");
+        return out;
+    };
+    for (const char* var : {"s.var", "short.var"}) {
+        for (const char* maxLength : {"", "2"}) {
+            const Outcome want = run("1", maxLength, var, true);
+            ASSERT_FALSE(want.files.empty());
+            ASSERT_FALSE(want.rules.empty());
+            for (const char* threads : {"1", "2", "5"}) {
+                SCOPED_TRACE(std::string(var) + " length " + maxLength + " threads " + threads);
+                const Outcome got = run(threads, maxLength, var, false);
+                EXPECT_EQ(got.streamed, std::string(var) == "s.var");
+                EXPECT_FALSE(want.streamed);
+                EXPECT_EQ(got.lines, want.lines);
+                EXPECT_EQ(got.files, want.files);
+                EXPECT_EQ(got.rules, want.rules);
+            }
+        }
+    }
+
+    // Stopped while the records are read.
+    std::filesystem::remove(dir / "s.rb");
+    std::filesystem::remove(dir / "s2.rb");
+    RouteHost host;
+    host.params.dataPath = (dir / "s.dat").string();
+    host.params.varPath = (dir / "s.var").string();
+    host.stopAfterPolls = 0;
+    EXPECT_FALSE(RunMining(host));
+    EXPECT_EQ(host.placeCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "s.rb"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "s2.rb"));
 }
