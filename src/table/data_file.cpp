@@ -856,22 +856,7 @@ std::string ReadHead(const std::string& path)
 // refused before the whole file is read into memory.
 bool HeadRefused(const std::string& head)
 {
-    const char* p = SkipByteOrderMark(head.c_str());
-    while (*p != '\0' && IsSkippedLine(p))
-        NextLine(p);
-    SkipBlanks(p);
-    if (*p == '\0')
-        return false;
-    if (StartsWithNumber(p))
-        return true;
-    while (IsTokenChar(*p)) {
-        const char* start = p;
-        SkipToken(p);
-        if (p - start > kMaxDataNameLength)
-            return true;
-        SkipBlanks(p);
-    }
-    return false;
+    return DataHeadRefused(head.c_str());
 }
 
 // Whether a CSV table's names line holds a name too long, found from a
@@ -960,6 +945,26 @@ DataLoad LoadCsvTable(const std::string& path, DataTable& table, DataShape& shap
 }
 
 } // namespace
+
+bool DataHeadRefused(const char* text)
+{
+    const char* p = SkipByteOrderMark(text);
+    while (*p != '\0' && IsSkippedLine(p))
+        NextLine(p);
+    SkipBlanks(p);
+    if (*p == '\0')
+        return false;
+    if (StartsWithNumber(p))
+        return true;
+    while (IsTokenChar(*p)) {
+        const char* start = p;
+        SkipToken(p);
+        if (p - start > kMaxDataNameLength)
+            return true;
+        SkipBlanks(p);
+    }
+    return false;
+}
 
 int ReadDataHead(const char* text, std::vector<std::string>& names, const char** recordsStart)
 {

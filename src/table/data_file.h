@@ -185,6 +185,11 @@ DataLoad LoadDataText(const char* text, std::size_t length, DataTable& table, Da
 // whole.
 int ReadDataHead(const char* text, std::vector<std::string>& names, const char** recordsStart);
 
+// Whether the start of a data text (NUL-terminated) already shows its names
+// line refused: a name too long, a number first. False also when the start
+// holds no names line yet.
+bool DataHeadRefused(const char* text);
+
 // Reads the record lines of [first, last) (whole lines, a NUL at `last`) into
 // `rows`, sized here for its columns, on several threads, every record checked
 // as LoadDataTable checks it, and widens the column ranges `minimum` and

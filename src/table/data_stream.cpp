@@ -66,7 +66,7 @@ bool DataStream::Open(const std::string& path)
             return false;
         // A head cut short may read as no names line at all.
         const bool named = ReadDataHead(buffer_.data(), names_, &recordsStart) == kDataOk;
-        if (!named && ended_)
+        if (!named && (ended_ || DataHeadRefused(buffer_.data())))
             return false;
         if (named && (recordsStart != buffer_.data() + held_ || ended_)) {
             start_ = static_cast<std::size_t>(recordsStart - buffer_.data());
