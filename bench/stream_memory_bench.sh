@@ -4,7 +4,8 @@
 # Linguistic run at full length and at --max-length 3, and an F-transform
 # run, each as bytes per cell beside the goal of 1.5 bytes a cell plus
 # 128 MB; then the --max-length 3 run again under an address-space limit
-# (ulimit -v) below the text's size, which must give the same report; and
+# (ulimit -v) that a whole read does not fit, which must give the same
+# report; and
 # the time of 1/4 of the records against the whole (linear scaling: at most
 # 4.4 times).
 # Usage: bench/stream_memory_bench.sh [BUILD_DIR]   (default build-bench, Release)
@@ -61,8 +62,10 @@ awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 3 ? 10 : 0)
 read -r wall cpu peak < <(measure ft big.dat "$work/ft.var" --quiet --method ftransform)
 show "F-transform" "$wall" "$cpu" "$peak"
 
-# Under an address-space limit below the size of the text: the same report.
-limit_kb=$(($(stat -c %s "$work/big.dat") >> 10))
+# Under an address-space limit of 1.5 times the text, below what a whole read
+# needs (the text and a float a value; it runs out of memory): the same
+# report.
+limit_kb=$(($(stat -c %s "$work/big.dat") * 3 / 2 >> 10))
 if (ulimit -v "$limit_kb" && "$build/lingmine" "$work/big.dat" --max-length 3 \
   >"$work/limited.report" 2>/dev/null) && cmp -s "$work/limited.report" "$work/k3.report"; then
   echo "--max-length 3 under ulimit -v $((limit_kb >> 10)) MB: the same report"
