@@ -203,13 +203,67 @@ CountTable SetRows(const CountTable& table, const std::vector<int>& set,
     if (own == byMask.end())
         return rows;
     std::vector<std::uint16_t> codes(static_cast<std::size_t>(table.Width()));
-    for (const std::size_t r : own->second) {
-        const auto row = table.RowCodes(r);
-        std::fill(codes.begin(), codes.begin() + antecedents, kAbsentLabel);
+    std::fill(codes.begin(), codes.begin() + antecedents, kAbsentLabel);
+    const auto succedents = static_cast<std::size_t>(table.Width() - antecedents);
+    if (set.size() + succedents > 4) {
+        for (const std::size_t r : own->second) {
+            const auto row = table.RowCodes(r);
+            for (const int v : set)
+                codes[static_cast<std::size_t>(v)] = row[static_cast<std::size_t>(v)];
+            std::copy(row.begin() + antecedents, row.end(), codes.begin() + antecedents);
+            rows.Add(codes, table.RowCount(r), table.RowFirst(r));
+        }
+        return rows;
+    }
+    // The set's and the succedents' codes fit in one 64-bit key: the full
+    // rows (often one per record) are summed under it first, and the table
+    // gets one row per distinct key.
+    const auto pack = [&](std::span<const std::uint16_t> row) {
+        std::uint64_t key = 0;
         for (const int v : set)
-            codes[static_cast<std::size_t>(v)] = row[static_cast<std::size_t>(v)];
-        std::copy(row.begin() + antecedents, row.end(), codes.begin() + antecedents);
-        rows.Add(codes, table.RowCount(r), table.RowFirst(r));
+            key = key << 16 | row[static_cast<std::size_t>(v)];
+        for (std::size_t s = 0; s < succedents; ++s)
+            key = key << 16 | row[static_cast<std::size_t>(antecedents) + s];
+        return key;
+    };
+    struct Sum {
+        std::uint64_t key;
+        std::int64_t count;
+        std::int64_t first;
+    };
+    std::vector<Sum> sums;
+    std::size_t capacity = 16;
+    int shift = 60; // the product's top bits pick the slot: they mix every bit of the key
+    while (capacity < 2 * own->second.size()) {
+        capacity *= 2;
+        --shift;
+    }
+    std::vector<std::uint32_t> slots(capacity, 0); // sum + 1, 0 free
+    for (const std::size_t r : own->second) {
+        const std::uint64_t key = pack(table.RowCodes(r));
+        for (std::size_t i = (key * 0x9e3779b97f4a7c15ULL) >> shift;;
+             i = (i + 1) & (capacity - 1)) {
+            if (slots[i] == 0) {
+                sums.push_back({key, table.RowCount(r), table.RowFirst(r)});
+                slots[i] = static_cast<std::uint32_t>(sums.size());
+                break;
+            }
+            Sum& sum = sums[slots[i] - 1];
+            if (sum.key == key) {
+                sum.count += table.RowCount(r);
+                sum.first = std::min(sum.first, table.RowFirst(r));
+                break;
+            }
+        }
+    }
+    for (const Sum& sum : sums) {
+        std::uint64_t key = sum.key;
+        for (std::size_t s = succedents; s-- > 0; key >>= 16)
+            codes[static_cast<std::size_t>(antecedents) + s] =
+                static_cast<std::uint16_t>(key & 0xffff);
+        for (std::size_t v = set.size(); v-- > 0; key >>= 16)
+            codes[static_cast<std::size_t>(set[v])] = static_cast<std::uint16_t>(key & 0xffff);
+        rows.Add(codes, sum.count, sum.first);
     }
     return rows;
 }
