@@ -172,7 +172,12 @@ def _columns(data: Any, names: Optional[Sequence[str]] = None):
             if pd.api.types.is_bool_dtype(series) or not pd.api.types.is_numeric_dtype(series):
                 warnings.warn(f'Column "{name}" holds text; left out.', stacklevel=3)
                 continue
-            values = series.to_numpy(dtype=np.float64, na_value=np.nan, copy=False)
+            if series.dtype == np.float64:
+                # Missing values are NaN already; asking for na_value would
+                # make pandas copy the column.
+                values = series.to_numpy(copy=False)
+            else:
+                values = series.to_numpy(dtype=np.float64, na_value=np.nan)
             kept_names.append(str(name))
             arrays.append(values)
         return kept_names, arrays

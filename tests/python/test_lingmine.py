@@ -153,6 +153,21 @@ def test_in_memory_data_missing_values_and_text_columns():
     assert array.report == result.report
     with pytest.raises(ValueError, match="needs its column names"):
         lingmine.mine(numeric.to_numpy())
+    # A nullable column's missing values (pd.NA) are missing values too.
+    nullable = numeric.astype({"y": "Float64"})
+    assert nullable["y"].isna().sum() == 2
+    assert lingmine.mine(nullable, r=0.01).report == result.report
+
+
+def test_float64_columns_are_handed_over_without_a_copy():
+    rng = np.random.default_rng(5)
+    frame = pd.DataFrame({"x": rng.normal(size=1000), "n": np.arange(1000),
+                          "y": rng.uniform(size=1000)})
+    frame.loc[3, "y"] = np.nan
+    names, arrays = lingmine._columns(frame)
+    shared = {n: np.shares_memory(a, frame[n].to_numpy(copy=False))
+              for n, a in zip(names, arrays)}
+    assert shared == {"x": True, "n": False, "y": True}
 
 
 def test_describe_labels_as_the_run_does():
