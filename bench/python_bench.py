@@ -21,86 +21,164 @@ import lingmine  # noqa: E402
 import lingmine.dask  # noqa: E402
 
 
-def rss_mb():
+def status_mb(field):
     with open("/proc/self/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return 0.0
 
 
+def rss_mb():
+    return status_mb("VmRSS")
+
+
+def reset_peak():
+    """Starts the peak resident size (VmHWM) afresh from the current size."""
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")
+
+
+def peak_mb():
+    return status_mb("VmHWM")
+
+
 def best(f):
+    """The least wall time of the runs, the processor time (user + system,
+    every thread of this process) of that run, and the last value."""
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), time.process_time()
         value = f()
-        times.append(time.perf_counter() - start)
-    return min(times), value
+        times.append((time.perf_counter() - start, time.process_time() - cpu))
+    return min(times) + (value,)
 
 
-def cli_seconds(path):
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def child(command):
+    """Wall and processor time of a command, least wall of the runs, and its
+    standard output."""
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run([os.path.join(build, "lingmine"), path, "--quiet"], check=True,
-                       stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def parse_seconds(path):
-    out = subprocess.run([os.path.join(build, "bench", "parse_only"), path], check=True,
-                         capture_output=True, text=True).stdout
-    return float(out.split()[0])
+        start, cpu = time.perf_counter(), children_cpu()
+        out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+        times.append((time.perf_counter() - start, children_cpu() - cpu))
+    return min(times) + (out,)
 
 
 def read(path):
     return pd.read_csv(path, sep=r"\s+", comment="#", dtype="float64")
 
 
-var_small = os.path.splitext(small)[0] + ".var"
-frame = read(small)
-frame_mb = frame.memory_usage(index=False).sum() / 2**20
-cli = cli_seconds(small)
-parse = min(parse_seconds(small) for _ in range(runs))
-before = rss_mb()
-py, result = best(lambda: lingmine.mine(frame, var_small))
-peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-assert result.report == subprocess.run(
-    [os.path.join(build, "lingmine"), small, "--quiet"], capture_output=True,
-    text=True).stdout, "report differs from the command line"
-print(f"1M x 8: command line {cli:.2f} s, parse-only {parse:.2f} s, "
-      f"command line minus parse {cli - parse:.2f} s; lingmine.mine(DataFrame) {py:.2f} s, "
-      f"ratio {py / (cli - parse):.2f}")
-print(f"1M x 8: DataFrame {frame_mb:.0f} MB; resident before the run {before:.0f} MB, peak "
-      f"{peak:.0f} MB: {peak - before:.0f} MB above it, {(peak - before) / frame_mb:.2f} x the "
-      "DataFrame")
-del frame, result
+def main():
+    var_small = os.path.splitext(small)[0] + ".var"
+    frame = read(small)
+    frame_mb = frame.memory_usage(index=False).sum() / 2**20
+    cli, cli_cpu, cli_report = child([os.path.join(build, "lingmine"), small, "--quiet"])
+    parse, parse_cpu, _ = child([os.path.join(build, "bench", "parse_only"), small])
+    file_py, file_cpu, _ = best(lambda: lingmine.mine(small, var_small))
+    before = rss_mb()
+    reset_peak()
+    py, py_cpu, result = best(lambda: lingmine.mine(frame, var_small))
+    peak = peak_mb()
+    assert result.report == cli_report, "report differs from the command line"
+    # parse_only is a plain one-core parse; the command line's own reading
+    # can take less, so lingmine.mine(path) minus lingmine.mine(DataFrame)
+    # is the nearer measure of what reading the file costs.
+    print(f"1M x 8 wall: command line {cli:.2f} s, parse-only {parse:.2f} s; "
+          f"lingmine.mine(DataFrame) {py:.2f} s")
+    print(f"1M x 8 processor: command line {cli_cpu:.2f} s, parse-only {parse_cpu:.2f} s, minus "
+          f"parse {cli_cpu - parse_cpu:.2f} s; lingmine.mine(DataFrame) {py_cpu:.2f} s, "
+          f"lingmine.mine(path) {file_cpu:.2f} s (wall {file_py:.2f} s)")
+    print(f"1M x 8: DataFrame {frame_mb:.0f} MB; resident before the run {before:.0f} MB, peak "
+          f"{peak:.0f} MB: {peak - before:.0f} MB above it, {(peak - before) / frame_mb:.2f} x the "
+          "DataFrame")
 
-import dask.dataframe as dd  # noqa: E402
-from distributed import Client, LocalCluster, wait  # noqa: E402
+    # Zero copy: handing the float64 columns over allocates nothing the size of
+    # a column (numpy reports its buffers to tracemalloc), and each column is a
+    # view of the DataFrame's own block.
+    import tracemalloc  # noqa: E402
 
-var_large = os.path.splitext(large)[0] + ".var"
-big = read(large)
-local, expected = best(lambda: lingmine.mine(big, var_large))
-cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                       dashboard_address=None)
-client = Client(cluster)
-ddf = client.persist(dd.from_pandas(big, npartitions=8))
-wait(ddf)
-del big
-distributed_time, got = best(lambda: lingmine.dask.mine(ddf, var_large))
-assert got.report == expected.report, "the cluster's report differs"
-# What the cluster's time is made of: the pass for the columns' ranges,
-# then the partitions' labelling and counting with the merges.
-import dask  # noqa: E402
+    import numpy as np  # noqa: E402
 
-start = time.perf_counter()
-dask.compute(ddf.min(), ddf.max())
-ranges = time.perf_counter() - start
-print(f"4M x 8, 8 partitions, LocalCluster 2 processes: lingmine.dask.mine {distributed_time:.2f}"
-      f" s, lingmine.mine {local:.2f} s, ratio {distributed_time / local:.2f}; of it the "
-      f"columns' ranges {ranges:.2f} s, the counting on the workers with the merges and the "
-      f"quantifiers {distributed_time - ranges:.2f} s")
-client.close()
-cluster.close()
+    tracemalloc.start()
+    names, arrays = lingmine._columns(frame)
+    traced_peak = tracemalloc.get_traced_memory()[1]
+    tracemalloc.stop()
+    shared = sum(np.shares_memory(a, frame[n].to_numpy(copy=False)) for n, a in zip(names, arrays))
+    print(f"1M x 8: handing over {len(arrays)} float64 columns allocated at most "
+          f"{traced_peak / 2**20:.3f} MB (one column is {frame_mb / len(arrays):.1f} MB); "
+          f"{shared} of {len(arrays)} share the DataFrame's memory")
+    del names, arrays
+
+    # The GIL is released during a run: a Python thread keeps running beside it.
+    import threading  # noqa: E402
+
+
+    def spin(seconds):
+        count, end = 0, time.perf_counter() + seconds
+        while time.perf_counter() < end:
+            count += 1
+        return count
+
+
+    alone = spin(1.0)
+    runner = threading.Thread(target=lambda: lingmine.mine(frame, var_small))
+    start = time.perf_counter()
+    runner.start()
+    beside = 0
+    while runner.is_alive():
+        beside += spin(0.05)
+    elapsed = time.perf_counter() - start
+    runner.join()
+    print(f"GIL: a Python loop ran {beside / elapsed:,.0f} steps/s during a run of {elapsed:.2f} s "
+          f"({alone:,.0f} steps/s alone)")
+    del frame, result
+
+    import dask.dataframe as dd  # noqa: E402
+    from distributed import Client, LocalCluster, wait  # noqa: E402
+
+    var_large = os.path.splitext(large)[0] + ".var"
+    big = read(large)
+    local, local_cpu, expected = best(lambda: lingmine.mine(big, var_large))
+    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                           dashboard_address=None)
+    client = Client(cluster)
+    ddf = client.persist(dd.from_pandas(big, npartitions=8))
+    wait(ddf)
+    del big
+
+
+    def worker_cpu():
+        return sum(client.run(lambda: sum(resource.getrusage(resource.RUSAGE_SELF)[:2])).values())
+
+
+    workers_before = worker_cpu()
+    distributed_time, distributed_cpu, got = best(lambda: lingmine.dask.mine(ddf, var_large))
+    workers_cpu = (worker_cpu() - workers_before) / runs
+    assert got.report == expected.report, "the cluster's report differs"
+    # What the cluster's time is made of: the pass for the columns' ranges,
+    # then the partitions' labelling and counting with the merges.
+    import dask  # noqa: E402
+
+    start = time.perf_counter()
+    dask.compute(ddf.min(), ddf.max())
+    ranges = time.perf_counter() - start
+    print(f"4M x 8, 8 partitions, LocalCluster 2 processes: lingmine.dask.mine {distributed_time:.2f}"
+          f" s, lingmine.mine {local:.2f} s, ratio {distributed_time / local:.2f}; of it the "
+          f"columns' ranges {ranges:.2f} s, the counting on the workers with the merges and the "
+          f"quantifiers {distributed_time - ranges:.2f} s")
+    print(f"4M x 8 processor: lingmine.mine {local_cpu:.2f} s; lingmine.dask.mine client "
+          f"{distributed_cpu:.2f} s + workers {workers_cpu:.2f} s per run")
+    client.close()
+    cluster.close()
+
+
+# The cluster's worker processes import this file again: only the main
+# process measures.
+if __name__ == "__main__":
+    main()
