@@ -91,6 +91,11 @@ void Predict(benchmark::State& state)
     for (double p : predictions)
         covered += p == p ? 1 : 0;
     state.counters["covered"] = static_cast<double>(covered) / kRecords;
+    // A sum of every prediction: a faster inference must give the same.
+    double sum = 0;
+    for (double p : predictions)
+        sum += p == p ? p : 0;
+    state.counters["sum"] = sum;
     state.counters["threads"] = threads;
 }
 

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -202,6 +203,14 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
                 if (t[static_cast<std::size_t>(k)] > 0 || t[static_cast<std::size_t>(k) + 1] > 0)
                     sets.cellCandidates[static_cast<std::size_t>(k)].push_back(static_cast<int>(s));
         }
+        sets.cellStart.assign(1, 0);
+        for (std::size_t k = 0; k < sets.cellCandidates.size(); k++) {
+            for (int s : sets.cellCandidates[k]) {
+                const std::vector<double>& t = sets.tables[static_cast<std::size_t>(s)];
+                sets.cellEntries.push_back({s, t[k], t[k + 1]});
+            }
+            sets.cellStart.push_back(static_cast<std::uint32_t>(sets.cellEntries.size()));
+        }
         if (sets.rulesOf.size() < sets.tables.size())
             sets.rulesOf.resize(sets.tables.size());
         const std::size_t count = sets.tables.size();
@@ -213,6 +222,25 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
                 for (std::size_t b = 0; b < count; b++)
                     sets.includes[a * count + b] =
                         IncludesPointwise(sets.tables[a], sets.tables[b]) ? 1 : 0;
+        }
+    }
+
+    int places = 0;
+    for (const VariableSets& sets : p.antecedents) {
+        p.setOffset.push_back(places);
+        places += static_cast<int>(sets.tables.size());
+    }
+    p.ruleSlots.resize(p.ruleSets.size());
+    for (std::size_t i = 0; i < p.ruleSets.size(); i++)
+        p.ruleSlots[i] = p.setOffset[i % static_cast<std::size_t>(n)] + p.ruleSets[i];
+    {
+        std::map<std::vector<int>, int> groups;
+        p.ruleGroup.reserve(static_cast<std::size_t>(p.ruleCount));
+        for (int r = 0; r < p.ruleCount; r++) {
+            const auto row = p.ruleSets.begin() + static_cast<std::ptrdiff_t>(r) * n;
+            const auto [at, added] =
+                groups.emplace(std::vector<int>(row, row + n), static_cast<int>(groups.size()));
+            p.ruleGroup.push_back(at->second);
         }
     }
 
@@ -243,9 +271,10 @@ std::unique_ptr<PreparedInference::Workspace> PreparedInference::MakeWorkspace()
 
 void PreparedInference::ShapeWorkspace(Workspace& w) const
 {
-    w.membership.clear();
+    std::size_t places = 0;
     for (const VariableSets& sets : antecedents)
-        w.membership.emplace_back(sets.tables.size(), 0.0);
+        places += sets.tables.size();
+    w.membership.assign(places, 0.0);
     const std::size_t n = static_cast<std::size_t>(antecedentCount);
     const std::size_t rules = static_cast<std::size_t>(ruleCount);
     w.cell.assign(n, 0);
@@ -328,16 +357,20 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
         double& f = w.fraction[static_cast<std::size_t>(v)];
         Locate(sets.grid.low, sets.grid.high, sets.grid.points, inputs[static_cast<std::size_t>(v)],
                k, f);
-        std::vector<double>& mu = w.membership[static_cast<std::size_t>(v)];
+        double* mu = w.membership.data() + setOffset[static_cast<std::size_t>(v)];
+        const VariableSets::CellEntry* entry =
+            sets.cellEntries.data() + sets.cellStart[static_cast<std::size_t>(k)];
+        const VariableSets::CellEntry* end =
+            sets.cellEntries.data() + sets.cellStart[static_cast<std::size_t>(k) + 1];
+        const double g = 1 - f;
+        for (; entry != end; ++entry)
+            mu[entry->set] = entry->left * g + entry->right * f;
+        if (cellBitsets)
+            continue;
         std::size_t rules = 0;
-        for (int s : sets.cellCandidates[static_cast<std::size_t>(k)]) {
-            const std::vector<double>& t = sets.tables[static_cast<std::size_t>(s)];
-            const double m =
-                t[static_cast<std::size_t>(k)] * (1 - f) + t[static_cast<std::size_t>(k) + 1] * f;
-            mu[static_cast<std::size_t>(s)] = m;
-            if (m > 0)
+        for (int s : sets.cellCandidates[static_cast<std::size_t>(k)])
+            if (mu[s] > 0)
                 rules += sets.rulesOf[static_cast<std::size_t>(s)].size();
-        }
         if (rules < pivotRules) {
             pivot = v;
             pivotRules = rules;
@@ -346,12 +379,12 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
 
     w.fired.clear();
     w.firedDegree.clear();
+    const double* mu = w.membership.data();
     auto visit = [&](int r) {
-        const int* sets = &ruleSets[static_cast<std::size_t>(r) * n];
+        const int* slots = &ruleSlots[static_cast<std::size_t>(r) * n];
         double h = 1;
         for (int v = 0; v < n && h > 0; v++)
-            h = std::min(
-                h, w.membership[static_cast<std::size_t>(v)][static_cast<std::size_t>(sets[v])]);
+            h = std::min(h, mu[slots[v]]);
         if (h > 0) {
             w.fired.push_back(r);
             w.firedDegree.push_back(h);
@@ -379,7 +412,7 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
                 visit(static_cast<int>(i * 64 + static_cast<std::size_t>(std::countr_zero(word))));
     } else {
         const VariableSets& lead = antecedents[static_cast<std::size_t>(pivot)];
-        const std::vector<double>& leadMu = w.membership[static_cast<std::size_t>(pivot)];
+        const double* leadMu = mu + setOffset[static_cast<std::size_t>(pivot)];
         for (int s : lead.cellCandidates[static_cast<std::size_t>(
                  w.cell[static_cast<std::size_t>(pivot)])]) {
             if (!(leadMu[static_cast<std::size_t>(s)] > 0))
@@ -389,18 +422,23 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
         }
     }
     for (int v = 0; v < n; v++) {
-        std::vector<double>& mu = w.membership[static_cast<std::size_t>(v)];
-        for (int s :
-             antecedents[static_cast<std::size_t>(v)]
-                 .cellCandidates[static_cast<std::size_t>(w.cell[static_cast<std::size_t>(v)])])
-            mu[static_cast<std::size_t>(s)] = 0;
+        double* clear = w.membership.data() + setOffset[static_cast<std::size_t>(v)];
+        const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
+        const std::size_t k = static_cast<std::size_t>(w.cell[static_cast<std::size_t>(v)]);
+        for (std::uint32_t e = sets.cellStart[k]; e < sets.cellStart[k + 1]; e++)
+            clear[sets.cellEntries[e].set] = 0;
     }
     if (w.fired.empty())
         return Outcome::NoRuleFired;
 
     auto constant = [](const std::vector<double>& result) {
-        const auto [low, high] = std::minmax_element(result.begin(), result.end());
-        return *low == *high;
+        double low = result[0];
+        double high = result[0];
+        for (double x : result) {
+            low = x < low ? x : low;
+            high = high < x ? x : high;
+        }
+        return low == high;
     };
     // The fallback methods conclude as their logical method first.
     InferenceFunction first = inference;
@@ -451,9 +489,9 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         // drop each group that another group's antecedent is strictly
         // narrower than.
         auto row = [this, n](int r) { return &ruleSets[static_cast<std::size_t>(r) * n]; };
+        auto group = [this](int r) { return ruleGroup[static_cast<std::size_t>(r)]; };
         std::sort(w.order.begin(), w.order.end(), [&](int a, int b) {
-            return std::lexicographical_compare(row(a), row(a) + n, row(b), row(b) + n) ||
-                   (std::equal(row(a), row(a) + n, row(b)) && a < b);
+            return group(a) < group(b) || (group(a) == group(b) && a < b);
         });
         auto includes = [this](int v, int a, int b) {
             const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
@@ -480,7 +518,7 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         std::vector<std::size_t>& starts = w.groupStarts;
         starts.clear();
         for (std::size_t i = 0; i < w.order.size(); i++)
-            if (i == 0 || !std::equal(row(w.order[i]), row(w.order[i]) + n, row(w.order[i - 1])))
+            if (i == 0 || group(w.order[i]) != group(w.order[i - 1]))
                 starts.push_back(i);
         starts.push_back(w.order.size());
         const std::size_t groups = starts.size() - 1;
@@ -506,16 +544,28 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         // Every kept rule has the degree top, and 1 - top + b rounds
         // monotonically in b: the conclusion is min(1, 1 - top + min of the
         // kept succedent sets).
+        // Outside the common support of the kept sets their minimum is 0, and
+        // the conclusion 1 - top (at most 1).
         const double top = w.consequentDegree[static_cast<std::size_t>(w.consequentsUsed[0])];
-        std::fill(result.begin(), result.end(), 1.0);
+        const double base = 1 - top;
+        std::size_t from = 0;
+        std::size_t to = points;
+        for (int c : w.consequentsUsed) {
+            from = std::max(from, consequentSupport[static_cast<std::size_t>(c)].first);
+            to = std::min(to, consequentSupport[static_cast<std::size_t>(c)].second);
+        }
+        to = std::max(from, to);
+        std::fill(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(from), base);
+        std::fill(result.begin() + static_cast<std::ptrdiff_t>(to), result.end(), base);
+        std::fill(result.begin() + static_cast<std::ptrdiff_t>(from),
+                  result.begin() + static_cast<std::ptrdiff_t>(to), 1.0);
         for (int c : w.consequentsUsed) {
             const double* __restrict b = consequents[static_cast<std::size_t>(c)].data();
-            for (std::size_t k = 0; k < points; k++)
+            for (std::size_t k = from; k < to; k++)
                 out[k] = b[k] < out[k] ? b[k] : out[k];
             w.consequentDegree[static_cast<std::size_t>(c)] = 0;
         }
-        const double base = 1 - top;
-        for (std::size_t k = 0; k < points; k++) {
+        for (std::size_t k = from; k < to; k++) {
             const double v = base + out[k];
             out[k] = v < 1.0 ? v : 1.0;
         }

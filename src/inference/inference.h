@@ -66,7 +66,7 @@ public:
 
     // Per-thread working memory of Infer; made by MakeWorkspace.
     struct Workspace {
-        std::vector<std::vector<double>> membership; // per variable and set; 0 between records
+        std::vector<double> membership; // per set of every variable (setOffset); 0 between records
         std::vector<int> cell;
         std::vector<double> fraction;
         std::vector<int> fired;
@@ -136,6 +136,16 @@ private:
         std::vector<std::vector<int>> cellCandidates;
         // Rules holding each set.
         std::vector<std::vector<int>> rulesOf;
+        // The cell candidates with their values at both ends of each cell,
+        // cell k's from cellStart[k]: a record reads one short run of memory
+        // instead of two points of many tables.
+        struct CellEntry {
+            int set;
+            double left;
+            double right;
+        };
+        std::vector<CellEntry> cellEntries;
+        std::vector<std::uint32_t> cellStart;
         // Per grid cell, a bit per rule whose set here is a cell candidate
         // (ruleWords words a cell); empty when the base is too large for it.
         std::vector<std::uint64_t> cellRules;
@@ -161,6 +171,12 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> consequentSupport;
     // ruleSets[r * antecedentCount + v]: set of antecedent v in enabled rule r.
     std::vector<int> ruleSets;
+    // The same sets as places in Workspace::membership.
+    std::vector<int> ruleSlots;
+    std::vector<int> setOffset; // per variable: its first place in membership
+    // Rules of equal antecedent sets share a number (the specificity groups
+    // of perception).
+    std::vector<int> ruleGroup;
     std::vector<int> ruleConsequent;
     std::vector<int> ruleOrigin; // rule index in the base
 };
