@@ -10,6 +10,7 @@
 #include "mining/count_table.h"
 #include "mining/significance.h"
 #include "mining/stop_poll.h"
+#include "platform/large_allocation.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -288,7 +289,7 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
         return -1;
 
     host.SetStatusText("testing ...");
-    std::vector<int> passed(static_cast<std::size_t>(l), 0);
+    LargeVector<int> passed(static_cast<std::size_t>(l), 0); // one per record
     std::vector<FourFoldTable> passedTables;
     const int m = static_cast<int>(tables.size());
     StopPoll poll(&host, m);
