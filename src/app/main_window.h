@@ -123,6 +123,11 @@ public:
     QMenu* mnFile = nullptr;
     QMenu* mnRecent = nullptr;
     QMenu* mnRun = nullptr;
+    // View: the colour scheme, the desktop's or light or dark (remembered).
+    QMenu* mnView = nullptr;
+    QAction* actColoursDesktop = nullptr;
+    QAction* actColoursLight = nullptr;
+    QAction* actColoursDark = nullptr;
     QMenu* mnHelp = nullptr;
     QToolBar* tbMain = nullptr;
     QAction* actOpenData = nullptr;

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +163,13 @@ void TFormMain::LoadSettings()
     text("run/seed", edSeed);
     cbMethodChange();
     UpdateRecentMenu();
+    // The colours as the user last chose them; the desktop's by default.
+    const int scheme = settings.value(QStringLiteral("view/colours"), 0).toInt();
+    for (QAction* a : {actColoursDesktop, actColoursLight, actColoursDark})
+        if (a->data().toInt() == scheme) {
+            a->setChecked(true);
+            ApplyColourScheme(ColourScheme(scheme));
+        }
 }
 
 void TFormMain::SaveSettings() const

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -350,6 +351,30 @@ void TFormMain::BuildMenus()
     mnRun->addSeparator();
     actPredict = action(mnRun, tr("&Predict..."), "actPredict", QKeySequence(Qt::CTRL | Qt::Key_P));
     actTune = action(mnRun, tr("T&une..."), "actTune");
+
+    mnView = menuBar()->addMenu(tr("Vie&w"));
+    mnView->setObjectName(QStringLiteral("mnView"));
+    auto* schemes = new QActionGroup(this);
+    const struct {
+        QAction** action;
+        QString text;
+        const char* name;
+        ColourScheme scheme;
+    } colours[] = {{&actColoursDesktop, tr("Colours of the &Desktop"), "actColoursDesktop",
+                    ColourScheme::Desktop},
+                   {&actColoursLight, tr("&Light Colours"), "actColoursLight", ColourScheme::Light},
+                   {&actColoursDark, tr("D&ark Colours"), "actColoursDark", ColourScheme::Dark}};
+    for (const auto& c : colours) {
+        *c.action = action(mnView, c.text, c.name);
+        (*c.action)->setCheckable(true);
+        (*c.action)->setData(int(c.scheme));
+        schemes->addAction(*c.action);
+        connect(*c.action, &QAction::triggered, this, [scheme = c.scheme] {
+            ApplyColourScheme(scheme);
+            QSettings().setValue(QStringLiteral("view/colours"), int(scheme));
+        });
+    }
+    actColoursDesktop->setChecked(true);
 
     mnHelp = menuBar()->addMenu(tr("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -79,7 +79,7 @@ void TFormMain::HighlightRejectedFields(const std::vector<FailedCheck>& checks)
             std::any_of(checks.begin(), checks.end(),
                         [which](const FailedCheck& c) { return c.field == which; });
         field->setProperty("rejected", rejected);
-        field->setStyleSheet(rejected ? kRejectedStyle : QString());
+        field->setStyleSheet(rejected ? RejectedStyle() : QString());
     }
 }
 

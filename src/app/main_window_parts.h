@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "app/colours.h"
 #include "dialogs/paths.h"
 #include "table/file_paths.h"
 
@@ -23,7 +24,12 @@ inline const char* const kQuantifiers[] = {"Implicational", "Implicational with 
 inline const char* const kRanges[] = {"All", "Atomic with ML & VE", "Atomic only"};
 inline const char* const kCovers[] = {"Quadratic", "Triangular"};
 inline constexpr int kRecentFiles = 8;
-inline const QString kRejectedStyle = QStringLiteral("background: rgb(255, 215, 215);");
+// A refused field: its own text colour too, so that it reads on a dark palette.
+inline QString RejectedStyle()
+{
+    return QStringLiteral("background: %1; color: %2;")
+        .arg(RejectedBackground().name(), RejectedText().name());
+}
 
 inline QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent)
 {

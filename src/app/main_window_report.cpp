@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -113,7 +113,8 @@ void TFormMain::ShowReportSource()
     const QString source = DescribeRun(reportParams_);
     if (reportStale_) {
         lbReportSource->setText(tr("Earlier report (other files are open now) of %1").arg(source));
-        lbReportSource->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+        // Italic, not grey: a grey reads poorly on a dark palette.
+        lbReportSource->setStyleSheet(QStringLiteral("font-style: italic;"));
     } else {
         lbReportSource->setText(tr("Report of %1").arg(source));
         lbReportSource->setStyleSheet(QString());

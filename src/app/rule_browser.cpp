@@ -36,23 +36,23 @@ namespace {
 
 // Colour classes of the scatter, weakest first, by lift (below 1 the
 // succedent is rarer with the antecedents than without them) or by -log10 p
-// (the first class is not significant at 0.05). Mid tones: they stand out
-// on a light and on a dark chart alike.
+// (the first class is not significant at 0.05). Mid tones: each keeps a
+// contrast of 3 to a white and to a near-black chart alike.
 struct ColourBand {
     double below; // the upper end of the class
     const char* name;
 };
-const QColor kClassColours[] = {QColor(128, 128, 128), QColor(70, 130, 220), QColor(40, 170, 90),
-                                QColor(230, 150, 20), QColor(220, 50, 50)};
+const QColor kClassColours[] = {QColor(128, 128, 128), QColor(70, 130, 220), QColor(30, 160, 80),
+                                QColor(215, 120, 0), QColor(220, 50, 50)};
 constexpr double kEndless = std::numeric_limits<double>::infinity();
 const ColourBand kLiftClasses[] = {
     {1.0, "under 1"}, {1.5, "1–1.5"}, {2.0, "1.5–2"}, {3.0, "2–3"}, {kEndless, "3 and over"}};
 // -log10 of 0.05, 0.01, 0.001 and 1e-6.
 const ColourBand kPClasses[] = {{1.3010299956639813, "p > 0.05"},
-                                 {2.0, "p 0.01–0.05"},
-                                 {3.0, "p 0.001–0.01"},
-                                 {6.0, "p 1e-6–0.001"},
-                                 {kEndless, "p < 1e-6"}};
+                                {2.0, "p 0.01–0.05"},
+                                {3.0, "p 0.001–0.01"},
+                                {6.0, "p 1e-6–0.001"},
+                                {kEndless, "p < 1e-6"}};
 static_assert(std::size(kLiftClasses) == std::size(kClassColours) &&
               std::size(kPClasses) == std::size(kClassColours));
 
@@ -425,6 +425,29 @@ QPointF TRuleBrowser::PlotPoint(int row) const
                                : QPointF(model_.Measure(row, 4), model_.Measure(row, 5));
 }
 
+void TRuleBrowser::changeEvent(QEvent* event)
+{
+    // A new palette (the desktop's scheme changed): the chart follows.
+    if (event->type() == QEvent::PaletteChange && ChartRules)
+        DrawScatter();
+    QWidget::changeEvent(event);
+}
+
+void TRuleBrowser::StyleChart()
+{
+    const QPalette colours = palette();
+    const QColor text = colours.color(QPalette::Text);
+    ChartRules->setBackgroundBrush(colours.color(QPalette::Base));
+    ChartRules->setTitleBrush(text);
+    ChartRules->legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : ChartRules->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(colours.color(QPalette::Mid));
+        axis->setGridLineColor(colours.color(QPalette::Midlight));
+    }
+}
+
 void TRuleBrowser::DrawScatter()
 {
     redraw_->stop();
@@ -541,6 +564,7 @@ void TRuleBrowser::DrawScatter()
     if (shown > rows)
         title += tr(" (the first %1 of %2 shown rules)").arg(rows).arg(shown);
     ChartRules->setTitle(title);
+    StyleChart();
     MarkSelected();
     if (tabViews->currentWidget() == RuleMatrix)
         FillMatrix();

@@ -82,9 +82,14 @@ signals:
     void ruleSelected(int row);
     void exportRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void ShowSelected();
     void DrawScatter();
+    // The chart's background, texts and lines from the palette.
+    void StyleChart();
     void MarkSelected();
     void FillMatrix();
     void ShowCount();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/colours.h"
 #include "app/rule_table_model.h"
 
 TRuleMatrix::TRuleMatrix(QWidget* parent) : QTableWidget(parent)
@@ -71,8 +72,9 @@ void TRuleMatrix::SetRules(const TRuleTableModel& model, const std::vector<int>&
         cell->setTextAlignment(Qt::AlignCenter);
         // From pale to full red as the mean nears the strongest group's.
         const double share = strongest > 0 ? std::clamp(mean / strongest, 0.0, 1.0) : 0.0;
-        cell->setBackground(QColor::fromHsvF(0.0, 0.08 + 0.72 * share, 1.0));
-        cell->setForeground(share > 0.6 ? Qt::white : Qt::black);
+        const QColor background = CellColour(share);
+        cell->setBackground(background);
+        cell->setForeground(TextColourOn(background));
         cell->setToolTip(tr("%1 rules; mean %2 %3")
                              .arg(group.rules)
                              .arg(fTransform ? QStringLiteral("gamma'") : tr("lift"))
@@ -80,6 +82,11 @@ void TRuleMatrix::SetRules(const TRuleTableModel& model, const std::vector<int>&
         cell->setData(Qt::UserRole, group.rules);
         setItem(conditions[key.first], succedents[key.second], cell);
     }
+}
+
+QColor TRuleMatrix::CellColour(double share)
+{
+    return QColor::fromHsvF(0.0, 0.08 + 0.72 * std::clamp(share, 0.0, 1.0), 1.0);
 }
 
 int TRuleMatrix::RulesAt(int row, int column) const

@@ -21,4 +21,7 @@ public:
 
     // The rules of a cell (row, column), or 0.
     int RulesAt(int row, int column) const;
+    // The background of a cell whose mean is this share (0 to 1) of the
+    // strongest group's; its text is black or white, whichever reads.
+    static QColor CellColour(double share);
 };

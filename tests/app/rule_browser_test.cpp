@@ -4,7 +4,9 @@
 // scatter, a large result; Export Rules and Predict from the menu; the label
 // shapes of the context dialog.
 
+#include <QAbstractAxis>
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,12 +21,15 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QValueAxis>
 
 #include <cmath>
 
+#include "app/colours.h"
 #include "app/frozen_table_view.h"
 #include "app/predict_dialog.h"
 #include "app/rule_browser.h"
@@ -420,6 +425,59 @@ private slots:
         for (int r = 0; r < browser.Filter().rowCount(); ++r)
             order.append(browser.Filter().index(r, 0).data().toString());
         QCOMPARE(order, QStringList({"2", "1", "3"}));
+    }
+
+    // The colours the window sets itself read on a light and on a dark
+    // palette: the scatter's classes as marks (3:1), texts on their own
+    // backgrounds (4.5:1). The View menu and the desktop's wish choose the
+    // palette.
+    void coloursReadOnLightAndDark()
+    {
+        TFormMain& w = t_->main;
+        TRuleBrowser& b = Browser();
+        w.actColoursLight->trigger();
+        QVERIFY(!IsDark(QApplication::palette()));
+        w.actColoursDark->trigger();
+        QVERIFY(IsDark(QApplication::palette()));
+        QCOMPARE(QSettings().value(QStringLiteral("view/colours")).toInt(),
+                 int(ColourScheme::Dark));
+        for (QAction* scheme : {w.actColoursLight, w.actColoursDark}) {
+            scheme->trigger();
+            QCoreApplication::processEvents();
+            const QColor chart = b.ChartRules->backgroundBrush().color();
+            QCOMPARE(chart, b.palette().color(QPalette::Base));
+            for (const QColor& colour : TRuleBrowser::ClassColours())
+                QVERIFY2(ContrastRatio(colour, chart) >= 3.0,
+                         qPrintable(colour.name() + " on " + chart.name()));
+            QVERIFY(ContrastRatio(b.ChartRules->titleBrush().color(), chart) >= 4.5);
+            for (QAbstractAxis* axis : b.ChartRules->axes())
+                QVERIFY(ContrastRatio(axis->labelsColor(), chart) >= 4.5);
+            b.tabViews->setCurrentWidget(b.RuleMatrix);
+            int cells = 0;
+            for (int r = 0; r < b.RuleMatrix->rowCount(); ++r)
+                for (int c = 0; c < b.RuleMatrix->columnCount(); ++c)
+                    if (const QTableWidgetItem* cell = b.RuleMatrix->item(r, c)) {
+                        ++cells;
+                        QVERIFY(ContrastRatio(cell->foreground().color(),
+                                              cell->background().color()) >= 4.5);
+                    }
+            QVERIFY(cells > 0);
+            b.tabViews->setCurrentIndex(0);
+        }
+        for (int step = 0; step <= 20; ++step) {
+            const QColor cell = TRuleMatrix::CellColour(step / 20.0);
+            QVERIFY2(ContrastRatio(TextColourOn(cell), cell) >= 4.5, qPrintable(cell.name()));
+        }
+        QVERIFY(ContrastRatio(RejectedText(), RejectedBackground()) >= 4.5);
+
+        // A desktop that asks for dark only through GTK's variable gets it.
+        qputenv("GTK_THEME", "Adwaita:dark");
+        w.actColoursDesktop->trigger();
+        QVERIFY(IsDark(QApplication::palette()));
+        qunsetenv("GTK_THEME");
+        w.actColoursDesktop->trigger();
+        QVERIFY(!IsDark(QApplication::palette()));
+        QSettings().remove(QStringLiteral("view/colours"));
     }
 
     // A run with a length limit: the antecedents outside a rule's set are
