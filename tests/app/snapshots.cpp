@@ -23,13 +23,19 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "app/data_view.h"
+#include "app/eval_thread.h"
 #include "app/main_window.h"
 #include "app/rule_browser.h"
 #include "app/rule_matrix.h"
+#include "app/run_controller.h"
 #include "dialogs/analytic.h"
 #include "dialogs/edit_variables.h"
 
@@ -38,6 +44,12 @@ namespace {
 bool Save(QWidget& widget, const QString& path)
 {
     widget.show();
+    // Whole on the screen: a window reaching past its edge would be cut off.
+    if (const QScreen* screen = widget.screen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(widget.frameGeometry()))
+            widget.move(area.topLeft());
+    }
     widget.raise();
     widget.activateWindow();
     if (!QTest::qWaitForWindowExposed(&widget))
@@ -198,11 +210,21 @@ int main(int argc, char* argv[])
     analytic.hide();
     editor.hide();
 
-    // A run stopped by the user, and Predict on the rules just saved.
+    // A run stopped by the user: held at one of its stop polls until the
+    // stop arrives, so that the picture shows a stopped run on any machine.
+    auto polls = std::make_shared<std::atomic<int>>(0);
+    main.Runs().SetPollHook([polls](const TRunChannel& channel) {
+        if (++*polls == 20)
+            while (!channel.Stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    main.OpenFiles(work + "/cars.dat", work + "/cars.var");
     main.tabResults->setCurrentWidget(main.MemoOutput);
-    main.resize(1009, 575);
+    main.resize(1009, 620);
     main.btStart->click();
-    QTest::qWait(30);
+    QTest::qWait(800);
+    if (!main.Running())
+        std::printf("the run ended before its stop; the picture shows no stopped run\n");
     main.btStart->click();
     ok = Save(main, out + "/steps/stopped-run.png") && ok;
     return ok ? 0 : 1;
