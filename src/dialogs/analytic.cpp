@@ -34,6 +34,7 @@
 #include "dialogs/edit_variables.h"
 #include "dialogs/label_shapes.h"
 #include "dialogs/paths.h"
+#include "dialogs/variable_line.h"
 #include "ftransform/partition.h"
 #include "fuzzy/fuzzy_param_set.h"
 #include "fuzzy/linguistic_settings.h"
@@ -49,20 +50,6 @@ QLabel* CaptionLabel(const QString& text, const char* name, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-// A whole integer text, blanks around it allowed.
-bool ParseInt(const QString& text, int& value)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty())
-        return false;
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
-    if (*first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last;
 }
 
 } // namespace
@@ -345,23 +332,12 @@ void TFormAnalytic::ParseLine(int line)
     hiText = ShortestText(hi);
     CBVarType->setCurrentIndex(0);
     role = 0;
-    int v = 0;
 
-    const QString& s = lineText;
-    const qsizetype colon = s.indexOf(':');
-    if (colon < 0) {
-        variableName = s.trimmed();
+    const TVariableLineParts parts = ReadVariableLineParts(lineText);
+    variableName = parts.name;
+    if (!parts.hasColon)
         return;
-    }
-    variableName = s.left(colon).trimmed();
-    // Skip the colon and the blank after it.
-    const qsizetype roleStart = colon + 2;
-    const qsizetype roleEnd = s.indexOf(':', roleStart);
-    const QString roleText = roleStart <= s.size()
-                                 ? s.mid(roleStart, roleEnd < 0 ? -1 : roleEnd - roleStart)
-                                 : QString();
-    if (!ParseInt(roleText, v))
-        v = 0;
+    const int v = parts.role.value_or(0);
 
     const bool ftransform = files_.method == MiningMethod::FTransform;
     if (!ftransform) {
@@ -381,24 +357,17 @@ void TFormAnalytic::ParseLine(int line)
         CSpinNodes->setEnabled(false);
     }
 
-    const qsizetype open = s.indexOf('[');
-    if (open < 0)
-        return;
-    const qsizetype comma = s.indexOf(',', open);
-    const qsizetype close = s.indexOf(']', open);
-    if (comma < 0 || close < 0)
+    if (!parts.low)
         return;
     float value = 0;
-    const QString low = s.mid(open + 1, comma - open - 1).trimmed();
-    if (!ParseNumber(low, value))
+    if (!ParseNumber(*parts.low, value))
         return;
     lo = value;
-    loText = low;
-    const QString high = s.mid(comma + 1, close - comma - 1).trimmed();
-    if (!ParseNumber(high, value))
+    loText = *parts.low;
+    if (!ParseNumber(*parts.high, value))
         return;
     hi = value;
-    hiText = high;
+    hiText = *parts.high;
 }
 
 QString TFormAnalytic::WriteLine(int line)

@@ -1,25 +1,37 @@
 #include "dialogs/variable_line.h"
 
-std::optional<TVariableLine> ParseVariableLine(const QString& text)
+TVariableLineParts ReadVariableLineParts(const QString& text)
 {
+    TVariableLineParts parts;
     const qsizetype colon = text.indexOf(':');
-    if (colon < 0)
-        return std::nullopt;
+    if (colon < 0) {
+        parts.name = text.trimmed();
+        return parts;
+    }
+    parts.hasColon = true;
+    parts.name = text.left(colon).trimmed();
     const qsizetype second = text.indexOf(':', colon + 1);
     const qsizetype open = text.indexOf('[', colon + 1);
+    bool ok = false;
+    const int role = text.mid(colon + 1, second < 0 ? -1 : second - colon - 1).trimmed().toInt(&ok);
+    if (ok)
+        parts.role = role;
+    parts.roleClosed = second >= 0 && (open < 0 || second < open);
     const qsizetype comma = open < 0 ? -1 : text.indexOf(',', open);
     const qsizetype close = comma < 0 ? -1 : text.indexOf(']', comma);
-    if (second < 0 || close < 0 || second > open)
+    if (close >= 0) {
+        parts.low = text.mid(open + 1, comma - open - 1).trimmed();
+        parts.high = text.mid(comma + 1, close - comma - 1).trimmed();
+    }
+    return parts;
+}
+
+std::optional<TVariableLine> ParseVariableLine(const QString& text)
+{
+    const TVariableLineParts parts = ReadVariableLineParts(text);
+    if (!parts.roleClosed || !parts.role || parts.name.isEmpty() || !parts.low)
         return std::nullopt;
-    bool ok = false;
-    TVariableLine line;
-    line.name = text.left(colon).trimmed();
-    line.role = text.mid(colon + 1, second - colon - 1).trimmed().toInt(&ok);
-    if (!ok || line.name.isEmpty())
-        return std::nullopt;
-    line.low = text.mid(open + 1, comma - open - 1).trimmed();
-    line.high = text.mid(comma + 1, close - comma - 1).trimmed();
-    return line;
+    return TVariableLine{parts.name, *parts.role, *parts.low, *parts.high};
 }
 
 QString FormatVariableLine(const TVariableLine& line)

@@ -14,6 +14,20 @@ struct TVariableLine {
     QString high;
 };
 
+// What a line holds of an entry, as far as it goes (a line being typed may
+// stop anywhere): the name before the first colon (the whole line without
+// one), the role after it up to the next colon when it is a whole number,
+// and the ends of a "[low, high]" after the first colon.
+struct TVariableLineParts {
+    QString name;
+    bool hasColon = false;
+    std::optional<int> role;
+    bool roleClosed = false; // a second colon ends the role before any "["
+    std::optional<QString> low;
+    std::optional<QString> high;
+};
+TVariableLineParts ReadVariableLineParts(const QString& text);
+
 // Reads an entry line; nullopt when it is no entry (no colon, no whole
 // role number, or no "[low, high]").
 std::optional<TVariableLine> ParseVariableLine(const QString& text);
