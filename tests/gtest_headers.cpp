@@ -1,0 +1,1 @@
+// Precompiles the test framework's headers for every test; holds no test.
