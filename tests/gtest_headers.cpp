@@ -1,1 +1,0 @@
-// Precompiles the test framework's headers for every test; holds no test.
