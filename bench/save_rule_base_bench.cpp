@@ -99,7 +99,7 @@ void BM_GroupEqualRules(benchmark::State& state)
     Fill(*base, kRules, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         RuleGroups groups = base->GroupEqualRules(0);
-        benchmark::DoNotOptimize(groups.get());
+        benchmark::DoNotOptimize(groups.data());
     }
 }
 BENCHMARK(BM_GroupEqualRules)->Arg(2)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(2);

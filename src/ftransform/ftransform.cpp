@@ -218,7 +218,7 @@ bool FTr_learn::HasApproxTerm(CRuleBase& ruleBase, int i, double x, int kind)
     if (peak < 0 || !settings)
         return false;
     std::vector<double> params;
-    for (CNamedElement<CFuzzySet>* term : settings->userTerms) {
+    for (const auto& term : settings->userTerms) {
         auto* set = dynamic_cast<const CFuzzyParamSet*>(term->element.get());
         if (!set || set->GetParamCount() <= peak)
             continue;
@@ -250,5 +250,6 @@ void FTr_learn::AddApproxTerm(CRuleBase& ruleBase, int i, const CFuzzyParamSet& 
     nodeSet.GetParams(params.data());
     set->SetParams(params.data());
     std::string name = ApproxTermName(params[PeakParam(kind)]);
-    settings->userTerms.Add(new CNamedElement<CFuzzySet>(std::move(name), std::move(set)));
+    settings->userTerms.push_back(
+        std::make_unique<CNamedElement<CFuzzySet>>(std::move(name), std::move(set)));
 }

@@ -99,8 +99,8 @@ int CFEParser::NextToken()
 
     // The variable's own terms shadow the keywords.
     if (const auto* basic = dynamic_cast<const CBasicSettings*>(termSettings)) {
-        for (int i = 0; i < basic->userTerms.GetSize(); ++i) {
-            for (const std::string& name : basic->userTerms.ElementAt(i)->names) {
+        for (int i = 0; i < static_cast<int>(basic->userTerms.size()); ++i) {
+            for (const std::string& name : basic->userTerms[i]->names) {
                 if (MatchWord(name.data(), static_cast<std::int32_t>(name.size()))) {
                     tokenValue.index = i;
                     return USERTERM;

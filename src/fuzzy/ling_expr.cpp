@@ -267,8 +267,9 @@ std::string& EUserTerm::Print(std::string& buffer) const
 {
     buffer.clear();
     const auto* basic = dynamic_cast<const CBasicSettings*>(settings);
-    if (basic != nullptr && termIndex >= 0 && termIndex < basic->userTerms.GetSize()) {
-        const CNamedElement<CFuzzySet>* entry = basic->userTerms.ElementAt(termIndex);
+    if (basic != nullptr && termIndex >= 0 &&
+        termIndex < static_cast<int>(basic->userTerms.size())) {
+        const CNamedElement<CFuzzySet>* entry = basic->userTerms[termIndex].get();
         if (!entry->names.empty())
             buffer = entry->names.front();
     }

@@ -55,24 +55,20 @@ CLinguisticSettings::CLinguisticSettings(double low, double high) : CBasicSettin
     // The admissible expressions: small and big with every hedge, medium with
     // no hedge or a widening one, zero with no hedge or "roughly".
     for (int kind : {kAtomicSmall, kAtomicBig}) {
-        allowedTerms.Add(new CLingTerm(kind, kHedgeNone, 0.0, 0.0));
+        allowedTerms.emplace_back(kind, kHedgeNone, 0.0, 0.0);
         for (int hedge = kHedgeExtremely; hedge <= kHedgeVeryRoughly; ++hedge)
-            allowedTerms.Add(new CLingTerm(kind, hedge, 0.0, 0.0));
+            allowedTerms.emplace_back(kind, hedge, 0.0, 0.0);
     }
-    allowedTerms.Add(new CLingTerm(kAtomicMedium, kHedgeNone, 0.0, 0.0));
+    allowedTerms.emplace_back(kAtomicMedium, kHedgeNone, 0.0, 0.0);
     for (int hedge = kHedgeMoreOrLess; hedge <= kHedgeVeryRoughly; ++hedge)
-        allowedTerms.Add(new CLingTerm(kAtomicMedium, hedge, 0.0, 0.0));
-    allowedTerms.Add(new CLingTerm(kAtomicZero, kHedgeNone, 0.0, 0.0));
-    allowedTerms.Add(new CLingTerm(kAtomicZero, kHedgeRoughly, 0.0, 0.0));
+        allowedTerms.emplace_back(kAtomicMedium, hedge, 0.0, 0.0);
+    allowedTerms.emplace_back(kAtomicZero, kHedgeNone, 0.0, 0.0);
+    allowedTerms.emplace_back(kAtomicZero, kHedgeRoughly, 0.0, 0.0);
 
     ComputeHedgeCoefficients();
 }
 
-CLinguisticSettings::~CLinguisticSettings()
-{
-    for (CLingTerm* term : allowedTerms)
-        delete term;
-}
+CLinguisticSettings::~CLinguisticSettings() = default;
 
 const char* CLinguisticSettings::GetTypeName() const
 {
@@ -119,7 +115,7 @@ void CLinguisticSettings::RecomputeShapes()
     big[0] = c + (medium[5] - c) * t5;
     big[1] = big[0] + (b - c) * t6;
 
-    if (allowedTerms.GetSize() > 0)
+    if (!allowedTerms.empty())
         ComputeHedgeCoefficients();
 }
 
@@ -138,12 +134,12 @@ void CLinguisticSettings::ComputeHedgeCoefficients()
     const double tL = ((small[5] + small[4] - 2 * c) / (2 * (medium[2] - c)) - 1) / 4;
     const double tR = ((big[0] + big[1] - 2 * c) / (2 * (medium[3] - c)) - 1) / 4;
 
-    for (CLingTerm* term : allowedTerms) {
+    for (CLingTerm& term : allowedTerms) {
         double left = 0.0;
         double right = 0.0;
-        const int h = term->hedge;
+        const int h = term.hedge;
         const int k = h - kHedgeRather; // 1..4 for the widening hedges
-        if (term->atomic == kAtomicSmall || term->atomic == kAtomicBig) {
+        if (term.atomic == kAtomicSmall || term.atomic == kAtomicBig) {
             if (h == kHedgeExtremely)
                 left = right = 0.2;
             else if (h == kHedgeSignificantly)
@@ -153,13 +149,13 @@ void CLinguisticSettings::ComputeHedgeCoefficients()
             else if (h == kHedgeRather)
                 left = right = 2.5;
             else if (h >= kHedgeMoreOrLess)
-                left = right = 1 + k * (term->atomic == kAtomicSmall ? tS : tB);
-        } else if (term->atomic == kAtomicMedium && h >= kHedgeMoreOrLess) {
+                left = right = 1 + k * (term.atomic == kAtomicSmall ? tS : tB);
+        } else if (term.atomic == kAtomicMedium && h >= kHedgeMoreOrLess) {
             left = 1 + k * tL;
             right = 1 + k * tR;
         }
-        term->leftCoef = left;
-        term->rightCoef = right;
+        term.leftCoef = left;
+        term.rightCoef = right;
     }
 
     BuildCandidates();
@@ -175,9 +171,9 @@ std::unique_ptr<CFuzzyParamSet> CLinguisticSettings::MakeTermSet(int kind, int h
     const bool negative = kind >= 8;
 
     const CLingTerm* entry = nullptr;
-    for (const CLingTerm* term : allowedTerms) {
-        if (term->atomic == reduced && term->hedge == hedge) {
-            entry = term;
+    for (const CLingTerm& term : allowedTerms) {
+        if (term.atomic == reduced && term.hedge == hedge) {
+            entry = &term;
             break;
         }
     }
@@ -378,8 +374,8 @@ void CLinguisticSettings::Describe(double x, CLingTerm& out, int mode, bool with
 
     if (withUserTerms) {
         const int userRank = 10;
-        for (int i = 0; i < userTerms.GetSize(); ++i) {
-            double mu = userTerms.ElementAt(i)->element->Membership(&x);
+        for (int i = 0; i < static_cast<int>(userTerms.size()); ++i) {
+            double mu = userTerms[i]->element->Membership(&x);
             if (mu > kMembershipCap)
                 mu = kMembershipCap;
             if (mu > best || (mu == best && userRank < bestRank)) {

@@ -87,7 +87,7 @@ public:
     void GetLingParams(double* params) const;
 
     // The 25 admissible expressions with their hedge coefficients.
-    CLingTermArray allowedTerms;
+    std::vector<CLingTerm> allowedTerms;
     // smallKernelEnd, bigKernelStart, mediumSupportStart, mediumCentre.
     std::array<double, 4> lingParams{};
     // Six points per atomic term on the normalised universe.

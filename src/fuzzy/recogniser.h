@@ -49,8 +49,8 @@ public:
     // matched name is appended as written.
     template <class Array> bool MatchAnyName(const Array& list)
     {
-        for (int i = 0; i < list.GetSize(); ++i) {
-            for (const std::string& name : list.ElementAt(i)->names) {
+        for (const auto& entry : list) {
+            for (const std::string& name : entry->names) {
                 if (Match(name, true, true, true))
                     return true;
             }

@@ -71,13 +71,6 @@ CLinCValue::~CLinCValue() = default;
 
 void CLinCValue::Build(CRuleBase&) {}
 
-void RuleGroupsDeleter::operator()(CIntPtrArray* groups) const
-{
-    for (CIntArray* group : *groups)
-        delete group;
-    delete groups;
-}
-
 // ---------------------------------------------------------------------------
 // Construction
 
@@ -95,12 +88,8 @@ CRuleBase::CRuleBase(int antecedentCount, int succedentCount, std::span<const st
         const CInterval& context = contexts.intervals[static_cast<std::size_t>(i)];
         auto settings = std::make_unique<CLinguisticSettings>(context.low, context.high);
         auto variable = std::make_unique<CFuzzyVariable>(names[i], settings.get(), discretization);
-        if (role == 0)
-            antecedents.Add(variable.get());
-        else
-            succedents.Add(variable.get());
-        variable.release();
-        settings.release();
+        (role == 0 ? antecedents : succedents).push_back(std::move(variable));
+        settings.release(); // the variable's now
     }
     inferenceMethod = &FunctionalMethodList[0];
     defuzzMethod = &DefuzzMethodTable[2];
@@ -124,22 +113,14 @@ CRuleBase::~CRuleBase()
     // Values taken by AddValue but never put into a cell go too.
     valueIndex.clear();
     recognised.clear();
-    for (CValue*& value : values) {
-        delete value;
-        value = nullptr;
-    }
+    values.clear();
     std::unordered_set<const CSettings*> deleted;
-    auto release = [&deleted](CFuzzyVariable* variable) {
-        if (deleted.insert(variable->settings).second)
-            delete variable->settings;
-        delete variable;
-    };
-    for (CFuzzyVariable* variable : antecedents)
-        release(variable);
-    for (CFuzzyVariable* variable : succedents)
-        release(variable);
-    antecedents.RemoveAll();
-    succedents.RemoveAll();
+    for (const auto* side : {&antecedents, &succedents})
+        for (const std::unique_ptr<CFuzzyVariable>& variable : *side)
+            if (deleted.insert(variable->settings).second)
+                delete variable->settings;
+    antecedents.clear();
+    succedents.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -154,7 +135,8 @@ int CRuleBase::GetRuleCount() const
 
 CFuzzyVariable* CRuleBase::GetVariable(VariableIndex variable) const
 {
-    return variable >= 0 ? antecedents[variable] : succedents[~variable];
+    return variable >= 0 ? antecedents[static_cast<std::size_t>(variable)].get()
+                         : succedents[static_cast<std::size_t>(~variable)].get();
 }
 
 CSettings* CRuleBase::GetSettings(VariableIndex variable) const
@@ -257,9 +239,9 @@ int CRuleBase::AddValue(std::string_view text, VariableIndex variable, int refer
                 std::make_unique<CLinCValue>(std::string(text), variable, GetAntecedentCount() + 1);
         else
             value = std::make_unique<CFuzValue>(std::string(text), variable);
-        index = values.Add(value.get());
-        CValue* added = value.release();
-        valueIndex.emplace(ValueKey{added->text, owner->settings, owner->discretization}, index);
+        index = static_cast<int>(values.size());
+        const CValue& added = *values.emplace_back(std::move(value));
+        valueIndex.emplace(ValueKey{added.text, owner->settings, owner->discretization}, index);
     }
     values[index]->AddRefs(references);
     return index;
@@ -267,15 +249,14 @@ int CRuleBase::AddValue(std::string_view text, VariableIndex variable, int refer
 
 void CRuleBase::ForgetValue(int index)
 {
-    CValue* value = values[index];
+    const CValue* value = values[static_cast<std::size_t>(index)].get();
     const CFuzzyVariable* owner = GetVariable(value->variable);
     auto found = valueIndex.find(ValueKey{value->text, owner->settings, owner->discretization});
     if (found != valueIndex.end() && found->second == index)
         valueIndex.erase(found);
     if (static_cast<std::size_t>(index) < recognised.size())
         recognised[static_cast<std::size_t>(index)] = Recognised{};
-    delete value;
-    values[index] = nullptr;
+    values[static_cast<std::size_t>(index)].reset();
 }
 
 void CRuleBase::RemoveVariable(VariableIndex variable)
@@ -298,8 +279,8 @@ void CRuleBase::RemoveVariable(VariableIndex variable)
     // and discretisation (one holds it in a cell, else it has no reference).
     // Index entries stay valid: settings and discretisation do not change.
     std::vector<int> orphans;
-    for (int i = 0; i < values.GetSize(); i++) {
-        CValue* value = values[i];
+    for (int i = 0; i < static_cast<int>(values.size()); i++) {
+        CValue* value = values[static_cast<std::size_t>(i)].get();
         if (value == nullptr || value->variable != variable)
             continue;
         VariableIndex heir = OwnSettingsMarker;
@@ -319,15 +300,14 @@ void CRuleBase::RemoveVariable(VariableIndex variable)
     for (int i : orphans)
         ForgetValue(i);
 
-    delete removed;
     if (variable >= 0)
-        antecedents.RemoveAt(variable, 1);
+        antecedents.erase(antecedents.begin() + variable);
     else
-        succedents.RemoveAt(~variable, 1);
+        succedents.erase(succedents.begin() + ~variable);
     if (!settingsShared)
         delete settings;
 
-    for (CValue* value : values) {
+    for (const std::unique_ptr<CValue>& value : values) {
         if (value == nullptr)
             continue;
         if (variable >= 0 && value->variable > variable)

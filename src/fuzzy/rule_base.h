@@ -2,7 +2,6 @@
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/method_tables.h"
-#include "fuzzy/ptr_array.h"
 #include "platform/large_allocation.h"
 
 #include <cstdint>
@@ -99,12 +98,8 @@ public:
     std::vector<double> coefficients;
 };
 
-// Groups of rule indices as GroupEqualRules hands them out: the list and every
-// group in it belong to the holder of this pointer.
-struct RuleGroupsDeleter {
-    void operator()(CIntPtrArray* groups) const;
-};
-using RuleGroups = std::unique_ptr<CIntPtrArray, RuleGroupsDeleter>;
+// Groups of rule indices as GroupEqualRules hands them out.
+using RuleGroups = std::vector<std::vector<int>>;
 
 // Points over its context at which a rule base made from a table samples the
 // fuzzy set of each value; the written files carry it as "discretization".
@@ -131,8 +126,8 @@ public:
     ~CRuleBase();
 
     // Queries.
-    int GetAntecedentCount() const { return antecedents.GetSize(); }
-    int GetSuccedentCount() const { return succedents.GetSize(); }
+    int GetAntecedentCount() const { return static_cast<int>(antecedents.size()); }
+    int GetSuccedentCount() const { return static_cast<int>(succedents.size()); }
     // From antecedent 0's column; 0 without antecedents.
     int GetRuleCount() const;
     CFuzzyVariable* GetVariable(VariableIndex variable) const;
@@ -191,7 +186,7 @@ public:
     int CompareRules(int rule1, int rule2, int mode);
     // Groups of rules related by CompareRules(first member, rule, mode) == 0,
     // each opened by the lowest rule not yet grouped and holding every later
-    // such rule in order; null when no group formed.
+    // such rule in order; empty when no group formed.
     RuleGroups GroupEqualRules(int mode);
 
     // The term record of a cell's text as its variable's settings read it
@@ -214,9 +209,11 @@ public:
     double filterLower = 0.2;
     const InferenceMethodEntry* inferenceMethod = nullptr;
     const DefuzzMethodEntry* defuzzMethod = &DefuzzMethodTable[2];
-    CTypedPtrArray<CPtrArray, CFuzzyVariable*> antecedents;
-    CTypedPtrArray<CPtrArray, CFuzzyVariable*> succedents;
-    CTypedPtrArray<CPtrArray, CValue*> values; // the pool; slots may be null
+    // The variables own their settings together: a settings object shared by
+    // several variables goes with the last of them.
+    std::vector<std::unique_ptr<CFuzzyVariable>> antecedents;
+    std::vector<std::unique_ptr<CFuzzyVariable>> succedents;
+    std::vector<std::unique_ptr<CValue>> values; // the pool; slots may be null
     std::vector<double> inputs;
     int smoothingResolution = 100;
     std::vector<std::uint16_t> ruleWork;

@@ -113,7 +113,7 @@ void WriteBlock(const CRuleBase& base, BufferedWriter& out, int side, int positi
             out.Put(' ');
             out.PutDouble(params[kBigKernelStart]);
             out.Put('\n');
-            for (const CNamedElement<CFuzzySet>* term : linguistic->userTerms) {
+            for (const auto& term : linguistic->userTerms) {
                 out.Put(" UserTerm\n  name=");
                 for (std::size_t i = 0; i < term->names.size(); i++) {
                     if (i > 0)
@@ -159,7 +159,7 @@ public:
         // Every pool value as a cell, a blank and the quoted text, one after
         // the other in one string.
         std::size_t widest = 0;
-        for (int i = 0; i < base.values.GetSize(); i++) {
+        for (int i = 0; i < static_cast<int>(base.values.size()); i++) {
             const std::size_t start = cells_.size();
             cells_ += " \"";
             if (base.values[i] != nullptr)

@@ -199,7 +199,8 @@ void ReadUserTerm(LineReader& in, CLinguisticSettings& settings)
     set->SetParams(params.data());
     if (in.Next() != " End_UserTerm")
         in.Fail("expected \" End_UserTerm\"");
-    settings.userTerms.Add(new CNamedElement<CFuzzySet>(std::move(list), std::move(set)));
+    settings.userTerms.push_back(
+        std::make_unique<CNamedElement<CFuzzySet>>(std::move(list), std::move(set)));
 }
 
 std::unique_ptr<CSettings> ReadSettings(LineReader& in, std::string_view type, int& discretization,
@@ -401,11 +402,8 @@ RuleBaseReadResult Read(std::string_view text)
     for (std::size_t b = 0; b < blocks.size(); b++) {
         auto variable = std::make_unique<CFuzzyVariable>(std::move(blocks[b].name), settingsOf[b],
                                                          discretizationOf[b]);
-        if (blocks[b].index >= 0)
-            base->antecedents.Add(variable.get());
-        else
-            base->succedents.Add(variable.get());
-        variable.release();
+        (blocks[b].index >= 0 ? base->antecedents : base->succedents)
+            .push_back(std::move(variable));
         // The base owns the settings now (and deletes a shared one once).
         blocks[b].settings.release();
     }

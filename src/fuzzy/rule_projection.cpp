@@ -88,13 +88,11 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
         std::unique_ptr<CSettings> settings = CopySettings(*old->settings);
         auto variable =
             std::make_unique<CFuzzyVariable>(old->name, settings.get(), old->discretization);
-        VariableIndex to;
-        if (role == 1)
-            to = result->antecedents.Add(variable.get());
-        else
-            to = ~result->succedents.Add(variable.get());
-        variable.release();
-        settings.release();
+        auto& side = role == 1 ? result->antecedents : result->succedents;
+        const int position = static_cast<int>(side.size());
+        side.push_back(std::move(variable));
+        settings.release(); // the variable's now
+        const VariableIndex to = role == 1 ? position : ~position;
         carried.push_back({from, to});
     }
     // The pool index an old value last got in the new base, and for which
@@ -102,8 +100,8 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
     // grow with variables times values, gigabytes for ten thousand columns.
     // An old value shared by variables whose settings were shared meets a
     // different owner; AddValue then finds or makes the right value itself.
-    std::vector<int> newIndex(static_cast<std::size_t>(values.GetSize()), -1);
-    std::vector<int> newOwner(static_cast<std::size_t>(values.GetSize()), -1);
+    std::vector<int> newIndex(values.size(), -1);
+    std::vector<int> newOwner(values.size(), -1);
 
     result->inferenceMethod = inferenceMethod;
     result->defuzzMethod = defuzzMethod;
@@ -148,17 +146,18 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
 
 const CRuleBase::Recognised& CRuleBase::RecogniseValue(int index)
 {
-    if (recognised.size() < static_cast<std::size_t>(values.GetSize()))
-        recognised.resize(static_cast<std::size_t>(values.GetSize()));
+    if (recognised.size() < values.size())
+        recognised.resize(values.size());
     Recognised& entry = recognised[static_cast<std::size_t>(index)];
     // A user term added to the settings can change how a text reads.
     if (entry.done && (entry.vocabulary == nullptr ||
-                       entry.vocabulary->userTerms.GetSize() == entry.userTermCount))
+                       static_cast<int>(entry.vocabulary->userTerms.size()) == entry.userTermCount))
         return entry;
-    const CValue* value = values[index];
+    const CValue* value = values[static_cast<std::size_t>(index)].get();
     CSettings* settings = GetSettings(value->variable);
     entry.vocabulary = dynamic_cast<const CBasicSettings*>(settings);
-    entry.userTermCount = entry.vocabulary ? entry.vocabulary->userTerms.GetSize() : 0;
+    entry.userTermCount =
+        entry.vocabulary ? static_cast<int>(entry.vocabulary->userTerms.size()) : 0;
     entry.term = CLingTerm();
     entry.recognised = settings->ParseTerm(value->text, entry.term);
     entry.done = true;
@@ -239,11 +238,11 @@ std::vector<int> CRuleBase::ClassifyValues() const
     // Two texts of one column compare equal exactly when both are terms with
     // the same atomic term and either (small, medium, big) the same hedge
     // and sign, or (any other term) the same characters.
-    std::vector<int> valueClass(static_cast<std::size_t>(values.GetSize()), -1);
+    std::vector<int> valueClass(values.size(), -1);
     std::unordered_map<std::string, int> classOf;
     std::string key;
-    for (int i = 0; i < values.GetSize(); i++) {
-        const CValue* value = values[i];
+    for (int i = 0; i < static_cast<int>(values.size()); i++) {
+        const CValue* value = values[static_cast<std::size_t>(i)].get();
         if (value == nullptr)
             continue;
         // Read here rather than through the recognition memo: each value is
@@ -365,7 +364,7 @@ void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass,
 RuleGroups CRuleBase::GroupEqualRules(int mode)
 {
     const int ruleCount = GetRuleCount();
-    RuleGroups groups(new CIntPtrArray);
+    RuleGroups groups;
 
     if (mode == 0) {
         // Duplicates form classes over all cells of a rule: a rule equals a
@@ -383,44 +382,36 @@ RuleGroups CRuleBase::GroupEqualRules(int mode)
         for (int c : ruleClass)
             if (c >= 0)
                 members[static_cast<std::size_t>(c)]++;
-        std::vector<CIntArray*> groupOf(static_cast<std::size_t>(classCount), nullptr);
-        std::vector<int> filled(static_cast<std::size_t>(classCount), 0);
+        std::vector<int> groupOf(static_cast<std::size_t>(classCount), -1);
         for (int r = 0; r < ruleCount; r++) {
             const int c = ruleClass[static_cast<std::size_t>(r)];
             if (c < 0 || members[static_cast<std::size_t>(c)] < 2)
                 continue;
-            CIntArray*& group = groupOf[static_cast<std::size_t>(c)];
-            if (group == nullptr) {
-                auto opened = std::make_unique<CIntArray>();
-                opened->SetSize(members[static_cast<std::size_t>(c)]);
-                groups->Add(opened.get());
-                group = opened.release();
+            int& group = groupOf[static_cast<std::size_t>(c)];
+            if (group < 0) {
+                group = static_cast<int>(groups.size());
+                groups.emplace_back().reserve(
+                    static_cast<std::size_t>(members[static_cast<std::size_t>(c)]));
             }
-            group->ElementAt(filled[static_cast<std::size_t>(c)]++) = r;
+            groups[static_cast<std::size_t>(group)].push_back(r);
         }
     } else {
         std::vector<char> marked(static_cast<std::size_t>(ruleCount), 0);
         for (int i = 0; i < ruleCount; i++) {
             if (marked[static_cast<std::size_t>(i)])
                 continue;
-            CIntArray* group = nullptr;
+            std::vector<int>* group = nullptr;
             for (int j = i + 1; j < ruleCount; j++) {
                 if (marked[static_cast<std::size_t>(j)] || CompareRules(i, j, mode) != 0)
                     continue;
                 if (group == nullptr) {
-                    auto opened = std::make_unique<CIntArray>();
-                    opened->Add(i);
-                    groups->Add(opened.get());
-                    group = opened.release();
+                    group = &groups.emplace_back(1, i);
                     marked[static_cast<std::size_t>(i)] = 1;
                 }
-                group->Add(j);
+                group->push_back(j);
                 marked[static_cast<std::size_t>(j)] = 1;
             }
         }
     }
-
-    if (groups->GetSize() == 0)
-        groups.reset();
     return groups;
 }

@@ -77,9 +77,9 @@ bool MatchName(const char*& cursor, std::string_view name)
 template <class Array> int LookupInList(const Array& list, const char*& cursor)
 {
     // Codes from 100 on are the standard vocabulary's.
-    const int count = list.GetSize() < 100 ? list.GetSize() : 100;
+    const int count = std::min(static_cast<int>(list.size()), 100);
     for (int i = 0; i < count; ++i) {
-        for (const std::string& name : list.ElementAt(i)->names) {
+        for (const std::string& name : list[static_cast<std::size_t>(i)]->names) {
             if (MatchName(cursor, name))
                 return i;
         }
@@ -317,7 +317,7 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
         } else if (standardHedge) {
             throw error("atomic term expected", head.atomic >= 0 ? operandStart : cursor);
         } else if (head.atomic >= 0) {
-            value[t] = userTerms.ElementAt(head.atomic)->element->Discretize(&pointCount).release();
+            value[t] = userTerms[head.atomic]->element->Discretize(&pointCount).release();
         } else if (StartsWith(cursor, "about")) {
             const char* numberStart = cursor + 5;
             double x = 0.0;
@@ -340,7 +340,7 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
         if (head.hedge >= 0 && head.hedge < 100) {
             CFuzzyDiscreteSet* operand = value.Take(t);
             operand->MarkTemporary();
-            value[t] = modifiers.ElementAt(head.hedge)->element->ApplyToSet(operand);
+            value[t] = modifiers[head.hedge]->element->ApplyToSet(operand);
         }
 
         while (*cursor == ')') {
@@ -351,7 +351,7 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
                 if (connective[d] >= 100)
                     throw error("no linguistic connective expected", cursor);
                 CFuzzyDiscreteSet* combined =
-                    value.Combine(*connectives.ElementAt(connective[d])->element, d);
+                    value.Combine(*connectives[connective[d]]->element, d);
                 value[u] = combined;
             } else {
                 value[u] = value.Take(d);
@@ -374,7 +374,7 @@ CFuzzyDiscreteSet* CBasicSettings::ParseToFuzzySet(const std::string& text, int 
         if (connective[d] >= 0) {
             if (connective[d] >= 100)
                 throw error("no linguistic connective expected", cursor);
-            value[d] = value.Combine(*connectives.ElementAt(connective[d])->element, d);
+            value[d] = value.Combine(*connectives[connective[d]]->element, d);
         }
         connective[d] = a;
 
@@ -416,7 +416,7 @@ int CBasicSettings::ScanTerm(const std::string& text, CLingTerm& out)
     auto ownHedgeCode = [this](int modifier) {
         if (modifier < 0)
             return static_cast<int>(kHedgeNone);
-        const C1ArgOper* op = modifiers.ElementAt(modifier)->element.get();
+        const C1ArgOper* op = modifiers[modifier]->element.get();
         return dynamic_cast<const CNegation*>(op) != nullptr ? static_cast<int>(kHedgeNegation)
                                                              : static_cast<int>(kHedgeNone);
     };

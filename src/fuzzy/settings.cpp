@@ -75,20 +75,15 @@ bool CSettings::ParseTerm(const std::string& text, CLingTerm& out)
 
 CBasicSettings::CBasicSettings(double low, double high) : CSettings(low, high)
 {
-    modifiers.Add(new CNamedElement<C1ArgOper>("not", "no", std::make_unique<CNegation>()));
-    connectives.Add(new CNamedElement<C2ArgOper>("and", std::make_unique<CMinTNorm>()));
-    connectives.Add(new CNamedElement<C2ArgOper>("or", std::make_unique<CMaxTConorm>()));
+    modifiers.push_back(
+        std::make_unique<CNamedElement<C1ArgOper>>("not", "no", std::make_unique<CNegation>()));
+    connectives.push_back(
+        std::make_unique<CNamedElement<C2ArgOper>>("and", std::make_unique<CMinTNorm>()));
+    connectives.push_back(
+        std::make_unique<CNamedElement<C2ArgOper>>("or", std::make_unique<CMaxTConorm>()));
 }
 
-CBasicSettings::~CBasicSettings()
-{
-    for (CNamedElement<CFuzzySet>* term : userTerms)
-        delete term;
-    for (CNamedElement<C1ArgOper>* modifier : modifiers)
-        delete modifier;
-    for (CNamedElement<C2ArgOper>* connective : connectives)
-        delete connective;
-}
+CBasicSettings::~CBasicSettings() = default;
 
 const char* CBasicSettings::GetTypeName() const
 {
@@ -135,7 +130,7 @@ void CBasicSettings::CopyUserTerms(const CSettings& other)
         return;
     const double low = GetLow();
     const double high = GetHigh();
-    for (const CNamedElement<CFuzzySet>* term : source->userTerms) {
+    for (const auto& term : source->userTerms) {
         const auto* set = dynamic_cast<const CFuzzyParamSet*>(term->element.get());
         const char* type = term->element->GetTypeName();
         auto startsWith = [type](const char* prefix) {
@@ -159,19 +154,20 @@ void CBasicSettings::CopyUserTerms(const CSettings& other)
         double params[6] = {0, 0, 0, 0, 0, 0};
         set->GetParams(params);
         copy->SetParams(params);
-        userTerms.Add(new CNamedElement<CFuzzySet>(term->names, std::move(copy)));
+        userTerms.push_back(
+            std::make_unique<CNamedElement<CFuzzySet>>(term->names, std::move(copy)));
     }
 }
 
 bool CBasicSettings::BestUserTerm(double x, CLingTerm& out)
 {
-    const int count = userTerms.GetSize();
+    const int count = static_cast<int>(userTerms.size());
     if (count == 0)
         return false;
     int best = 0;
-    double bestMembership = userTerms.ElementAt(0)->element->Membership(&x);
+    double bestMembership = userTerms[0]->element->Membership(&x);
     for (int i = 1; i < count; ++i) {
-        double membership = userTerms.ElementAt(i)->element->Membership(&x);
+        double membership = userTerms[i]->element->Membership(&x);
         if (membership > bestMembership) {
             bestMembership = membership;
             best = i;
@@ -184,11 +180,13 @@ bool CBasicSettings::BestUserTerm(double x, CLingTerm& out)
 
 CTriangSettings::CTriangSettings(double low, double high) : CBasicSettings(low, high)
 {
-    modifiers.Add(new CNamedElement<C1ArgOper>("ve", "very", std::make_unique<CModifier>(0.5)));
-    modifiers.Add(new CNamedElement<C1ArgOper>("ro", "roughly", std::make_unique<CModifier>(2.0)));
+    modifiers.push_back(
+        std::make_unique<CNamedElement<C1ArgOper>>("ve", "very", std::make_unique<CModifier>(0.5)));
+    modifiers.push_back(std::make_unique<CNamedElement<C1ArgOper>>(
+        "ro", "roughly", std::make_unique<CModifier>(2.0)));
 
     auto add = [&](const char* abbreviation, const char* name, double a, double b, double c) {
-        userTerms.Add(new CNamedElement<CFuzzySet>(
+        userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
             abbreviation, name, std::make_unique<CFuzzyTriangSet>(a, b, c, low, high)));
     };
     if (low == 0.0) {

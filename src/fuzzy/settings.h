@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fuzzy/ling_term.h"
-#include "fuzzy/ptr_array.h"
 #include "fuzzy/syntax_error.h"
 #include "fuzzy/universe.h"
 
@@ -44,10 +43,9 @@ public:
     std::unique_ptr<T> element;
 };
 
-using CUserTermArray = CTypedPtrArray<CPtrArray, CNamedElement<CFuzzySet>*>;
-using CModifierArray = CTypedPtrArray<CPtrArray, CNamedElement<C1ArgOper>*>;
-using CConnectiveArray = CTypedPtrArray<CPtrArray, CNamedElement<C2ArgOper>*>;
-using CLingTermArray = CTypedPtrArray<CPtrArray, CLingTerm*>;
+using CUserTermArray = std::vector<std::unique_ptr<CNamedElement<CFuzzySet>>>;
+using CModifierArray = std::vector<std::unique_ptr<CNamedElement<C1ArgOper>>>;
+using CConnectiveArray = std::vector<std::unique_ptr<CNamedElement<C2ArgOper>>>;
 
 // These two keep the definition of the grammar-driven reader out of this
 // header. CreateFEParser makes the parser a

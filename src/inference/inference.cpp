@@ -112,7 +112,7 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
     // The table of a pool value over the grid of variable v.
     auto tableOf = [&base](int pool, VariableIndex v, std::string& why) {
         std::vector<double> table;
-        auto* value = dynamic_cast<CFuzValue*>(base.values[pool]);
+        auto* value = dynamic_cast<CFuzValue*>(base.values[pool].get());
         if (value == nullptr) {
             why = "is not a fuzzy set";
             return table;

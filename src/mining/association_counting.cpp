@@ -37,9 +37,9 @@ int ValueClasses(const CRuleBase& rules, std::vector<int>& valueClass)
 {
     using TermKey = std::tuple<int, int, int, std::string>;
     std::map<TermKey, int> termClasses;
-    valueClass.assign(static_cast<std::size_t>(rules.values.GetSize()), -1);
-    for (int p = 0; p < rules.values.GetSize(); ++p) {
-        const CValue* value = rules.values[p];
+    valueClass.assign(rules.values.size(), -1);
+    for (int p = 0; p < static_cast<int>(rules.values.size()); ++p) {
+        const CValue* value = rules.values[p].get();
         if (value == nullptr)
             continue;
         CLingTerm term;

@@ -464,10 +464,10 @@ bool CountTableFromRules(const CRuleBase& rules, CountTable& table, MiningHost* 
     table = CountTable(std::move(antNames), std::move(sucNames));
     // A label per class of the rule comparison: cells agree exactly when
     // their pool values share a class.
-    std::vector<int> valueClass(static_cast<std::size_t>(rules.values.GetSize()), -1);
+    std::vector<int> valueClass(rules.values.size(), -1);
     std::map<std::tuple<int, int, int, std::string>, int> classes;
-    for (int p = 0; p < rules.values.GetSize(); ++p) {
-        const CValue* value = rules.values[p];
+    for (int p = 0; p < static_cast<int>(rules.values.size()); ++p) {
+        const CValue* value = rules.values[p].get();
         CLingTerm term;
         if (value == nullptr || !rules.GetSettings(value->variable)->ParseTerm(value->text, term))
             continue;

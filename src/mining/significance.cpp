@@ -141,7 +141,7 @@ long long SkippedHypotheses(CRuleBase& mined, int maxLength,
         seen.insert(s.antecedents);
     // Label counts: the distinct texts of each variable in the records.
     auto distinct = [&mined, records](VariableIndex v) {
-        std::vector<char> seen(static_cast<std::size_t>(mined.values.GetSize()), 0);
+        std::vector<char> seen(mined.values.size(), 0);
         const int* cells = mined.GetVariable(v)->valueIndices.data();
         for (int r = 0; r < records; ++r)
             seen[static_cast<std::size_t>(cells[r])] = 1;

@@ -159,8 +159,8 @@ TEST(FTransformTest, ApproxTermsAddedOnceByExactPeak)
 
     auto* settings = dynamic_cast<CBasicSettings*>(base.GetSettings(0));
     ASSERT_NE(settings, nullptr);
-    ASSERT_EQ(settings->userTerms.GetSize(), 1);
-    const auto* term = settings->userTerms[0];
+    ASSERT_EQ(static_cast<int>(settings->userTerms.size()), 1);
+    const auto* term = settings->userTerms[0].get();
     EXPECT_EQ(term->names, (std::vector<std::string>{"approx_2.500"}));
     const auto* added = dynamic_cast<const CFuzzyParamSet*>(term->element.get());
     ASSERT_NE(added, nullptr);

@@ -79,10 +79,10 @@ const double kFourPlaces = 0.5e-4 + 1e-12;
 TEST(LinguisticSettingsTest, AdmissibleExpressionsShapesAndCoefficients)
 {
     CLinguisticSettings s(0, 100);
-    ASSERT_EQ(s.allowedTerms.GetSize(), 25);
+    ASSERT_EQ(static_cast<int>(s.allowedTerms.size()), 25);
     for (int i = 0; i < 25; ++i) {
         const Expression& e = kExpressions[i];
-        const CLingTerm* term = s.allowedTerms.ElementAt(i);
+        const CLingTerm* term = &s.allowedTerms[i];
         EXPECT_EQ(term->atomic, e.atomic) << e.text;
         EXPECT_EQ(term->hedge, e.hedge) << e.text;
         EXPECT_EQ(term->sign, 0) << e.text;
@@ -135,7 +135,7 @@ TEST(LinguisticSettingsTest, RecomputeShapesFollowsTheParameters)
     Points vrSm = ParamsOf(*s.MakeTermSet(kAtomicSmall, kHedgeVeryRoughly));
     EXPECT_NEAR(vrSm[5], 0.5, 1e-12);
     CLinguisticSettings fresh(0, 100);
-    EXPECT_NE(s.allowedTerms.ElementAt(19)->leftCoef, fresh.allowedTerms.ElementAt(19)->leftCoef);
+    EXPECT_NE(s.allowedTerms[19].leftCoef, fresh.allowedTerms[19].leftCoef);
 
     // The small kernel end and big kernel start are taken as given.
     s.lingParams[kSmallKernelEnd] = 0.1;
@@ -361,8 +361,8 @@ void DescribeLiterally(CLinguisticSettings& s, double x, CLingTerm& out, int mod
     for (int h : mediumHedges)
         scoreTerm(kAtomicMedium, h);
     if (withUserTerms)
-        for (int i = 0; i < s.userTerms.GetSize(); ++i)
-            score(kAtomicUserTerm, -1, s.userTerms.ElementAt(i)->element->Membership(&x), i);
+        for (int i = 0; i < static_cast<int>(s.userTerms.size()); ++i)
+            score(kAtomicUserTerm, -1, s.userTerms[i]->element->Membership(&x), i);
     out.sign = sign;
 }
 

@@ -163,9 +163,9 @@ TEST_F(RuleBaseFile, SharedSettingsAreWrittenOnceAndAliased)
     CRuleBase base;
     base.inferenceMethod = &InferenceMethodTable[1];
     auto* shared = new CLinguisticSettings(0, 5);
-    base.antecedents.Add(new CFuzzyVariable("x", shared, 301));
-    base.antecedents.Add(new CFuzzyVariable("w", shared, 301));
-    base.succedents.Add(new CFuzzyVariable("y", shared, 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("x", shared, 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("w", shared, 301));
+    base.succedents.push_back(std::make_unique<CFuzzyVariable>("y", shared, 301));
     base.ResetRuleState();
     const std::string text = Written(base);
     EXPECT_NE(text.find("AntVariable1\n name=x\n settings=alias(y)\nEnd_AntVariable1\n\n"
@@ -181,12 +181,13 @@ TEST_F(RuleBaseFile, SettingsBlocksByKind)
     base.inferenceMethod = &InferenceMethodTable[0];
     auto* linguistic = new CLinguisticSettings(0, 1);
     linguistic->lingParams = {0.1, 0.9, 0.25, 0.5};
-    linguistic->userTerms.Add(new CNamedElement<CFuzzySet>(
+    linguistic->userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
         "approx_0.500", std::make_unique<CFuzzyQuadraticSet>(0, 0.125, 0.25, 0.5, 0.75, 1, 0, 1)));
-    linguistic->userTerms.Add(new CNamedElement<CFuzzySet>(
+    linguistic->userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
         "lo", "low", std::make_unique<CFuzzyTriangSet>(0, 0, 0.5, 0, 1)));
-    base.antecedents.Add(new CFuzzyVariable("x", linguistic, 301));
-    base.succedents.Add(new CFuzzyVariable("t", new CTriangSettings(0, 10), 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("x", linguistic, 301));
+    base.succedents.push_back(
+        std::make_unique<CFuzzyVariable>("t", new CTriangSettings(0, 10), 301));
     base.ResetRuleState();
     const std::string text = Written(base);
     EXPECT_NE(text.find("AntVariable1\n name=x\n settings=linguistic\n context=<0,1>\n"

@@ -128,7 +128,7 @@ TEST(RuleBaseReader, ReadsEveryPartOfTheFormat)
     EXPECT_EQ(base.GetContextHigh(2), 1e6);
     const auto* y = dynamic_cast<const CLinguisticSettings*>(base.GetSettings(-1));
     ASSERT_NE(y, nullptr);
-    ASSERT_EQ(y->userTerms.GetSize(), 1);
+    ASSERT_EQ(static_cast<int>(y->userTerms.size()), 1);
     EXPECT_EQ(y->userTerms[0]->names, (std::vector<std::string>{"approx_5", "five"}));
     const auto* set = dynamic_cast<const CFuzzyQuadraticSet*>(y->userTerms[0]->element.get());
     ASSERT_NE(set, nullptr);

@@ -24,10 +24,10 @@ public:
 VariableIndex AddVariable(CRuleBase& base, bool antecedent, const std::string& name,
                           CSettings* settings, int discretization = 301)
 {
-    auto* variable = new CFuzzyVariable(name, settings, discretization);
-    if (antecedent)
-        return base.antecedents.Add(variable);
-    return ~base.succedents.Add(variable);
+    auto& side = antecedent ? base.antecedents : base.succedents;
+    side.push_back(std::make_unique<CFuzzyVariable>(name, settings, discretization));
+    const int position = static_cast<int>(side.size()) - 1;
+    return antecedent ? position : ~position;
 }
 
 void AddCell(CRuleBase& base, VariableIndex v, const std::string& text)
@@ -45,7 +45,7 @@ void ExpectPoolConsistent(const CRuleBase& base)
             ASSERT_NE(base.values[index], nullptr);
             cells[index]++;
         }
-    for (int i = 0; i < base.values.GetSize(); i++) {
+    for (int i = 0; i < static_cast<int>(base.values.size()); i++) {
         if (base.values[i] != nullptr) {
             EXPECT_EQ(base.values[i]->refCount, cells[i]) << "pool slot " << i;
         }
@@ -57,8 +57,8 @@ void ExpectPoolConsistent(const CRuleBase& base)
 int ScanPool(const CRuleBase& base, const std::string& text, VariableIndex v)
 {
     const CFuzzyVariable* variable = base.GetVariable(v);
-    for (int i = 0; i < base.values.GetSize(); i++) {
-        const CValue* value = base.values[i];
+    for (int i = 0; i < static_cast<int>(base.values.size()); i++) {
+        const CValue* value = base.values[i].get();
         if (value == nullptr || value->text != text)
             continue;
         const CFuzzyVariable* owner = base.GetVariable(value->variable);
@@ -66,7 +66,7 @@ int ScanPool(const CRuleBase& base, const std::string& text, VariableIndex v)
             owner->discretization == variable->discretization)
             return i;
     }
-    return base.values.GetSize();
+    return static_cast<int>(base.values.size());
 }
 
 TEST(RuleBase, ConstructorsSetTheirFields)
@@ -142,7 +142,7 @@ TEST(RuleBase, AddValueSharesOnlyWithinSettingsAndDiscretisation)
     EXPECT_EQ(base.AddValue("ve sm", coarse), first + 1);
     EXPECT_EQ(base.AddValue("ve sm", own), first + 2);
     EXPECT_EQ(base.AddValue("ve  sm", a), first + 3); // texts match byte for byte
-    EXPECT_NE(dynamic_cast<CFuzValue*>(base.values[first + 2]), nullptr);
+    EXPECT_NE(dynamic_cast<CFuzValue*>(base.values[first + 2].get()), nullptr);
     EXPECT_EQ(base.values[first + 2]->variable, own);
     EXPECT_EQ(base.values[first + 2]->refCount, 1);
 }
@@ -281,7 +281,8 @@ TEST(RuleBase, RuleTextJoinsBothSides)
 TEST(RuleBase, BuildKeepsACompressedSet)
 {
     auto base = MakeRuleBase({"x", "y"}, 1, {{"sm", "bi"}}, {{0, 10}, {0, 1}});
-    auto* value = dynamic_cast<CFuzValue*>(base->values[base->GetVariable(0)->valueIndices[0]]);
+    auto* value =
+        dynamic_cast<CFuzValue*>(base->values[base->GetVariable(0)->valueIndices[0]].get());
     ASSERT_NE(value, nullptr);
     value->Build(*base);
     ASSERT_NE(value->fuzzySet, nullptr);

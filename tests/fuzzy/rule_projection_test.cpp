@@ -14,7 +14,7 @@
 
 namespace {
 
-using Groups = std::vector<std::vector<int>>;
+using Groups = RuleGroups;
 
 // The grouping as first described: every ungrouped rule opens a group with
 // all later ungrouped rules related to it.
@@ -40,16 +40,6 @@ Groups PairwiseGroups(CRuleBase& base, int mode)
         }
     }
     return groups;
-}
-
-Groups ToVectors(const RuleGroups& groups)
-{
-    Groups result;
-    if (groups == nullptr)
-        return result;
-    for (const CIntArray* group : *groups)
-        result.emplace_back(group->begin(), group->end());
-    return result;
 }
 
 std::vector<std::string> RuleTexts(const CRuleBase& base)
@@ -78,7 +68,7 @@ void ExpectCountsMatchCells(const CRuleBase& base)
     for (VariableIndex v = -base.GetSuccedentCount(); v < base.GetAntecedentCount(); v++)
         for (int index : base.GetVariable(v)->valueIndices)
             cells[index]++;
-    for (int i = 0; i < base.values.GetSize(); i++) {
+    for (int i = 0; i < static_cast<int>(base.values.size()); i++) {
         if (base.values[i] != nullptr) {
             EXPECT_EQ(base.values[i]->refCount, cells[i]) << "pool slot " << i;
         }
@@ -169,11 +159,12 @@ TEST(RuleProjection, SettingsAreCopiedPerVariable)
     auto* shared = new CLinguisticSettings(0, 4);
     shared->lingParams = {0.1, 0.9, 0.2, 0.45};
     shared->RecomputeShapes();
-    shared->userTerms.Add(new CNamedElement<CFuzzySet>(
+    shared->userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
         "approx_2.000", std::make_unique<CFuzzyTriangSet>(1, 2, 3, 0, 4)));
-    base.antecedents.Add(new CFuzzyVariable("x", shared, 301));
-    base.succedents.Add(new CFuzzyVariable("y", shared, 101));
-    base.antecedents.Add(new CFuzzyVariable("t", new CTriangSettings(0, 10), 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("x", shared, 301));
+    base.succedents.push_back(std::make_unique<CFuzzyVariable>("y", shared, 101));
+    base.antecedents.push_back(
+        std::make_unique<CFuzzyVariable>("t", new CTriangSettings(0, 10), 301));
     for (VariableIndex v : {0, 1, -1})
         base.GetVariable(v)->valueIndices.push_back(base.AddValue("sm", v));
     base.ResetRuleState();
@@ -208,9 +199,10 @@ TEST(RuleProjection, ValuesSharedByTwoVariablesSplitInTheCopy)
     CRuleBase base;
     base.inferenceMethod = &FunctionalMethodList[0];
     auto* shared = new CLinguisticSettings(0, 1);
-    base.antecedents.Add(new CFuzzyVariable("a", shared, 301));
-    base.antecedents.Add(new CFuzzyVariable("b", shared, 301));
-    base.succedents.Add(new CFuzzyVariable("t", new CLinguisticSettings(0, 1), 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("a", shared, 301));
+    base.antecedents.push_back(std::make_unique<CFuzzyVariable>("b", shared, 301));
+    base.succedents.push_back(
+        std::make_unique<CFuzzyVariable>("t", new CLinguisticSettings(0, 1), 301));
     const std::vector<std::vector<std::string>> rules = {
         {"sm", "sm", "bi"}, {"bi", "sm", "bi"}, {"sm", "bi", "sm"}, {"sm", "sm", "sm"}};
     for (const auto& rule : rules)
@@ -225,14 +217,14 @@ TEST(RuleProjection, ValuesSharedByTwoVariablesSplitInTheCopy)
     ExpectCountsMatchCells(*copy);
     for (int r = 0; r < copy->GetRuleCount(); r++) {
         for (VariableIndex v : {0, 1}) {
-            const CValue* value = copy->values[copy->GetVariable(v)->valueIndices[r]];
+            const CValue* value = copy->values[copy->GetVariable(v)->valueIndices[r]].get();
             EXPECT_EQ(value->variable, v);
         }
     }
     EXPECT_NE(copy->GetVariable(0)->valueIndices[0], copy->GetVariable(1)->valueIndices[0]);
     // Four texts on two variables: no more values than that.
     int live = 0;
-    for (const CValue* value : copy->values)
+    for (const std::unique_ptr<CValue>& value : copy->values)
         live += value != nullptr && value->variable >= 0;
     EXPECT_EQ(live, 4);
 }
@@ -314,11 +306,11 @@ TEST(RuleProjection, CompareRulesModes)
 TEST(RuleProjection, GroupEqualRulesSmallCases)
 {
     auto same = MakeRuleBase({"x", "y"}, 1, {{"sm", "bi"}, {"sm", "bi"}, {"sm", "bi"}});
-    EXPECT_EQ(ToVectors(same->GroupEqualRules(0)), (Groups{{0, 1, 2}}));
+    EXPECT_EQ(same->GroupEqualRules(0), (Groups{{0, 1, 2}}));
 
     auto different = MakeRuleBase({"x", "y"}, 1, {{"sm", "bi"}, {"me", "bi"}, {"bi", "bi"}});
-    EXPECT_EQ(different->GroupEqualRules(0), nullptr);
-    EXPECT_EQ(ToVectors(different->GroupEqualRules(2)), (Groups{{0, 1, 2}}));
+    EXPECT_TRUE(different->GroupEqualRules(0).empty());
+    EXPECT_EQ(different->GroupEqualRules(2), (Groups{{0, 1, 2}}));
 
     // Groups by meaning, ordered by their first rule; unreadable rules stay
     // alone even next to a copy of themselves.
@@ -329,7 +321,7 @@ TEST(RuleProjection, GroupEqualRulesSmallCases)
                                {"ve sm", "bi"},
                                {"sm", "qwerty"},
                                {"medium", "big"}});
-    EXPECT_EQ(ToVectors(mixed->GroupEqualRules(0)), (Groups{{0, 5}, {2, 3}}));
+    EXPECT_EQ(mixed->GroupEqualRules(0), (Groups{{0, 5}, {2, 3}}));
 }
 
 // Texts for random bases: readable terms, other spellings of them, special
@@ -372,10 +364,10 @@ TEST(RuleProjection, GroupingByClassesMatchesPairwiseGrouping)
     for (const Shape& s : shapes) {
         auto base = RandomBase(random, s.rules, s.antecedents, s.succedents, s.texts);
         const Groups expected = PairwiseGroups(*base, 0);
-        EXPECT_EQ(ToVectors(base->GroupEqualRules(0)), expected)
+        EXPECT_EQ(base->GroupEqualRules(0), expected)
             << s.rules << " rules, " << s.texts << " texts";
         for (int mode : {1, 2, -1})
-            EXPECT_EQ(ToVectors(base->GroupEqualRules(mode)), PairwiseGroups(*base, mode));
+            EXPECT_EQ(base->GroupEqualRules(mode), PairwiseGroups(*base, mode));
     }
 }
 
@@ -412,7 +404,7 @@ TEST(RuleProjection, RecognitionFollowsNewUserTerms)
     EXPECT_EQ(base->CompareRules(0, 1, 0), -1);
     auto* settings = dynamic_cast<CBasicSettings*>(base->GetSettings(0));
     ASSERT_NE(settings, nullptr);
-    settings->userTerms.Add(new CNamedElement<CFuzzySet>(
+    settings->userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
         "approx_0.500", std::make_unique<CFuzzyTriangSet>(0.25, 0.5, 0.75, 0, 1)));
     EXPECT_EQ(base->CompareRules(0, 1, 0), 0);
     CLingTerm term;

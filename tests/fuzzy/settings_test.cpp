@@ -19,9 +19,9 @@ struct Triangle {
 
 void ExpectUserTerms(const CBasicSettings& s, const std::vector<Triangle>& expected)
 {
-    ASSERT_EQ(s.userTerms.GetSize(), static_cast<int>(expected.size()));
-    for (int i = 0; i < s.userTerms.GetSize(); ++i) {
-        const CNamedElement<CFuzzySet>* term = s.userTerms.ElementAt(i);
+    ASSERT_EQ(static_cast<int>(s.userTerms.size()), static_cast<int>(expected.size()));
+    for (int i = 0; i < static_cast<int>(s.userTerms.size()); ++i) {
+        const CNamedElement<CFuzzySet>* term = s.userTerms[i].get();
         const Triangle& t = expected[static_cast<size_t>(i)];
         EXPECT_EQ(term->names, std::vector<std::string>({t.name, t.fullName}));
         const auto* set = dynamic_cast<const CFuzzyTriangSet*>(term->element.get());
@@ -37,7 +37,7 @@ void ExpectUserTerms(const CBasicSettings& s, const std::vector<Triangle>& expec
 std::vector<std::vector<std::string>> Names(const CModifierArray& list)
 {
     std::vector<std::vector<std::string>> names;
-    for (const CNamedElement<C1ArgOper>* e : list)
+    for (const auto& e : list)
         names.push_back(e->names);
     return names;
 }
@@ -51,16 +51,16 @@ TEST(SettingsTest, BasicSettingsHaveTheDefaultOperators)
     EXPECT_EQ(s.context.dimension, 1);
     EXPECT_EQ(s.GetLow(), 0);
     EXPECT_EQ(s.GetHigh(), 10);
-    EXPECT_EQ(s.userTerms.GetSize(), 0);
+    EXPECT_EQ(static_cast<int>(s.userTerms.size()), 0);
     EXPECT_EQ(s.MakeTermSet(0, -1), nullptr);
 
     EXPECT_EQ(Names(s.modifiers), (std::vector<std::vector<std::string>>{{"not", "no"}}));
-    EXPECT_NE(dynamic_cast<CNegation*>(s.modifiers.ElementAt(0)->element.get()), nullptr);
-    ASSERT_EQ(s.connectives.GetSize(), 2);
-    EXPECT_EQ(s.connectives.ElementAt(0)->names, std::vector<std::string>({"and"}));
-    EXPECT_NE(dynamic_cast<CMinTNorm*>(s.connectives.ElementAt(0)->element.get()), nullptr);
-    EXPECT_EQ(s.connectives.ElementAt(1)->names, std::vector<std::string>({"or"}));
-    EXPECT_NE(dynamic_cast<CMaxTConorm*>(s.connectives.ElementAt(1)->element.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CNegation*>(s.modifiers[0]->element.get()), nullptr);
+    ASSERT_EQ(static_cast<int>(s.connectives.size()), 2);
+    EXPECT_EQ(s.connectives[0]->names, std::vector<std::string>({"and"}));
+    EXPECT_NE(dynamic_cast<CMinTNorm*>(s.connectives[0]->element.get()), nullptr);
+    EXPECT_EQ(s.connectives[1]->names, std::vector<std::string>({"or"}));
+    EXPECT_NE(dynamic_cast<CMaxTConorm*>(s.connectives[1]->element.get()), nullptr);
 }
 
 TEST(SettingsTest, TriangularSettingsOverZeroBasedContext)
@@ -72,9 +72,9 @@ TEST(SettingsTest, TriangularSettingsOverZeroBasedContext)
     EXPECT_EQ(Names(s.modifiers), (std::vector<std::vector<std::string>>{
                                       {"not", "no"}, {"ve", "very"}, {"ro", "roughly"}}));
     // "very" takes the square root, "roughly" squares.
-    EXPECT_EQ(s.modifiers.ElementAt(1)->element->Apply(0.25), 0.5);
-    EXPECT_EQ(s.modifiers.ElementAt(2)->element->Apply(0.5), 0.25);
-    EXPECT_EQ(s.connectives.GetSize(), 2);
+    EXPECT_EQ(s.modifiers[1]->element->Apply(0.25), 0.5);
+    EXPECT_EQ(s.modifiers[2]->element->Apply(0.5), 0.25);
+    EXPECT_EQ(static_cast<int>(s.connectives.size()), 2);
 }
 
 TEST(SettingsTest, TriangularSettingsOverSignedContext)
@@ -93,8 +93,8 @@ TEST(SettingsTest, TriangularSettingsWithoutTerms)
 {
     for (auto [low, high] : {std::pair{2.0, 10.0}, {-5.0, 0.0}, {-5.0, -1.0}}) {
         CTriangSettings s(low, high);
-        EXPECT_EQ(s.userTerms.GetSize(), 0) << low << " " << high;
-        EXPECT_EQ(s.modifiers.GetSize(), 3);
+        EXPECT_EQ(static_cast<int>(s.userTerms.size()), 0) << low << " " << high;
+        EXPECT_EQ(static_cast<int>(s.modifiers.size()), 3);
     }
 }
 
@@ -105,9 +105,9 @@ TEST(SettingsTest, LinguisticSettingsSymmetricOnlyForMirroredContext)
     EXPECT_EQ(symmetric.symmetric, 1);
     EXPECT_EQ(lopsided.symmetric, 0);
     EXPECT_EQ(ordinary.symmetric, 0);
-    EXPECT_EQ(ordinary.userTerms.GetSize(), 0);
-    EXPECT_EQ(ordinary.modifiers.GetSize(), 1);
-    EXPECT_EQ(ordinary.connectives.GetSize(), 2);
+    EXPECT_EQ(static_cast<int>(ordinary.userTerms.size()), 0);
+    EXPECT_EQ(static_cast<int>(ordinary.modifiers.size()), 1);
+    EXPECT_EQ(static_cast<int>(ordinary.connectives.size()), 2);
 
     double params[4];
     ordinary.GetLingParams(params);
@@ -120,20 +120,20 @@ TEST(SettingsTest, LinguisticSettingsSymmetricOnlyForMirroredContext)
 TEST(SettingsTest, CopyUserTermsKeepsParametersAndTakesTheNewContext)
 {
     CTriangSettings source(0, 10);
-    source.userTerms.Add(new CNamedElement<CFuzzySet>(
+    source.userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
         "q", std::make_unique<CFuzzyQuadraticSet>(1, 2, 3, 4, 5, 6, 0, 10)));
-    source.userTerms.Add(
-        new CNamedElement<CFuzzySet>("t", std::make_unique<CFuzzyTrapezoidSet>(1, 2, 3, 4, 0, 10)));
-    source.userTerms.Add(
-        new CNamedElement<CFuzzySet>("g", std::make_unique<CFuzzyGaussianSet>(1, 2, 3, 4, 0, 10)));
+    source.userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
+        "t", std::make_unique<CFuzzyTrapezoidSet>(1, 2, 3, 4, 0, 10)));
+    source.userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
+        "g", std::make_unique<CFuzzyGaussianSet>(1, 2, 3, 4, 0, 10)));
 
     CLinguisticSettings target(0, 20);
     target.CopyUserTerms(source);
-    ASSERT_EQ(target.userTerms.GetSize(), 6);
+    ASSERT_EQ(static_cast<int>(target.userTerms.size()), 6);
 
-    const CNamedElement<CFuzzySet>* small = target.userTerms.ElementAt(0);
+    const CNamedElement<CFuzzySet>* small = target.userTerms[0].get();
     EXPECT_EQ(small->names, std::vector<std::string>({"sm", "small"}));
-    EXPECT_NE(small->element.get(), source.userTerms.ElementAt(0)->element.get());
+    EXPECT_NE(small->element.get(), source.userTerms[0]->element.get());
     const auto* triangle = dynamic_cast<const CFuzzyTriangSet*>(small->element.get());
     ASSERT_NE(triangle, nullptr);
     EXPECT_EQ(triangle->a, 0);
@@ -144,10 +144,9 @@ TEST(SettingsTest, CopyUserTermsKeepsParametersAndTakesTheNewContext)
 
     const char* kinds[] = {"quadratic", "trapezoid", "gaussian"};
     for (int i = 3; i < 6; ++i) {
-        const auto* copy =
-            dynamic_cast<const CFuzzyParamSet*>(target.userTerms.ElementAt(i)->element.get());
+        const auto* copy = dynamic_cast<const CFuzzyParamSet*>(target.userTerms[i]->element.get());
         const auto* original =
-            dynamic_cast<const CFuzzyParamSet*>(source.userTerms.ElementAt(i)->element.get());
+            dynamic_cast<const CFuzzyParamSet*>(source.userTerms[i]->element.get());
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy->GetTypeName(), kinds[i - 3]);
         ASSERT_EQ(copy->GetParamCount(), original->GetParamCount());
@@ -161,7 +160,7 @@ TEST(SettingsTest, CopyUserTermsKeepsParametersAndTakesTheNewContext)
 
     // Appends after the terms already there.
     target.CopyUserTerms(source);
-    EXPECT_EQ(target.userTerms.GetSize(), 12);
+    EXPECT_EQ(static_cast<int>(target.userTerms.size()), 12);
 }
 
 TEST(SettingsTest, BestUserTerm)
@@ -181,8 +180,8 @@ TEST(SettingsTest, BestUserTerm)
     EXPECT_EQ(record.userTerm, 2);
 
     // Equal memberships keep the first; nothing fitting still names a term.
-    s.userTerms.Add(
-        new CNamedElement<CFuzzySet>("big2", std::make_unique<CFuzzyTriangSet>(5, 10, 10, 0, 10)));
+    s.userTerms.push_back(std::make_unique<CNamedElement<CFuzzySet>>(
+        "big2", std::make_unique<CFuzzyTriangSet>(5, 10, 10, 0, 10)));
     EXPECT_TRUE(s.BestUserTerm(10, record));
     EXPECT_EQ(record.userTerm, 2);
     EXPECT_TRUE(s.BestUserTerm(-50, record));

@@ -79,7 +79,7 @@ void FillCellByCell(CRuleBase& base, const DataTable& table, int records, int ra
 // How many cells of base's complete columns hold each pool value.
 std::vector<int> CellsPerValue(const CRuleBase& base)
 {
-    std::vector<int> cells(static_cast<std::size_t>(base.values.GetSize()), 0);
+    std::vector<int> cells(base.values.size(), 0);
     for (VariableIndex v = -base.GetSuccedentCount(); v < base.GetAntecedentCount(); ++v)
         for (int index : base.GetVariable(v)->valueIndices)
             ++cells[static_cast<std::size_t>(index)];
@@ -124,8 +124,8 @@ TEST(FillDataRuleBase, EqualsDescribingAndAddingEveryCellInTurn)
                     << "range " << range << " column " << c << " record " << r;
             }
         }
-        ASSERT_EQ(fast.values.GetSize(), literal.values.GetSize());
-        for (int p = 0; p < fast.values.GetSize(); ++p) {
+        ASSERT_EQ(static_cast<int>(fast.values.size()), static_cast<int>(literal.values.size()));
+        for (int p = 0; p < static_cast<int>(fast.values.size()); ++p) {
             EXPECT_EQ(fast.values[p]->text, literal.values[p]->text);
             EXPECT_EQ(fast.values[p]->refCount, literal.values[p]->refCount);
         }
@@ -177,8 +177,8 @@ TEST(FillDataRuleBase, SpecialValuesAndAppendingMatchCellByCell)
             for (int r = 0; r < 2 * records; ++r)
                 ASSERT_EQ(got[r], want[r]) << "range " << range << " column " << c << " rule " << r;
         }
-        ASSERT_EQ(fast.values.GetSize(), literal.values.GetSize());
-        for (int p = 0; p < fast.values.GetSize(); ++p) {
+        ASSERT_EQ(static_cast<int>(fast.values.size()), static_cast<int>(literal.values.size()));
+        for (int p = 0; p < static_cast<int>(fast.values.size()); ++p) {
             EXPECT_EQ(fast.values[p]->text, literal.values[p]->text) << "value " << p;
             EXPECT_EQ(fast.values[p]->refCount, literal.values[p]->refCount) << "value " << p;
         }
@@ -223,7 +223,7 @@ TEST(FillDataRuleBase, StoppedFillLeavesWholeColumns)
         EXPECT_EQ(whole == columns, completed) << "stop " << stopAt;
         sawPartial = sawPartial || (whole > 0 && whole < columns);
         const std::vector<int> cells = CellsPerValue(base);
-        for (int p = 0; p < base.values.GetSize(); ++p)
+        for (int p = 0; p < static_cast<int>(base.values.size()); ++p)
             ASSERT_EQ(base.values[p]->refCount, cells[static_cast<std::size_t>(p)])
                 << "stop " << stopAt << " value " << p;
         while (base.GetAntecedentCount() > 0)

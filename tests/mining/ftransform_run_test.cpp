@@ -148,7 +148,7 @@ TEST_F(FTransformRunTest, GridCellsMarksAndUserTermsOnce)
         const auto* settings = dynamic_cast<CBasicSettings*>(base.GetSettings(i));
         ASSERT_NE(settings, nullptr);
         std::set<std::string> names;
-        for (const auto* term : settings->userTerms)
+        for (const auto& term : settings->userTerms)
             EXPECT_TRUE(names.insert(term->GetName()).second) << term->GetName();
         // Every node that occurs in a rule has its term.
         for (int rule = 0; rule < base.GetRuleCount(); ++rule)

@@ -44,13 +44,10 @@ inline std::vector<FourFoldTable> LiteralTables(CRuleBase& rules)
     const int l = rules.GetRuleCount();
     std::vector<int> mark(l, -2);
     RuleGroups groups = rules.GroupEqualRules(0);
-    if (groups) {
-        for (int g = 0; g < groups->GetSize(); ++g) {
-            CIntArray& group = *groups->GetAt(g);
-            mark[group[0]] = -1;
-            for (int j = 1; j < group.GetSize(); ++j)
-                mark[group[j]] = group[0];
-        }
+    for (const std::vector<int>& group : groups) {
+        mark[group[0]] = -1;
+        for (std::size_t j = 1; j < group.size(); ++j)
+            mark[group[j]] = group[0];
     }
     std::vector<FourFoldTable> tables;
     std::vector<int> selection(l, 0);
