@@ -291,8 +291,8 @@ TEST(BlockFill, BlocksFillAsTheWholeTableDoes)
         }
         if (!complete)
             continue;
-        ASSERT_EQ(base.values.GetSize(), whole.values.GetSize());
-        for (int p = 0; p < base.values.GetSize(); ++p) {
+        ASSERT_EQ(static_cast<int>(base.values.size()), static_cast<int>(whole.values.size()));
+        for (int p = 0; p < static_cast<int>(base.values.size()); ++p) {
             EXPECT_EQ(base.values[p]->text, whole.values[p]->text);
             EXPECT_EQ(base.values[p]->refCount, whole.values[p]->refCount);
         }
