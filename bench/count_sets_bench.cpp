@@ -53,7 +53,7 @@ CRuleBase& DataBase()
             column.resize(kRules);
             for (int r = 0; r < kRules; r++) {
                 const auto i = static_cast<std::size_t>(pick(random));
-                column[r] = index[i];
+                column.Set(static_cast<std::size_t>(r), index[i]);
                 ++uses[i];
             }
             for (std::size_t i = 0; i < labels.size(); ++i)

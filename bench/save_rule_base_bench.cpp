@@ -43,7 +43,8 @@ void Fill(CRuleBase& base, int ruleCount, int textCount)
         IndexColumn& column = base.GetVariable(v)->valueIndices;
         column.resize(static_cast<std::size_t>(ruleCount));
         for (int r = 0; r < ruleCount; r++)
-            column[r] = base.AddValue(kLabelTexts[random() % static_cast<unsigned>(textCount)], v);
+            column.Set(static_cast<std::size_t>(r),
+                       base.AddValue(kLabelTexts[random() % static_cast<unsigned>(textCount)], v));
     }
     base.ResetRuleState();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "fuzzy/index_column.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/method_tables.h"
-#include "platform/large_allocation.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,11 +30,6 @@ inline constexpr VariableIndex SuccedentIndex(int position)
 
 // FindSettingsHolder's answer for a variable that holds its settings itself.
 inline constexpr VariableIndex OwnSettingsMarker = 16777216;
-
-// A variable's value-pool index of every rule. Growing it leaves the new
-// slots unset (push_back and resize with a value still set them): a filled
-// column of a million records is written once.
-using IndexColumn = UnsetLargeVector<int>;
 
 // One variable of a rule base: its name, how finely its texts become fuzzy
 // sets, the settings that read its texts (owned by the rule base, possibly

@@ -176,12 +176,12 @@ public:
         shortCells_ = widest <= kShortCopy;
         cells_.append(kShortCopy, ' ');
         for (int i = 0; i < base.GetAntecedentCount(); i++)
-            antecedents_.push_back(base.antecedents[i]->valueIndices.data());
+            antecedents_.push_back(&base.antecedents[i]->valueIndices);
         for (int i = 0; i < base.GetSuccedentCount(); i++)
-            succedents_.push_back(base.succedents[i]->valueIndices.data());
-        // '#', the cells (with room for a whole copy of the last one), " |"
-        // and the line end.
-        lineBound_ = 4 + std::max(widest, kShortCopy) * (antecedents_.size() + succedents_.size());
+            succedents_.push_back(&base.succedents[i]->valueIndices);
+        // '#', the cells, room for a whole copy of the last one, " |" and the
+        // line end.
+        lineBound_ = 4 + widest * (antecedents_.size() + succedents_.size()) + kShortCopy;
     }
 
     // Formats rules [first, last) into out, replacing what it held.
@@ -198,12 +198,12 @@ public:
             if (static_cast<std::size_t>(r) < base_.enabled.size() &&
                 base_.enabled[static_cast<std::size_t>(r)] == 0)
                 *p++ = '#';
-            for (const int* column : antecedents_)
-                p = Put(p, column[r]);
+            for (const IndexColumn* column : antecedents_)
+                p = Put(p, (*column)[static_cast<std::size_t>(r)]);
             *p++ = ' ';
             *p++ = '|';
-            for (const int* column : succedents_)
-                p = Put(p, column[r]);
+            for (const IndexColumn* column : succedents_)
+                p = Put(p, (*column)[static_cast<std::size_t>(r)]);
             *p++ = '\n';
         }
         out.size = static_cast<std::size_t>(p - out.bytes.get());
@@ -228,8 +228,8 @@ private:
     std::vector<std::size_t> starts_;
     std::vector<std::uint32_t> lengths_;
     bool shortCells_ = false;
-    std::vector<const int*> antecedents_;
-    std::vector<const int*> succedents_;
+    std::vector<const IndexColumn*> antecedents_;
+    std::vector<const IndexColumn*> succedents_;
     std::size_t lineBound_ = 0;
 };
 

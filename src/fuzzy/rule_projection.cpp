@@ -131,7 +131,7 @@ std::unique_ptr<CRuleBase> CRuleBase::Project(std::span<const int> selection,
             } else {
                 result->values[index]->AddRef();
             }
-            result->GetVariable(c.to)->valueIndices[k] = index;
+            result->GetVariable(c.to)->valueIndices.Set(static_cast<std::size_t>(k), index);
         }
         k++;
     }
@@ -272,11 +272,11 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
 {
     const int ruleCount = GetRuleCount();
     partClass.assign(static_cast<std::size_t>(ruleCount), -1);
-    std::vector<const int*> columns;
+    std::vector<const IndexColumn*> columns;
     for (VariableIndex v : part)
-        columns.push_back(GetVariable(v)->valueIndices.data());
-    auto cellClass = [&](const int* column, int rule) {
-        return valueClass[static_cast<std::size_t>(column[rule])];
+        columns.push_back(&GetVariable(v)->valueIndices);
+    auto cellClass = [&](const IndexColumn* column, int rule) {
+        return valueClass[static_cast<std::size_t>((*column)[static_cast<std::size_t>(rule)])];
     };
 
     // One representative rule per class, found through an open-addressing
@@ -292,7 +292,7 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
     for (int r = 0; r < ruleCount; r++) {
         std::uint64_t h = 0x5851f42d4c957f2dULL;
         bool term = true;
-        for (const int* column : columns) {
+        for (const IndexColumn* column : columns) {
             const int c = cellClass(column, r);
             if (c < 0) {
                 term = false;
@@ -309,7 +309,7 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
             if (representativeHash[static_cast<std::size_t>(candidate)] == h) {
                 const int other = representative[static_cast<std::size_t>(candidate)];
                 bool same = true;
-                for (const int* column : columns) {
+                for (const IndexColumn* column : columns) {
                     if (cellClass(column, r) != cellClass(column, other)) {
                         same = false;
                         break;

@@ -530,7 +530,7 @@ void PrepareSets(const CRuleBase& rules, SetInput& in)
     const int classes = ValueClasses(rules, valueClass);
     in.antecedents.resize(static_cast<std::size_t>(rules.GetAntecedentCount()));
     for (int v = 0; v < rules.GetAntecedentCount(); ++v) {
-        const int* cells = rules.GetVariable(v)->valueIndices.data();
+        const IndexColumn& cells = rules.GetVariable(v)->valueIndices;
         FillColumn(
             count, classes,
             [&](std::size_t r) { return valueClass[static_cast<std::size_t>(cells[r])]; },

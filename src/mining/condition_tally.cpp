@@ -31,7 +31,7 @@ void FillDigits(CRuleBase& base, const std::vector<int>& valueClass, int classes
                 RecordLabels& labels)
 {
     const std::size_t records = static_cast<std::size_t>(base.GetRuleCount());
-    const int* cells = base.GetVariable(variable)->valueIndices.data();
+    const IndexColumn& cells = base.GetVariable(variable)->valueIndices;
     std::vector<int> dense(static_cast<std::size_t>(classes), -1);
     std::vector<int>& digits = labels.digits[static_cast<std::size_t>(variable)];
     digits.resize(records);

@@ -480,9 +480,9 @@ bool CountTableFromRules(const CRuleBase& rules, CountTable& table, MiningHost* 
     const std::size_t width = variables.size();
     // Per variable, the code of each class (-1 until its first cell).
     std::vector<std::vector<int>> codeOf(width, std::vector<int>(classes.size(), -1));
-    std::vector<const int*> columns;
+    std::vector<const IndexColumn*> columns;
     for (const VariableIndex v : variables)
-        columns.push_back(rules.GetVariable(v)->valueIndices.data());
+        columns.push_back(&rules.GetVariable(v)->valueIndices);
     const int count = rules.GetRuleCount();
     std::vector<std::uint16_t> codes(width);
     StopPoll poll(host, count);
@@ -490,7 +490,7 @@ bool CountTableFromRules(const CRuleBase& rules, CountTable& table, MiningHost* 
         if (poll.At(r))
             return false;
         for (std::size_t v = 0; v < width; ++v) {
-            const int c = valueClass[static_cast<std::size_t>(columns[v][r])];
+            const int c = valueClass[static_cast<std::size_t>((*columns[v])[r])];
             if (c < 0)
                 return false;
             int& code = codeOf[v][static_cast<std::size_t>(c)];

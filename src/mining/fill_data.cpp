@@ -1,5 +1,6 @@
 #include "mining/fill_data.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -177,6 +178,24 @@ bool DescribeColumn(const float* value, std::size_t stride, int records,
     return true;
 }
 
+// DescribeColumn for records appended to `column`, a piece at a time: the
+// column keeps a byte a cell, the numbers pass through a small buffer.
+bool DescribeInto(const float* value, std::size_t stride, int records,
+                  CLinguisticSettings& settings, int rangeCode, IndexColumn& column,
+                  ColumnTerms& terms, TermLookup& lookup, const HaltCheck& halted)
+{
+    constexpr int kPiece = 1 << 14;
+    std::vector<int> numbers(static_cast<std::size_t>(std::min(records, kPiece)));
+    for (int done = 0; done < records; done += kPiece) {
+        const int count = std::min(kPiece, records - done);
+        if (!DescribeColumn(value + static_cast<std::size_t>(done) * stride, stride, count,
+                            settings, rangeCode, numbers.data(), terms, lookup, halted))
+            return false;
+        column.AppendNumbers(numbers.data(), static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
 // Takes a column's index array back to the length it had before the fill
 // (a fresh one is freed), while any column is unfinished: a base left with
 // whole columns only can still be released.
@@ -231,12 +250,11 @@ struct BaseColumns {
 // order, as AddValue for every cell in turn would add them: the first cell of
 // an expression adds its text, later cells take further references to the
 // same value. No stop inside a column, so that a stopped fill leaves whole
-// columns only, which the base can release. `indices` hold the columns' own
-// expression numbers from `firsts` on; they become pool numbers.
+// columns only, which the base can release. `indices` end in the columns'
+// own expression numbers (AppendNumbers); they become pool numbers.
 bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
-              const std::vector<IndexColumn*>& indices, const std::vector<int>& firsts,
-              std::vector<ColumnTerms>& described, int records, MiningHost* host,
-              UnfinishedColumns& unfinished)
+              const std::vector<IndexColumn*>& indices, std::vector<ColumnTerms>& described,
+              MiningHost* host, UnfinishedColumns& unfinished)
 {
     const int columns = static_cast<int>(variables.size());
     std::vector<int> poolIndex;
@@ -251,21 +269,7 @@ bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
             terms.terms[t].PrintAbbreviated(text);
             poolIndex.push_back(base.AddValue(text, variable, terms.cells[t]));
         }
-        // Usually the column's values are new to the pool and join it one
-        // after another: its numbers then only move by where they start.
-        bool shifted = true;
-        for (std::size_t t = 0; t < poolIndex.size() && shifted; ++t)
-            shifted = poolIndex[t] == poolIndex[0] + static_cast<int>(t);
-        int* cell = indices[static_cast<std::size_t>(column)]->data() +
-                    firsts[static_cast<std::size_t>(column)];
-        if (!shifted) {
-            for (int k = 0; k < records; ++k)
-                cell[k] = poolIndex[static_cast<std::size_t>(cell[k])];
-        } else if (!poolIndex.empty() && poolIndex[0] != 0) {
-            const int start = poolIndex[0];
-            for (int k = 0; k < records; ++k)
-                cell[k] += start;
-        }
+        indices[static_cast<std::size_t>(column)]->MapNumbers(poolIndex);
         terms = ColumnTerms{};
         unfinished.Finished(static_cast<std::size_t>(column) + 1);
     }
@@ -302,21 +306,20 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
             auto* settings = static_cast<CLinguisticSettings*>(base.GetSettings(variable));
             IndexColumn& column_indices = *indices[static_cast<std::size_t>(column)];
             const int first = firsts[static_cast<std::size_t>(column)];
-            // Every new slot is written below, once.
-            column_indices.resize(static_cast<std::size_t>(first + records));
+            column_indices.reserve(static_cast<std::size_t>(first + records));
             std::unique_ptr<TermLookup> lookup = pool.Take();
             lookup->Clear();
             const float* values = records > 0 ? table.rows[0].data() + column : nullptr;
-            DescribeColumn(values, static_cast<std::size_t>(table.rows.columns()), records,
-                           *settings, rangeCode, column_indices.data() + first,
-                           described[static_cast<std::size_t>(column)], *lookup, halted);
+            DescribeInto(values, static_cast<std::size_t>(table.rows.columns()), records, *settings,
+                         rangeCode, column_indices, described[static_cast<std::size_t>(column)],
+                         *lookup, halted);
             pool.Give(std::move(lookup));
         },
         [&] { return poll.Now(); });
     if (!complete)
         return false;
 
-    return JoinPool(base, variables, indices, firsts, described, records, host, unfinished);
+    return JoinPool(base, variables, indices, described, host, unfinished);
 }
 
 // A column's lookup is dropped when it knows more values than this: it only
@@ -369,16 +372,12 @@ bool BlockFill::Add(const DataRows& rows, const HaltCheck& halted)
             const auto c = static_cast<std::size_t>(column);
             const VariableIndex variable = state.target.variables[c];
             auto* settings = static_cast<CLinguisticSettings*>(base_.GetSettings(variable));
-            IndexColumn& indices = *state.target.indices[c];
-            const std::size_t first =
-                static_cast<std::size_t>(state.target.firsts[c] + state.records);
-            indices.resize(first + static_cast<std::size_t>(records));
             TermLookup& lookup = state.lookups[c];
             if (lookup.Size() > kLookupValues)
                 lookup.Reset();
-            DescribeColumn(rows[0].data() + column, static_cast<std::size_t>(columns), records,
-                           *settings, rangeCode_, indices.data() + first, state.described[c],
-                           lookup, stop);
+            DescribeInto(rows[0].data() + column, static_cast<std::size_t>(columns), records,
+                         *settings, rangeCode_, *state.target.indices[c], state.described[c],
+                         lookup, stop);
         },
         halted);
     state.records += records;
@@ -389,6 +388,6 @@ bool BlockFill::Finish(MiningHost* host)
 {
     State& state = *state_;
     std::vector<TermLookup>().swap(state.lookups);
-    return JoinPool(base_, state.target.variables, state.target.indices, state.target.firsts,
-                    state.described, state.records, host, state.unfinished);
+    return JoinPool(base_, state.target.variables, state.target.indices, state.described, host,
+                    state.unfinished);
 }

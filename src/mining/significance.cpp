@@ -142,7 +142,7 @@ long long SkippedHypotheses(CRuleBase& mined, int maxLength,
     // Label counts: the distinct texts of each variable in the records.
     auto distinct = [&mined, records](VariableIndex v) {
         std::vector<char> seen(mined.values.size(), 0);
-        const int* cells = mined.GetVariable(v)->valueIndices.data();
+        const IndexColumn& cells = mined.GetVariable(v)->valueIndices;
         for (int r = 0; r < records; ++r)
             seen[static_cast<std::size_t>(cells[r])] = 1;
         return static_cast<double>(std::count(seen.begin(), seen.end(), 1));
