@@ -12,7 +12,9 @@
 
 #include "label_texts.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -83,8 +85,10 @@ void Predict(benchmark::State& state)
     }
     const int columns[kAntecedents] = {0, 1, 2, 3, 4};
     std::vector<double> predictions;
+    // Made before the clock starts: the first method would pay for them.
+    const float* records = Records().data();
     for (auto _ : state) {
-        prepared->PredictTable(Records().data(), kRecords, kAntecedents + 1, columns, predictions);
+        prepared->PredictTable(records, kRecords, kAntecedents + 1, columns, predictions);
         benchmark::DoNotOptimize(predictions.data());
     }
     std::size_t covered = 0;
@@ -96,6 +100,15 @@ void Predict(benchmark::State& state)
     for (double p : predictions)
         sum += p == p ? p : 0;
     state.counters["sum"] = sum;
+    // Every bit of every prediction, folded into a double's exact range:
+    // compare it in the JSON output (--benchmark_format=json).
+    std::uint64_t digest = 14695981039346656037ull;
+    for (double p : predictions) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &p, sizeof bits);
+        digest = (digest ^ bits) * 1099511628211ull;
+    }
+    state.counters["digest"] = static_cast<double>(digest >> 12);
     state.counters["threads"] = threads;
 }
 

@@ -1,6 +1,7 @@
 #include "inference/defuzzification.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -31,13 +32,71 @@ std::string DefuzzUnsupportedReason(DefuzzFunction method)
     return "unknown defuzzification";
 }
 
+DegreeShape ShapeOf(std::span<const double> degrees)
+{
+    DegreeShape shape;
+    const std::size_t n = degrees.size();
+    if (n == 0)
+        return shape;
+    // Two lanes at a time (the compiler's vector extension, no
+    // instruction-set intrinsics); the least, the greatest and the steps'
+    // extremes are exact in any order. A step rises exactly when x - before
+    // > 0: the difference of distinct doubles is never 0.
+    using Lanes = double __attribute__((vector_size(16)));
+    const double* x = degrees.data();
+    Lanes low = {x[0], x[0]};
+    Lanes high = low;
+    Lanes stepLow = {0, 0};
+    Lanes stepHigh = stepLow;
+    std::size_t k = 1;
+    for (; k + 2 <= n; k += 2) {
+        Lanes now;
+        Lanes before;
+        std::memcpy(&now, x + k, sizeof now);
+        std::memcpy(&before, x + k - 1, sizeof before);
+        const Lanes step = now - before;
+        low = now < low ? now : low;
+        high = high < now ? now : high;
+        stepLow = step < stepLow ? step : stepLow;
+        stepHigh = stepHigh < step ? step : stepHigh;
+    }
+    double least = low[0];
+    double greatest = high[0];
+    double fall = stepLow[0];
+    double rise = stepHigh[0];
+    for (int lane = 1; lane < 2; lane++) {
+        least = low[lane] < least ? low[lane] : least;
+        greatest = greatest < high[lane] ? high[lane] : greatest;
+        fall = stepLow[lane] < fall ? stepLow[lane] : fall;
+        rise = rise < stepHigh[lane] ? stepHigh[lane] : rise;
+    }
+    for (; k < n; k++) {
+        const double step = x[k] - x[k - 1];
+        least = x[k] < least ? x[k] : least;
+        greatest = greatest < x[k] ? x[k] : greatest;
+        fall = step < fall ? step : fall;
+        rise = rise < step ? step : rise;
+    }
+    shape.low = least;
+    shape.high = greatest;
+    shape.neverRises = !(rise > 0);
+    shape.neverFalls = !(fall < 0);
+    return shape;
+}
+
 std::optional<double> Defuzzify(DefuzzFunction method, std::span<const double> degrees, double low,
                                 double high)
 {
-    const std::size_t n = degrees.size();
-    if (n < 2 || !DefuzzUnsupportedReason(method).empty())
+    if (degrees.size() < 2 || !DefuzzUnsupportedReason(method).empty())
         return std::nullopt;
-    const double top = *std::max_element(degrees.begin(), degrees.end());
+    return DefuzzifyShaped(method, degrees, ShapeOf(degrees), low, high);
+}
+
+std::optional<double> DefuzzifyShaped(DefuzzFunction method, std::span<const double> degrees,
+                                      const DegreeShape& shape, double low, double high)
+{
+    const std::size_t n = degrees.size();
+    const double top = shape.high;
     if (!(top > 0))
         return std::nullopt;
 
@@ -51,29 +110,26 @@ std::optional<double> Defuzzify(DefuzzFunction method, std::span<const double> d
         return weighted / total;
     }
 
-    std::size_t first = n;
-    std::size_t last = 0;
+    if (method == DefuzzFunction::SimpleDefuzzLingExpression) {
+        if (shape.neverRises) {
+            std::size_t last = n - 1;
+            while (degrees[last] != top)
+                last--;
+            return GridPoint(last, n, low, high);
+        }
+        if (shape.neverFalls) {
+            std::size_t first = 0;
+            while (degrees[first] != top)
+                first++;
+            return GridPoint(first, n, low, high);
+        }
+    }
     double sum = 0;
     std::size_t count = 0;
-    bool neverRises = true;
-    bool neverFalls = true;
-    for (std::size_t k = 0; k < n; k++) {
-        if (k > 0) {
-            neverRises = neverRises && degrees[k] <= degrees[k - 1];
-            neverFalls = neverFalls && degrees[k] >= degrees[k - 1];
-        }
+    for (std::size_t k = 0; k < n; k++)
         if (degrees[k] == top) {
-            first = std::min(first, k);
-            last = k;
             sum += GridPoint(k, n, low, high);
             count++;
         }
-    }
-    if (method == DefuzzFunction::SimpleDefuzzLingExpression) {
-        if (neverRises)
-            return GridPoint(last, n, low, high);
-        if (neverFalls)
-            return GridPoint(first, n, low, high);
-    }
     return sum / static_cast<double>(count);
 }

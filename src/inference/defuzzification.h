@@ -24,3 +24,19 @@ std::string DefuzzUnsupportedReason(DefuzzFunction method);
 // out.
 std::optional<double> Defuzzify(DefuzzFunction method, std::span<const double> degrees, double low,
                                 double high);
+
+// What one pass over the degrees tells: their least and greatest value and
+// whether they ever rise or fall. The inference reads its constant check off
+// it and hands it on, so that a result is walked once more at most.
+struct DegreeShape {
+    double low = 0;
+    double high = 0;
+    bool neverRises = true;
+    bool neverFalls = true;
+};
+DegreeShape ShapeOf(std::span<const double> degrees);
+
+// Defuzzify with the shape of the degrees already known; method carried out,
+// degrees.size() >= 2.
+std::optional<double> DefuzzifyShaped(DefuzzFunction method, std::span<const double> degrees,
+                                      const DegreeShape& shape, double low, double high);

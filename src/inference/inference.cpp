@@ -26,6 +26,11 @@ constexpr std::size_t kMaxInclusionTable = 2048;
 // selective variable instead.
 constexpr std::size_t kMaxBitsetWords = std::size_t{8} << 20;
 
+// Up to this many groups of equal antecedents, which group is narrower than
+// which is a bit matrix made once (512 KB at most); perception then tests a
+// pair by one bit instead of comparing every antecedent set.
+constexpr std::size_t kMaxNarrowerGroups = 2048;
+
 // Set a includes set b at every grid point. The tolerance absorbs rounding
 // in sets built by different formulas that agree in exact arithmetic.
 bool IncludesPointwise(const std::vector<double>& a, const std::vector<double>& b)
@@ -194,6 +199,8 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
         p.consequentSupport.emplace_back(from, to);
     }
 
+    const bool perceives = inference == InferenceFunction::LogicalDeduction ||
+                           inference == InferenceFunction::LogicalDeductionFallback;
     for (VariableSets& sets : p.antecedents) {
         const int points = sets.grid.points;
         sets.cellCandidates.assign(static_cast<std::size_t>(points - 1), {});
@@ -214,8 +221,6 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
         if (sets.rulesOf.size() < sets.tables.size())
             sets.rulesOf.resize(sets.tables.size());
         const std::size_t count = sets.tables.size();
-        const bool perceives = inference == InferenceFunction::LogicalDeduction ||
-                               inference == InferenceFunction::LogicalDeductionFallback;
         if (perceives && count <= kMaxInclusionTable) {
             sets.includes.resize(count * count);
             for (std::size_t a = 0; a < count; a++)
@@ -241,7 +246,19 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
             const auto [at, added] =
                 groups.emplace(std::vector<int>(row, row + n), static_cast<int>(groups.size()));
             p.ruleGroup.push_back(at->second);
+            if (added)
+                p.groupRule.push_back(r);
         }
+    }
+    const std::size_t groupCount = p.groupRule.size();
+    if (perceives && groupCount <= kMaxNarrowerGroups) {
+        p.groupNarrower.assign((groupCount * groupCount + 63) / 64, 0);
+        for (std::size_t h = 0; h < groupCount; h++)
+            for (std::size_t g = 0; g < groupCount; g++) {
+                const std::size_t bit = h * groupCount + g;
+                if (h != g && p.Narrower(p.groupRule[h], p.groupRule[g]))
+                    p.groupNarrower[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            }
     }
 
     p.ruleWords = (static_cast<std::size_t>(p.ruleCount) + 63) / 64;
@@ -280,8 +297,9 @@ void PreparedInference::ShapeWorkspace(Workspace& w) const
     w.cell.assign(n, 0);
     w.fraction.assign(n, 0.0);
     w.inputs.assign(n, 0.0);
-    w.fired.reserve(rules);
-    w.firedDegree.reserve(rules);
+    // Room for every rule: a record appends its fired rules without a test.
+    w.fired.assign(rules, 0);
+    w.firedDegree.assign(rules, 0.0);
     w.order.reserve(rules);
     w.groupStarts.reserve(rules + 1);
     w.consequentsUsed.reserve(consequents.size());
@@ -377,18 +395,21 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
         }
     }
 
-    w.fired.clear();
-    w.firedDegree.clear();
+    std::size_t firedCount = 0;
+    int* fired = w.fired.data();
+    double* firedDegree = w.firedDegree.data();
     const double* mu = w.membership.data();
     auto visit = [&](int r) {
         const int* slots = &ruleSlots[static_cast<std::size_t>(r) * n];
         double h = 1;
-        for (int v = 0; v < n && h > 0; v++)
-            h = std::min(h, mu[slots[v]]);
-        if (h > 0) {
-            w.fired.push_back(r);
-            w.firedDegree.push_back(h);
+        for (int v = 0; v < n; v++) {
+            const double m = mu[slots[v]];
+            h = m < h ? m : h;
         }
+        // Written always, kept when it fired: no branch to mispredict.
+        fired[firedCount] = r;
+        firedDegree[firedCount] = h;
+        firedCount += h > 0 ? 1 : 0;
     };
     if (cellBitsets) {
         // The rules whose sets are non-zero in every input's cell.
@@ -428,44 +449,68 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
         for (std::uint32_t e = sets.cellStart[k]; e < sets.cellStart[k + 1]; e++)
             clear[sets.cellEntries[e].set] = 0;
     }
-    if (w.fired.empty())
+    w.firedCount = firedCount;
+    if (firedCount == 0)
         return Outcome::NoRuleFired;
 
-    auto constant = [](const std::vector<double>& result) {
-        double low = result[0];
-        double high = result[0];
-        for (double x : result) {
-            low = x < low ? x : low;
-            high = high < x ? x : high;
-        }
-        return low == high;
-    };
     // The fallback methods conclude as their logical method first.
     InferenceFunction first = inference;
     if (inference == InferenceFunction::LogicalDeductionFallback)
         first = InferenceFunction::LogicalDeduction;
     if (inference == InferenceFunction::FuzzyApproximationLogicalFallback)
         first = InferenceFunction::FuzzyApproximationLogical;
-    const bool fallback = first != inference;
-    Conclude(w, first, w.result);
-    if (fallback && constant(w.result))
-        Conclude(w, InferenceFunction::FuzzyApproximationFunctional, w.result);
+    // The result is uniform outside [from, to): its shape is that of the
+    // span with one neighbour on either side.
+    auto shapeOf = [&w](std::pair<std::size_t, std::size_t> changed) {
+        const std::size_t from = changed.first > 0 ? changed.first - 1 : 0;
+        const std::size_t to = std::min(changed.second + 1, w.result.size());
+        return ShapeOf(std::span<const double>(w.result).subspan(from, to - from));
+    };
+    DegreeShape shape = shapeOf(Conclude(w, first, w.result));
+    if (first != inference && shape.low == shape.high)
+        shape = shapeOf(Conclude(w, InferenceFunction::FuzzyApproximationFunctional, w.result));
     if (conclusion != nullptr)
         *conclusion = w.result;
-    if (constant(w.result))
+    if (shape.low == shape.high)
         return Outcome::Contradictory;
     const std::optional<double> value =
-        Defuzzify(defuzz, w.result, succedentGrid.low, succedentGrid.high);
+        DefuzzifyShaped(defuzz, w.result, shape, succedentGrid.low, succedentGrid.high);
     if (!value)
         return Outcome::Contradictory;
     prediction = *value;
     return Outcome::Predicted;
 }
 
-void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
-                                 std::vector<double>& result) const
+bool PreparedInference::Narrower(int j, int i) const
 {
     const int n = antecedentCount;
+    const int* rowI = &ruleSets[static_cast<std::size_t>(i) * static_cast<std::size_t>(n)];
+    const int* rowJ = &ruleSets[static_cast<std::size_t>(j) * static_cast<std::size_t>(n)];
+    auto includes = [this](int v, int a, int b) {
+        const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
+        if (!sets.includes.empty())
+            return sets.includes[static_cast<std::size_t>(a) * sets.tables.size() +
+                                 static_cast<std::size_t>(b)] != 0;
+        return IncludesPointwise(sets.tables[static_cast<std::size_t>(a)],
+                                 sets.tables[static_cast<std::size_t>(b)]);
+    };
+    bool strict = false;
+    for (int v = 0; v < n; v++) {
+        const int a = rowI[v];
+        const int b = rowJ[v];
+        if (a == b)
+            continue;
+        if (!includes(v, a, b))
+            return false;
+        strict = strict || !includes(v, b, a);
+    }
+    return strict;
+}
+
+std::pair<std::size_t, std::size_t> PreparedInference::Conclude(Workspace& w,
+                                                                InferenceFunction method,
+                                                                std::vector<double>& result) const
+{
     const std::size_t points = static_cast<std::size_t>(succedentGrid.points);
     // Degree per distinct succedent set: the conclusions of rules with one
     // succedent set differ only by H, and the strongest H decides (the
@@ -480,40 +525,28 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
     };
 
     if (method == InferenceFunction::LogicalDeduction) {
-        const double top = *std::max_element(w.firedDegree.begin(), w.firedDegree.end());
+        const double* degrees = w.firedDegree.data();
+        const double top = *std::max_element(degrees, degrees + w.firedCount);
         w.order.clear();
-        for (std::size_t i = 0; i < w.fired.size(); i++)
+        for (std::size_t i = 0; i < w.firedCount; i++)
             if (w.firedDegree[i] == top)
                 w.order.push_back(w.fired[i]);
         // Rules with equal antecedents are equally specific: group them, then
         // drop each group that another group's antecedent is strictly
         // narrower than.
-        auto row = [this, n](int r) { return &ruleSets[static_cast<std::size_t>(r) * n]; };
         auto group = [this](int r) { return ruleGroup[static_cast<std::size_t>(r)]; };
         std::sort(w.order.begin(), w.order.end(), [&](int a, int b) {
             return group(a) < group(b) || (group(a) == group(b) && a < b);
         });
-        auto includes = [this](int v, int a, int b) {
-            const VariableSets& sets = antecedents[static_cast<std::size_t>(v)];
-            if (!sets.includes.empty())
-                return sets.includes[static_cast<std::size_t>(a) * sets.tables.size() +
-                                     static_cast<std::size_t>(b)] != 0;
-            return IncludesPointwise(sets.tables[static_cast<std::size_t>(a)],
-                                     sets.tables[static_cast<std::size_t>(b)]);
-        };
-        // narrower(j, i): every set of j lies in i's, one strictly.
-        auto narrower = [&](int j, int i) {
-            bool strict = false;
-            for (int v = 0; v < n; v++) {
-                const int a = row(i)[v];
-                const int b = row(j)[v];
-                if (a == b)
-                    continue;
-                if (!includes(v, a, b))
-                    return false;
-                strict = strict || !includes(v, b, a);
-            }
-            return strict;
+        // The matrix's bit when there is one, without a call.
+        const std::size_t groupCount = groupRule.size();
+        auto narrower = [this, groupCount](int h, int g) {
+            if (groupNarrower.empty())
+                return Narrower(groupRule[static_cast<std::size_t>(h)],
+                                groupRule[static_cast<std::size_t>(g)]);
+            const std::size_t bit =
+                static_cast<std::size_t>(h) * groupCount + static_cast<std::size_t>(g);
+            return (groupNarrower[bit / 64] >> (bit % 64) & 1) != 0;
         };
         std::vector<std::size_t>& starts = w.groupStarts;
         starts.clear();
@@ -525,14 +558,14 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         for (std::size_t g = 0; g < groups; g++) {
             bool kept = true;
             for (std::size_t h = 0; h < groups && kept; h++)
-                if (h != g && narrower(w.order[starts[h]], w.order[starts[g]]))
+                if (h != g && narrower(group(w.order[starts[h]]), group(w.order[starts[g]])))
                     kept = false;
             if (kept)
                 for (std::size_t i = starts[g]; i < starts[g + 1]; i++)
                     take(w.order[i], top);
         }
     } else {
-        for (std::size_t i = 0; i < w.fired.size(); i++)
+        for (std::size_t i = 0; i < w.firedCount; i++)
             take(w.fired[i], w.firedDegree[i]);
     }
 
@@ -569,10 +602,13 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
             const double v = base + out[k];
             out[k] = v < 1.0 ? v : 1.0;
         }
-        return;
+        return {from, to};
     }
     const bool logical = method == InferenceFunction::FuzzyApproximationLogical;
     std::fill(result.begin(), result.end(), logical ? 1.0 : 0.0);
+    // Outside every support the t-norms leave the 0 they start from.
+    std::size_t changedFrom = logical ? 0 : points;
+    std::size_t changedTo = logical ? points : 0;
     for (int c : w.consequentsUsed) {
         const double h = w.consequentDegree[static_cast<std::size_t>(c)];
         const double* __restrict b = consequents[static_cast<std::size_t>(c)].data();
@@ -580,6 +616,8 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         // can raise the result.
         const auto [from, to] = logical ? std::pair<std::size_t, std::size_t>{0, points}
                                         : consequentSupport[static_cast<std::size_t>(c)];
+        changedFrom = std::min(changedFrom, from);
+        changedTo = std::max(changedTo, to);
         switch (method) {
         case InferenceFunction::FuzzyApproximationLogical: {
             const double base = 1 - h;
@@ -614,6 +652,7 @@ void PreparedInference::Conclude(Workspace& w, InferenceFunction method,
         }
         w.consequentDegree[static_cast<std::size_t>(c)] = 0;
     }
+    return {changedFrom, std::max(changedFrom, changedTo)};
 }
 
 bool PreparedInference::PredictTable(const float* rows, std::size_t records, int columns,

@@ -69,8 +69,9 @@ public:
         std::vector<double> membership; // per set of every variable (setOffset); 0 between records
         std::vector<int> cell;
         std::vector<double> fraction;
-        std::vector<int> fired;
+        std::vector<int> fired; // the first firedCount are the record's fired rules
         std::vector<double> firedDegree;
+        std::size_t firedCount = 0;
         std::vector<double> consequentDegree; // per succedent set; 0 between records
         std::vector<int> consequentsUsed;
         std::vector<int> order;
@@ -155,7 +156,12 @@ private:
 
     PreparedInference() = default;
     double Membership(int variable, int set, double input) const;
-    void Conclude(Workspace& w, InferenceFunction method, std::vector<double>& result) const;
+    // The result over the succedent's grid; it is the same at every point
+    // outside the returned [from, to).
+    std::pair<std::size_t, std::size_t> Conclude(Workspace& w, InferenceFunction method,
+                                                 std::vector<double>& result) const;
+    // Every antecedent set of rule j lies in rule i's, one strictly.
+    bool Narrower(int j, int i) const;
 
     InferenceFunction inference = InferenceFunction::LogicalDeduction;
     DefuzzFunction defuzz = DefuzzFunction::SimpleDefuzzLingExpression;
@@ -177,6 +183,10 @@ private:
     // Rules of equal antecedent sets share a number (the specificity groups
     // of perception).
     std::vector<int> ruleGroup;
+    std::vector<int> groupRule; // the first rule of each group
+    // Bit h * groups + g: group h is narrower than group g; empty for bases
+    // of too many groups or inferences without perception.
+    std::vector<std::uint64_t> groupNarrower;
     std::vector<int> ruleConsequent;
     std::vector<int> ruleOrigin; // rule index in the base
 };
