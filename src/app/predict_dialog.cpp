@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "app/background_job.h"
+#include "app/job_controls.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
@@ -75,10 +76,8 @@ void RunPrediction(const PredictRequest& request, TBackgroundJob& job, PredictOu
         lines << QStringLiteral("The rule base has no rules: nothing to predict with");
         return;
     }
-    const InferenceMethodEntry* inference =
-        request.inference.empty() ? base.inferenceMethod : FindInferenceMethod(request.inference);
-    const DefuzzMethodEntry* defuzz =
-        request.defuzz.empty() ? base.defuzzMethod : FindDefuzzMethod(request.defuzz);
+    const auto [inference, defuzz] =
+        ChoosePredictionMethods(base, request.inference, request.defuzz);
 
     DataTable data;
     std::string error;
@@ -252,39 +251,27 @@ TPredictDialog::TPredictDialog(TFileChooser& chooser_, const QString& initialDir
     ChartView->setObjectName(QStringLiteral("ChartView"));
     ChartView->setMinimumSize(420, 320);
 
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setRange(0, 100);
-    Progress->setValue(0);
-    btPredict = new QPushButton(QStringLiteral("&Predict"), this);
-    btPredict->setObjectName(QStringLiteral("btPredict"));
-    btPredict->setDefault(true);
-    btStop = new QPushButton(QStringLiteral("S&top"), this);
-    btStop->setObjectName(QStringLiteral("btStop"));
-    btSave = new QPushButton(QStringLiteral("&Save CSV..."), this);
-    btSave->setObjectName(QStringLiteral("btSave"));
-    btClose = new QPushButton(QStringLiteral("Close"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Progress, 1);
-    buttons->addWidget(btPredict);
-    buttons->addWidget(btStop);
-    buttons->addWidget(btSave);
-    buttons->addWidget(btClose);
+    const TJobControls controls =
+        MakeJobControls(this, QStringLiteral("&Predict"), QStringLiteral("btPredict"),
+                        QStringLiteral("&Save CSV..."));
+    Progress = controls.progress;
+    btPredict = controls.run;
+    btStop = controls.stop;
+    btSave = controls.save;
+    btClose = controls.close;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(files);
     layout->addLayout(records);
     layout->addWidget(MemoEvaluation);
     layout->addWidget(ChartView, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(controls.row);
 
     connect(btRules, &QPushButton::clicked, this, [this] { ChooseRules(); });
     connect(btData, &QPushButton::clicked, this, [this] { ChooseData(); });
     connect(btPredict, &QPushButton::clicked, this, [this] { Predict(); });
     connect(btStop, &QPushButton::clicked, this, [this] { Stop(); });
     connect(btSave, &QPushButton::clicked, this, [this] { SavePredictions(); });
-    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(job_, &TBackgroundJob::progressed, Progress, &QProgressBar::setValue);
     for (QLineEdit* edit : {EditRules, EditData})
         connect(edit, &QLineEdit::textChanged, this, [this] { InputsChanged(); });
@@ -471,26 +458,17 @@ void TPredictDialog::SavePredictions()
 {
     if (shown_ == nullptr)
         return;
-    const QFileInfo data(shownData_);
-    TFileDialog dialog{TFileDialog::Save,
-                       QStringLiteral("Save predictions"),
-                       QStringLiteral("csv"),
-                       QStringLiteral("CSV files (*.csv)|*.csv"),
-                       false,
-                       true,
-                       data.absolutePath(),
-                       data.completeBaseName() + QStringLiteral("-predicted.csv")};
-    if (!chooser.Execute(dialog, this))
+    const QString path = ChooseSavePath(
+        chooser, this,
+        {QStringLiteral("Save predictions"), QStringLiteral("csv"),
+         QStringLiteral("CSV files (*.csv)|*.csv"), shownData_, QStringLiteral("-predicted.csv"),
+         QStringList{shownRules_, shownData_}, [](const QString& chosen, int input) {
+             return QStringLiteral("%1 was not written: it is the %2 of the prediction.")
+                 .arg(chosen,
+                      input == 0 ? QStringLiteral("rule base") : QStringLiteral("data file"));
+         }});
+    if (path.isEmpty())
         return;
-    const QString path = dialog.fileName;
-    const QString target = QFileInfo(path).canonicalFilePath();
-    for (const QString& input : {shownRules_, shownData_})
-        if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath()) {
-            chooser.Warn(this, QStringLiteral("%1 was not written: it is the %2 of the prediction.")
-                                   .arg(path, input == shownRules_ ? QStringLiteral("rule base")
-                                                                   : QStringLiteral("data file")));
-            return;
-        }
     if (const std::error_code written = WriteFileSafely(PathBytes(path), PredictionsCsv(*shown_)))
         chooser.Warn(this, QStringLiteral("The predictions were not saved to %1: %2")
                                .arg(path, QString::fromStdString(written.message())));

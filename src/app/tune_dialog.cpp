@@ -18,6 +18,7 @@
 #include <climits>
 
 #include "app/background_job.h"
+#include "app/job_controls.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/paths.h"
 #include "fuzzy/rule_base.h"
@@ -127,41 +128,28 @@ TTuneDialog::TTuneDialog(TFileChooser& chooser_, const QString& initialDir_, QWi
     TableRows->horizontalHeader()->setStretchLastSection(true);
     TableRows->setMinimumSize(640, 260);
 
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setRange(0, 100);
-    Progress->setValue(0);
+    const TJobControls controls = MakeJobControls(
+        this, QStringLiteral("&Run"), QStringLiteral("btRun"), QStringLiteral("&Save Best..."));
+    Progress = controls.progress;
+    btRun = controls.run;
+    btStop = controls.stop;
+    btSave = controls.save;
+    btClose = controls.close;
     LabelStatus = new QLabel(this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-    btRun = new QPushButton(QStringLiteral("&Run"), this);
-    btRun->setObjectName(QStringLiteral("btRun"));
-    btRun->setDefault(true);
-    btStop = new QPushButton(QStringLiteral("S&top"), this);
-    btStop->setObjectName(QStringLiteral("btStop"));
-    btSave = new QPushButton(QStringLiteral("&Save Best..."), this);
-    btSave->setObjectName(QStringLiteral("btSave"));
-    btClose = new QPushButton(QStringLiteral("Close"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Progress, 1);
-    buttons->addWidget(btRun);
-    buttons->addWidget(btStop);
-    buttons->addWidget(btSave);
-    buttons->addWidget(btClose);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(MemoSummary);
     layout->addWidget(TableRows, 1);
     layout->addWidget(LabelStatus);
-    layout->addLayout(buttons);
+    layout->addLayout(controls.row);
 
     connect(btData, &QPushButton::clicked, this, [this] { ChooseData(); });
     connect(btVars, &QPushButton::clicked, this, [this] { ChooseVars(); });
     connect(btRun, &QPushButton::clicked, this, [this] { Run(); });
     connect(btStop, &QPushButton::clicked, this, [this] { Stop(); });
     connect(btSave, &QPushButton::clicked, this, [this] { SaveBest(); });
-    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditData, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(job_, &TBackgroundJob::progressed, this, [this](int percent, const QString& what) {
         Progress->setValue(percent);
@@ -362,26 +350,15 @@ void TTuneDialog::SaveBest()
 {
     if (result_ == nullptr || result_->best == nullptr)
         return;
-    const QFileInfo data(resultData_);
-    TFileDialog dialog{TFileDialog::Save,
-                       QStringLiteral("Save the best rule base"),
-                       QStringLiteral("rb"),
-                       QStringLiteral("rule bases (*.rb)|*.rb"),
-                       false,
-                       true,
-                       data.absolutePath(),
-                       data.completeBaseName() + QStringLiteral("-tuned.rb")};
-    if (!chooser.Execute(dialog, this))
+    const QString path = ChooseSavePath(
+        chooser, this,
+        {QStringLiteral("Save the best rule base"), QStringLiteral("rb"),
+         QStringLiteral("rule bases (*.rb)|*.rb"), resultData_, QStringLiteral("-tuned.rb"),
+         QStringList{resultData_, resultVars_}, [](const QString& chosen, int) {
+             return QStringLiteral("%1 was not written: it is an input of the tuning.").arg(chosen);
+         }});
+    if (path.isEmpty())
         return;
-    const QString path = dialog.fileName;
-    const QString target = QFileInfo(path).canonicalFilePath();
-    for (const QString& input : {resultData_, resultVars_})
-        if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath()) {
-            chooser.Warn(
-                this,
-                QStringLiteral("%1 was not written: it is an input of the tuning.").arg(path));
-            return;
-        }
     std::string error;
     if (!SaveAssociations(*result_->best, PathBytes(path), PathBytes(resultData_),
                           PathBytes(resultVars_), error)) {

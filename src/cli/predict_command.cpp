@@ -110,10 +110,7 @@ int Predict(const PredictOptions& opt, std::ostream& out, std::ostream& err,
         err << "lingmine predict: " << opt.rulesPath << ": the rule base has no rules\n";
         return 1;
     }
-    const InferenceMethodEntry* inference =
-        opt.method.empty() ? base.inferenceMethod : FindInferenceMethod(opt.method);
-    const DefuzzMethodEntry* defuzz =
-        opt.defuzz.empty() ? base.defuzzMethod : FindDefuzzMethod(opt.defuzz);
+    const auto [inference, defuzz] = ChoosePredictionMethods(base, opt.method, opt.defuzz);
 
     DataTable data;
     std::string error;

@@ -139,6 +139,15 @@ int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
     return found;
 }
 
+PredictionMethods ChoosePredictionMethods(const CRuleBase& base, const std::string& inference,
+                                          const std::string& defuzz)
+{
+    PredictionMethods methods;
+    methods.inference = inference.empty() ? base.inferenceMethod : FindInferenceMethod(inference);
+    methods.defuzz = defuzz.empty() ? base.defuzzMethod : FindDefuzzMethod(defuzz);
+    return methods;
+}
+
 bool PredictData(CRuleBase& base, InferenceFunction inference, DefuzzFunction defuzz,
                  const DataTable& data, const std::vector<int>* roles, PredictionResult& result,
                  std::string& error, const std::function<bool()>& stop,

@@ -66,6 +66,15 @@ bool MatchAntecedentColumns(const CRuleBase& base, const std::vector<std::string
 int ActualColumn(const CRuleBase& base, const std::vector<std::string>& names,
                  const std::vector<int>* roles);
 
+// The methods a prediction of base runs: the named ones, base's own where a
+// name is empty. A name the method tables do not hold gives null.
+struct PredictionMethods {
+    const InferenceMethodEntry* inference = nullptr;
+    const DefuzzMethodEntry* defuzz = nullptr;
+};
+PredictionMethods ChoosePredictionMethods(const CRuleBase& base, const std::string& inference,
+                                          const std::string& defuzz);
+
 // Runs the inference of base with the given methods over every record of
 // data, on the worker threads. False with an error when the methods cannot
 // run on base (a cell text at fault sets result.errorRule), a column is
