@@ -605,19 +605,45 @@ std::pair<std::size_t, std::size_t> PreparedInference::Conclude(Workspace& w,
         return {from, to};
     }
     const bool logical = method == InferenceFunction::FuzzyApproximationLogical;
-    std::fill(result.begin(), result.end(), logical ? 1.0 : 0.0);
     // Outside every support the t-norms leave the 0 they start from.
-    std::size_t changedFrom = logical ? 0 : points;
-    std::size_t changedTo = logical ? points : 0;
+    std::size_t changedFrom = points;
+    std::size_t changedTo = 0;
+    if (logical) {
+        // Each conclusion is at least 1 - H, and exactly that outside its
+        // set's support: outside the common support of the strongest
+        // rules' sets the result is 1 - (their H), and only inside it do the
+        // conclusions need reading.
+        double strongest = 0;
+        for (int c : w.consequentsUsed)
+            strongest = std::max(strongest, w.consequentDegree[static_cast<std::size_t>(c)]);
+        changedFrom = 0;
+        changedTo = points;
+        for (int c : w.consequentsUsed)
+            if (w.consequentDegree[static_cast<std::size_t>(c)] == strongest) {
+                changedFrom =
+                    std::max(changedFrom, consequentSupport[static_cast<std::size_t>(c)].first);
+                changedTo =
+                    std::min(changedTo, consequentSupport[static_cast<std::size_t>(c)].second);
+            }
+        changedTo = std::max(changedFrom, changedTo);
+        std::fill(result.begin(), result.end(), 1 - strongest);
+        std::fill(result.begin() + static_cast<std::ptrdiff_t>(changedFrom),
+                  result.begin() + static_cast<std::ptrdiff_t>(changedTo), 1.0);
+    } else {
+        std::fill(result.begin(), result.end(), 0.0);
+    }
     for (int c : w.consequentsUsed) {
         const double h = w.consequentDegree[static_cast<std::size_t>(c)];
         const double* __restrict b = consequents[static_cast<std::size_t>(c)].data();
         // The t-norms are 0 where the succedent set is: only its support
         // can raise the result.
-        const auto [from, to] = logical ? std::pair<std::size_t, std::size_t>{0, points}
-                                        : consequentSupport[static_cast<std::size_t>(c)];
-        changedFrom = std::min(changedFrom, from);
-        changedTo = std::max(changedTo, to);
+        const auto [from, to] = logical
+                                    ? std::pair<std::size_t, std::size_t>{changedFrom, changedTo}
+                                    : consequentSupport[static_cast<std::size_t>(c)];
+        if (!logical) {
+            changedFrom = std::min(changedFrom, from);
+            changedTo = std::max(changedTo, to);
+        }
         switch (method) {
         case InferenceFunction::FuzzyApproximationLogical: {
             const double base = 1 - h;
