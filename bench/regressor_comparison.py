@@ -122,10 +122,10 @@ def tables(work):
     return found
 
 
-def tune(lingmine, dat, var, method, folds, seed):
+def tune(lingmine, dat, var, method, folds, seed, extra):
     """(best RMSE, coverage in %, mean RMSE, best setting) of `lingmine tune`."""
     out = subprocess.run([lingmine, "tune", dat, var, "--method", method, "--folds", str(folds),
-                          "--seed", str(seed), "--no-time", "--quiet", "--top", "1"],
+                          "--seed", str(seed), "--no-time", "--quiet", "--top", "1"] + extra,
                          capture_output=True, text=True)
     mean = re.search(r"Mean of the training folds: RMSE ([0-9.]+)", out.stdout)
     row = re.search(r"^\s+1\s+([0-9.]+)\s+[0-9.]+\s+([0-9.]+) %\s+\d+\s+[0-9.]+\s+(.*)$",
@@ -154,6 +154,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--work", help="folder for the fold files (default: a temporary one)")
     parser.add_argument("--only", help="comma-separated table names")
+    parser.add_argument("--tune-args", default="",
+                        help="more options for the linguistic tuning (a wider grid)")
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="regressor-comparison-")
     os.makedirs(work, exist_ok=True)
@@ -183,14 +185,15 @@ def main():
             scores.append(math.sqrt(squared / count))
         best = min(scores[1:])
         cells = ["%s, %d (%s)" % (name, count, target)]
-        cells += [("**%.3f**" if s == best else "%.3f") % s for s in scores]
+        cells += [("**%.4g**" if s == best else "%.4g") % s for s in scores]
         for method, path in (("linguistic", var), ("ftransform", ftvar)):
-            result = tune(args.lingmine, dat, path, method, args.folds, args.seed)
+            extra = args.tune_args.split() if method == "linguistic" else []
+            result = tune(args.lingmine, dat, path, method, args.folds, args.seed, extra)
             if result is None:
                 cells.append("-")
                 continue
             rmse, covered, _, setting = result
-            cells.append("%.3f (%.1f %%), %.2f×" % (rmse, covered, rmse / best))
+            cells.append("%.4g (%.1f %%), %.2f×" % (rmse, covered, rmse / best))
             sys.stderr.write("%s %s: %s\n" % (name, method, setting))
         print("| " + " | ".join(cells) + " |")
         sys.stdout.flush()
