@@ -70,6 +70,38 @@ TEST(Defuzzification, HandCheckedTable)
     }
 }
 
+// The shape is read two points at a time with a scalar tail: a rise or a
+// fall at either end, and the extremes in the last lane or the tail, must
+// all be seen, for odd and even lengths.
+TEST(Defuzzification, ShapeSeesEveryStep)
+{
+    struct Case {
+        std::vector<double> degrees;
+        double low;
+        double high;
+        bool neverRises;
+        bool neverFalls;
+    };
+    const Case cases[] = {
+        {{0.5}, 0.5, 0.5, true, true},
+        {{0.5, 0.5}, 0.5, 0.5, true, true},
+        {{0.2, 0.5}, 0.2, 0.5, false, true},
+        {{0.5, 0.2, 0.2}, 0.2, 0.5, true, false},
+        {{0, 0, 0, 0, 0.25}, 0, 0.25, false, true},    // the rise in the last lane
+        {{0.25, 0, 0, 0, 0, 0}, 0, 0.25, true, false}, // the fall at the start
+        {{1, 1, 1, 1, 1, 0.75}, 0.75, 1, true, false}, // the fall in the tail
+        {{0.5, 0.5, 0.75, 0.5, 0.5, 0.5, 0.5}, 0.5, 0.75, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees.size());
+        const DegreeShape shape = ShapeOf(c.degrees);
+        EXPECT_EQ(shape.low, c.low);
+        EXPECT_EQ(shape.high, c.high);
+        EXPECT_EQ(shape.neverRises, c.neverRises);
+        EXPECT_EQ(shape.neverFalls, c.neverFalls);
+    }
+}
+
 // A rule base over x and z (antecedents) and y (succedent), all on [0, 10]
 // with 11 grid points, so that every set is exact at the integers:
 //   x: WIDE trapezoid (0 2 8 10), NARROW / NW triangle (3 5 7), the same set
