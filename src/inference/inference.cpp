@@ -527,10 +527,14 @@ std::pair<std::size_t, std::size_t> PreparedInference::Conclude(Workspace& w,
     if (method == InferenceFunction::LogicalDeduction) {
         const double* degrees = w.firedDegree.data();
         const double top = *std::max_element(degrees, degrees + w.firedCount);
-        w.order.clear();
-        for (std::size_t i = 0; i < w.firedCount; i++)
-            if (w.firedDegree[i] == top)
-                w.order.push_back(w.fired[i]);
+        // The strongest rules, appended without a branch.
+        w.order.resize(w.firedCount);
+        std::size_t strongest = 0;
+        for (std::size_t i = 0; i < w.firedCount; i++) {
+            w.order[strongest] = w.fired[i];
+            strongest += degrees[i] == top ? 1 : 0;
+        }
+        w.order.resize(strongest);
         // Rules with equal antecedents are equally specific: group them, then
         // drop each group that another group's antecedent is strictly
         // narrower than.
