@@ -7,31 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_widgets.h"
 #include "dialogs/file_chooser.h"
 #include "mining/mining_host.h"
 #include "mining/mining_run.h"
 #include "mining/rule_export.h"
 
 class CRuleBase;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QMenu;
 class QMimeData;
-class QProgressBar;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QWidget;
-class QTabWidget;
-class QToolBar;
 class TFormEditVariables;
-class TDataView;
 class TManualWindow;
-class TMessageBar;
-class TRuleBrowser;
 class TRunController;
 class TPredictDialog;
 class TTuneDialog;
@@ -41,115 +26,15 @@ struct TVariableFiles;
 enum class TRunState { Idle, Running };
 
 // The main window: files, method and parameters, Start/Stop, the report and
-// the saves. Controls are public so that the tests reach them by the names the
-// window gives them. The dialogs get what they need from the window and hand
-// back their results; runs go through the run controller.
-class TFormMain : public QMainWindow {
+// the saves. Its controls are its own: others read them through Ui(). The
+// dialogs get what they need from the window and hand back their results;
+// runs go through the run controller.
+class TFormMain : public QMainWindow, private TMainWidgets {
     Q_OBJECT
 
 public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
-
-    // Top strip
-    QWidget* pnTop = nullptr;
-    QPushButton* btOpen = nullptr;
-    QPushButton* btOpenVariables = nullptr;
-    QPushButton* btEditVariables = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lbFileName = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lbVarFileName = nullptr;
-    QPushButton* Button2 = nullptr; // Exit
-    QPushButton* Help = nullptr;
-
-    // Right column
-    QWidget* pnRight = nullptr;
-    QLabel* methodCaption = nullptr;
-    QComboBox* cbMethod = nullptr;
-    QLabel* quantifierCaption = nullptr;
-    QComboBox* cbQuantifier = nullptr;
-    QLabel* typeOfCoverCaption = nullptr;
-    QComboBox* cbTypeOfCover = nullptr;
-    QLabel* rangeCaption = nullptr;
-    QComboBox* cbRange = nullptr;
-    QLabel* lbRParam = nullptr;
-    QLineEdit* edRParam = nullptr;
-    QLabel* lbGamma = nullptr;
-    QLineEdit* edGammaParam = nullptr;
-    // Linguistic method: the longest condition (empty: every antecedent).
-    QLabel* lbMaxLength = nullptr;
-    QLineEdit* edMaxLength = nullptr;
-    // Linguistic method: the evidence asked of the rules (empty fields and
-    // "no test" leave the run as without them).
-    QWidget* pnSignificance = nullptr;
-    QComboBox* cbCorrection = nullptr;
-    QLineEdit* edLevel = nullptr;
-    QCheckBox* chPruneUnproductive = nullptr;
-    QLineEdit* edHoldout = nullptr;
-    QLineEdit* edSeed = nullptr;
-    QLabel* lbAlpha = nullptr;
-    QLineEdit* edAlphaParam = nullptr;
-    QLabel* lbGammaFT = nullptr;
-    QLineEdit* edGammaFTParam = nullptr;
-    QWidget* pnStart = nullptr;
-    QPushButton* btStart = nullptr;
-    QPushButton* btSaveAssociations = nullptr;
-    QPushButton* btSaveInfo = nullptr;
-
-    // Centre and bottom
-    QWidget* pnLeft = nullptr;
-    QWidget* pnCenter = nullptr;
-    // The report and the rule browser, on tabs.
-    QTabWidget* tabResults = nullptr;
-    QPlainTextEdit* MemoOutput = nullptr;
-    TRuleBrowser* RuleBrowser = nullptr;
-    // The open table's records and column summaries.
-    TDataView* DataView = nullptr;
-    QWidget* pnBottom = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QLabel* StatusPanel0 = nullptr;      // the status text
-    QLabel* StatusPanel1 = nullptr;      // stays empty
-    QProgressBar* ProgressRun = nullptr; // how far a long step has come
-    // Above the report: the files and settings that produced it, and what the
-    // user should know about that run (refused names, a file's faulty line).
-    QLabel* lbReportSource = nullptr;
-    // Warnings and errors that stay in view until dismissed; lbRunWarning
-    // is its line for the run's own warnings.
-    TMessageBar* MessageBar = nullptr;
-    QLabel* lbRunWarning = nullptr;
-
-    // Menu bar
-    QMenu* mnFile = nullptr;
-    QMenu* mnRecent = nullptr;
-    QMenu* mnRun = nullptr;
-    // View: the colour scheme, the desktop's or light or dark (remembered).
-    QMenu* mnView = nullptr;
-    QAction* actColoursDesktop = nullptr;
-    QAction* actColoursLight = nullptr;
-    QAction* actColoursDark = nullptr;
-    QMenu* mnHelp = nullptr;
-    QToolBar* tbMain = nullptr;
-    QAction* actOpenData = nullptr;
-    QAction* actOpenVariables = nullptr;
-    QAction* actEditVariables = nullptr;
-    QAction* actSaveInfo = nullptr;
-    QAction* actSaveAssocs = nullptr;
-    QAction* actExportRules = nullptr;
-    QAction* actQuit = nullptr;
-    QAction* actStart = nullptr;
-    QAction* actStop = nullptr;
-    QAction* actPredict = nullptr;
-    QAction* actTune = nullptr;
-    QAction* actManual = nullptr;
-    QAction* actAbout = nullptr;
-
-    // File dialogs
-    TFileDialog OpenDialogData;
-    TFileDialog OpenDialogVariables;
-    TFileDialog SaveDialogAssociations;
-    TFileDialog SaveDialogInfo;
-    TFileDialog SaveDialogExport;
 
     // The variable editor opened by Edit Variables (set at start-up); the
     // window applies what it saves.
@@ -158,9 +43,13 @@ public:
     // What the editor and the context dialog work on.
     TVariableFiles EditorFiles() const;
 
-    // State
-    QString dataFilePath;
-    QString varFilePath;
+    // The open data file and variable file ("" when none).
+    const QString& DataFilePath() const { return dataFilePath; }
+    const QString& VarFilePath() const { return varFilePath; }
+    // The controls, by the names the window gives them (tests and the
+    // snapshot program reach them here).
+    const TMainWidgets& Ui() const { return *this; }
+    const TFileDialog& OpenDataDialog() const { return OpenDialogData; }
 
     // Every question to the user goes through the chooser (tests replace it).
     void SetFileChooser(TFileChooser* chooser);
@@ -238,6 +127,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // File dialogs
+    TFileDialog OpenDialogData;
+    TFileDialog OpenDialogVariables;
+    TFileDialog SaveDialogAssociations;
+    TFileDialog SaveDialogInfo;
+    TFileDialog SaveDialogExport;
+
+    QString dataFilePath;
+    QString varFilePath;
+
     void BuildLayout();
     void BuildMenus();
     void LoadSettings();

@@ -55,11 +55,11 @@ private slots:
         t->editor.btSave->click();
         QCOMPARE(t->editor.result(), int(QDialog::Accepted));
         QVERIFY(!t->editor.isVisible());
-        QCOMPARE(ReadFile(t->main.varFilePath), QByteArray("x: 1: [0.000, 10.000]\n"
-                                                           "y: 2: [4.000, 10.000]\n"));
+        QCOMPARE(ReadFile(t->main.VarFilePath()), QByteArray("x: 1: [0.000, 10.000]\n"
+                                                             "y: 2: [4.000, 10.000]\n"));
         QVERIFY(!t->main.FoundAssociations());
         t->main.UpdateButtons();
-        QVERIFY(!t->main.btSaveAssociations->isEnabled());
+        QVERIFY(!t->main.Ui().btSaveAssociations->isEnabled());
 
         // Cancel discards the changes; the next opening reloads the file.
         t->editor.show();
@@ -72,7 +72,7 @@ private slots:
     void editorSaveAs()
     {
         auto t = Open();
-        const QString old = t->main.varFilePath;
+        const QString old = t->main.VarFilePath();
         const QString renamed = dir_.filePath(QStringLiteral("renamed.var"));
         QFile::remove(renamed);
 
@@ -82,18 +82,18 @@ private slots:
         t->editor.SetMemoLine(0, QStringLiteral("x: 0: [0.000, 10.000]"));
         t->editor.btSaveAs->click();
         QVERIFY(t->editor.isVisible());
-        QCOMPARE(t->main.varFilePath, old);
+        QCOMPARE(t->main.VarFilePath(), old);
         QCOMPARE(ReadFile(old), kVars);
         QCOMPARE(t->chooser.asked.back().fileName, old);
 
         t->chooser.answers.push_back(renamed);
         t->editor.btSaveAs->click();
         QVERIFY(!t->editor.isVisible());
-        QCOMPARE(t->main.varFilePath, renamed);
+        QCOMPARE(t->main.VarFilePath(), renamed);
         QCOMPARE(ReadFile(renamed), QByteArray("x: 0: [0.000, 10.000]\ny: 2: [5.000, 9.500]\n"));
         QCOMPARE(ReadFile(old), kVars);
         t->main.UpdateFileLabels();
-        QCOMPARE(t->main.lbVarFileName->text(), FileLabelText(renamed));
+        QCOMPARE(t->main.Ui().lbVarFileName->text(), FileLabelText(renamed));
 
         // A save that cannot be written says so; the path stays the old one.
         t->editor.show();
@@ -101,7 +101,7 @@ private slots:
         t->editor.btSaveAs->click();
         QCOMPARE(t->chooser.warnings.size(), 1);
         QVERIFY(t->editor.isVisible());
-        QCOMPARE(t->main.varFilePath, renamed);
+        QCOMPARE(t->main.VarFilePath(), renamed);
         t->editor.hide();
     }
 
@@ -111,7 +111,7 @@ private slots:
     void variableTable()
     {
         auto t = Open(kVars + "# a note\n");
-        QTRY_VERIFY(!t->main.DataView->Loading());
+        QTRY_VERIFY(!t->main.Ui().DataView->Loading());
         t->LoadEditor(); // with the table the window has read
         TVariableTable& table = *t->editor.VariableTable;
         QCOMPARE(table.rowCount(), 3);
@@ -153,10 +153,10 @@ private slots:
         table.item(1, TVariableTable::LowColumn)->setText(QStringLiteral("x"));
         t->editor.btSaveClick();
         QCOMPARE(t->chooser.warnings.size(), 1);
-        QCOMPARE(ReadFile(t->main.varFilePath), kVars + "# a note\n");
+        QCOMPARE(ReadFile(t->main.VarFilePath()), kVars + "# a note\n");
         table.item(1, TVariableTable::LowColumn)->setText(QStringLiteral("4.5"));
         t->editor.btSaveClick();
-        QCOMPARE(ReadFile(t->main.varFilePath),
+        QCOMPARE(ReadFile(t->main.VarFilePath()),
                  QByteArray("x: 0: [0.000, 10.000]\ny: 2: [4.5, 10]\n# a note\n"));
 
         // F-transform: an antecedent's node count is its role.
@@ -234,7 +234,7 @@ private slots:
         QFETCH(QString, highText);
         QFETCH(QString, written);
         auto t = Open();
-        t->main.cbMethod->setCurrentIndex(method);
+        t->main.Ui().cbMethod->setCurrentIndex(method);
         t->main.cbMethodChange();
         t->editor.SetMemoLine(0, line);
         TFormAnalytic& a = t->analytic;
@@ -279,7 +279,7 @@ private slots:
 
         // No such column, or no data file: not shown.
         QCOMPARE(a.EditContext(2, t->editor.Files(), QString()), -1);
-        QFile::remove(t->main.dataFilePath);
+        QFile::remove(t->main.DataFilePath());
         QCOMPARE(a.EditContext(0, t->editor.Files(), t->editor.MemoLine(0)), -1);
     }
 

@@ -53,23 +53,23 @@ private slots:
     void filesStayWithTheirRun()
     {
         auto t = Cars();
-        const QString data = t->main.dataFilePath;
+        const QString data = t->main.DataFilePath();
         const QString other = WriteFile(Path("other.dat"), ReadFile(data));
         auto gate = t->HoldRunsAt(1, false);
-        t->main.btStart->click();
+        t->main.Ui().btStart->click();
         QTRY_VERIFY(gate->reached);
-        for (QWidget* w : {(QWidget*)t->main.btOpen, (QWidget*)t->main.btOpenVariables,
-                           (QWidget*)t->main.btEditVariables})
+        for (QWidget* w : {(QWidget*)t->main.Ui().btOpen, (QWidget*)t->main.Ui().btOpenVariables,
+                           (QWidget*)t->main.Ui().btEditVariables})
             QVERIFY(!w->isEnabled());
-        QVERIFY(!t->main.actOpenData->isEnabled());
+        QVERIFY(!t->main.Ui().actOpenData->isEnabled());
         t->main.OpenFiles(other, QString()); // a drop or a recent file: refused
-        QCOMPARE(t->main.dataFilePath, data);
+        QCOMPARE(t->main.DataFilePath(), data);
 
         QSignalSpy finished(&t->main, &TFormMain::runFinished);
         gate->Open();
         QVERIFY(finished.wait(60000));
-        QVERIFY(t->main.btOpen->isEnabled());
-        QVERIFY(t->main.btEditVariables->isEnabled());
+        QVERIFY(t->main.Ui().btOpen->isEnabled());
+        QVERIFY(t->main.Ui().btEditVariables->isEnabled());
         QCOMPARE(PathFromBytes(t->main.ResultParams().dataPath), data);
         const QString saved = Path("saved-assoc.rb");
         t->chooser.answers.push_back(saved);
@@ -86,25 +86,26 @@ private slots:
         auto t = Cars();
         t->OpenVariables(WriteFile(Path("moved.var"), lines.join('\n')));
         QVERIFY(t->Run());
-        QVERIFY(!t->main.lbRunWarning->isHidden());
-        QVERIFY2(t->main.lbRunWarning->text().contains(
+        QVERIFY(!t->main.Ui().lbRunWarning->isHidden());
+        QVERIFY2(t->main.Ui().lbRunWarning->text().contains(
                      "Line 1 of the variable file names \"displacement\" where column 1 of the "
                      "data is \"cylinders\""),
-                 qPrintable(t->main.lbRunWarning->text()));
+                 qPrintable(t->main.Ui().lbRunWarning->text()));
         QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
         QVERIFY(std::none_of(t->main.ReportLines().begin(), t->main.ReportLines().end(),
                              [](const std::string& l) { return l.find("names") != l.npos; }));
 
         t->OpenVariables(CopyExample(dir_, "cars.var"));
         QVERIFY(t->Run());
-        QVERIFY(t->main.lbRunWarning->isHidden());
+        QVERIFY(t->main.Ui().lbRunWarning->isHidden());
 
         // The names of a CSV table are its cells, not the line as a whole.
         t->OpenData(CopyExample(dir_, "cars.csv"));
         t->OpenVariables(CopyExample(dir_, "cars.var"));
         QVERIFY(t->Run());
         QVERIFY(t->main.FoundAssociations());
-        QVERIFY2(t->main.lbRunWarning->isHidden(), qPrintable(t->main.lbRunWarning->text()));
+        QVERIFY2(t->main.Ui().lbRunWarning->isHidden(),
+                 qPrintable(t->main.Ui().lbRunWarning->text()));
     }
 
     // Low and High refuse what is no number, and a Low above High, at the
@@ -144,7 +145,7 @@ private slots:
     void editsAndReadOnlyFilesNeedTheUsersWord()
     {
         auto t = Cars();
-        const QString vars = t->main.varFilePath;
+        const QString vars = t->main.VarFilePath();
         const QByteArray original = ReadFile(vars);
         t->LoadEditor();
         t->editor.show();
@@ -194,16 +195,16 @@ private slots:
     {
         auto t = Cars();
         QVERIFY(t->Run());
-        QCOMPARE(t->main.lbReportSource->text(),
+        QCOMPARE(t->main.Ui().lbReportSource->text(),
                  QStringLiteral("Report of data cars.dat, variables cars.var; Linguistic, "
                                 "Implicational, range All, r=0.005, gamma=0.2"));
         QCOMPARE(t->Memo().first(), QStringLiteral("Initializing ..."));
         QCOMPARE(qsizetype(t->main.ReportLines().size()), t->Memo().size());
 
-        const QString other = WriteFile(Path("other.dat"), ReadFile(t->main.dataFilePath));
+        const QString other = WriteFile(Path("other.dat"), ReadFile(t->main.DataFilePath()));
         t->OpenData(other);
         QVERIFY(t->main.ReportStale());
-        QVERIFY(t->main.lbReportSource->text().startsWith(QStringLiteral("Earlier report")));
+        QVERIFY(t->main.Ui().lbReportSource->text().startsWith(QStringLiteral("Earlier report")));
         t->chooser.answers.push_back(std::nullopt);
         t->main.btSaveInfoClick();
         QCOMPARE(t->chooser.asked.back().fileName, QStringLiteral("cars.inf"));
@@ -211,7 +212,7 @@ private slots:
         QFile::remove(other);
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&t->main, &activate);
-        QCOMPARE(t->main.lbFileName->text(), QStringLiteral("not opened"));
+        QCOMPARE(t->main.Ui().lbFileName->text(), QStringLiteral("not opened"));
     }
 
     // A long run shows how far it has come in the status bar.
@@ -230,14 +231,14 @@ private slots:
                                                     "c: 1: [0, 999]\nd: 2: [0, 999]\n"));
         int highest = 0;
         bool shownWhileRunning = false;
-        connect(t.main.ProgressRun, &QProgressBar::valueChanged, &t.main, [&](int value) {
+        connect(t.main.Ui().ProgressRun, &QProgressBar::valueChanged, &t.main, [&](int value) {
             highest = std::max(highest, value);
-            shownWhileRunning = shownWhileRunning || !t.main.ProgressRun->isHidden();
+            shownWhileRunning = shownWhileRunning || !t.main.Ui().ProgressRun->isHidden();
         });
         QVERIFY(t.Run(120000));
         QVERIFY(highest > 0);
         QVERIFY(shownWhileRunning);
-        QVERIFY(t.main.ProgressRun->isHidden());
+        QVERIFY(t.main.Ui().ProgressRun->isHidden());
     }
 
     // A data file the run cannot use: the report lines stay as they are; the
@@ -264,7 +265,7 @@ private slots:
         QCOMPARE(t.main.LastOutcome().check.field, RunField::DataFile);
         QCOMPARE(t.chooser.warnings.size(), 1);
         QVERIFY2(t.chooser.warnings[0].contains(reason), qPrintable(t.chooser.warnings[0]));
-        QVERIFY(t.main.lbRunWarning->text().contains(reason));
+        QVERIFY(t.main.Ui().lbRunWarning->text().contains(reason));
     }
 
     // The rule bases beside the data could not be written: the run completed,
@@ -273,7 +274,7 @@ private slots:
     void failedSaveBesideDataGivesReason()
     {
         auto t = Cars();
-        const QString dir = QFileInfo(t->main.dataFilePath).absolutePath();
+        const QString dir = QFileInfo(t->main.DataFilePath()).absolutePath();
         QFile::remove(dir + "/cars2.rb"); // from an earlier run
         WriteFile(dir + "/cars.rb", "earlier\n");
         QVERIFY(QFile::link(dir + "/nowhere/x.rb", dir + "/cars2.rb"));
@@ -286,8 +287,8 @@ private slots:
         QVERIFY2(t->chooser.warnings[0].startsWith(reason), qPrintable(t->chooser.warnings[0]));
         QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("cars2.rb")),
                  qPrintable(t->chooser.warnings[0]));
-        QVERIFY(!t->main.MessageBar->isHidden());
-        QVERIFY(t->main.lbRunWarning->text().contains(reason));
+        QVERIFY(!t->main.Ui().MessageBar->isHidden());
+        QVERIFY(t->main.Ui().lbRunWarning->text().contains(reason));
         QCOMPARE(ReadFile(dir + "/cars.rb"), QByteArray("earlier\n"));
         QFile::remove(dir + "/cars2.rb");
         QFile::remove(dir + "/cars.rb");
@@ -297,12 +298,12 @@ private slots:
     void rejectedFieldIsMarked()
     {
         auto t = Cars();
-        t->main.edGammaParam->setText(QStringLiteral("1.5"));
+        t->main.Ui().edGammaParam->setText(QStringLiteral("1.5"));
         QVERIFY(t->Run());
-        QVERIFY(t->main.edGammaParam->property("rejected").toBool());
-        QVERIFY(!t->main.edRParam->property("rejected").toBool());
-        QTest::keyClick(t->main.edGammaParam, Qt::Key_Backspace);
-        QVERIFY(!t->main.edGammaParam->property("rejected").toBool());
+        QVERIFY(t->main.Ui().edGammaParam->property("rejected").toBool());
+        QVERIFY(!t->main.Ui().edRParam->property("rejected").toBool());
+        QTest::keyClick(t->main.Ui().edGammaParam, Qt::Key_Backspace);
+        QVERIFY(!t->main.Ui().edGammaParam->property("rejected").toBool());
     }
 
     // Mnemonics are unique, Return starts a run, the partition list takes no
@@ -316,7 +317,7 @@ private slots:
         QStringList captions;
         for (QPushButton* b : w.findChildren<QPushButton*>())
             captions.append(b->text());
-        for (QMenu* m : {w.mnFile, w.mnRun, w.mnHelp})
+        for (QMenu* m : {w.Ui().mnFile, w.Ui().mnRun, w.Ui().mnHelp})
             captions.append(m->title());
         for (const QString& caption : captions) {
             const qsizetype amp = caption.indexOf('&');
@@ -325,14 +326,14 @@ private slots:
         }
 
         QSignalSpy finished(&w, &TFormMain::runFinished);
-        QTest::keyClick(w.edRParam, Qt::Key_Return);
+        QTest::keyClick(w.Ui().edRParam, Qt::Key_Return);
         QVERIFY(finished.wait(60000));
         QVERIFY(t->Memo().last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
 
-        QVERIFY(!w.cbTypeOfCover->isEditable());
+        QVERIFY(!w.Ui().cbTypeOfCover->isEditable());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.cbQuantifier->width() >= w.cbQuantifier->sizeHint().width());
+        QVERIFY(w.Ui().cbQuantifier->width() >= w.Ui().cbQuantifier->sizeHint().width());
         QCOMPARE(t->analytic.objectName(), QStringLiteral("FormAnalytic"));
         QVERIFY(t->analytic.windowTitle() != QStringLiteral("FormAnalytic"));
 
@@ -364,19 +365,20 @@ private slots:
             const struct {
                 QAction* action;
                 QKeySequence keys;
-            } shortcuts[] = {{w.actOpenData, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                             {w.actSaveAssocs, QKeySequence(Qt::CTRL | Qt::Key_S)},
-                             {w.actStart, QKeySequence(Qt::Key_F5)},
-                             {w.actStop, QKeySequence(Qt::Key_Escape)},
-                             {w.actManual, QKeySequence(Qt::Key_F1)},
-                             {w.actQuit, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+            } shortcuts[] = {{w.Ui().actOpenData, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                             {w.Ui().actSaveAssocs, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                             {w.Ui().actStart, QKeySequence(Qt::Key_F5)},
+                             {w.Ui().actStop, QKeySequence(Qt::Key_Escape)},
+                             {w.Ui().actManual, QKeySequence(Qt::Key_F1)},
+                             {w.Ui().actQuit, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
             for (const auto& s : shortcuts)
                 QCOMPARE(s.action->shortcut(), s.keys);
             QVERIFY(w.findChild<QAction*>(QStringLiteral("actExportRules")));
             QVERIFY(w.findChild<QAction*>(QStringLiteral("actPredict")));
-            for (QLineEdit* field : {w.edRParam, w.edGammaParam, w.edAlphaParam, w.edGammaFTParam})
+            for (QLineEdit* field :
+                 {w.Ui().edRParam, w.Ui().edGammaParam, w.Ui().edAlphaParam, w.Ui().edGammaFTParam})
                 QVERIFY(!field->toolTip().isEmpty());
-            QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("*.csv")));
+            QVERIFY(w.OpenDataDialog().NameFilter().contains(QStringLiteral("*.csv")));
 
             QVERIFY(w.acceptDrops());
             for (const QString& path : {data, vars}) {
@@ -384,22 +386,22 @@ private slots:
                 mime.setUrls({QUrl::fromLocalFile(path)});
                 QVERIFY(w.OpenDropped(&mime));
             }
-            QCOMPARE(w.dataFilePath, data);
-            QCOMPARE(w.varFilePath, vars);
-            QVERIFY(w.actStart->isEnabled());
+            QCOMPARE(w.DataFilePath(), data);
+            QCOMPARE(w.VarFilePath(), vars);
+            QVERIFY(w.Ui().actStart->isEnabled());
 
-            w.cbQuantifier->setCurrentIndex(2);
+            w.Ui().cbQuantifier->setCurrentIndex(2);
             w.cbQuantifierChange();
-            w.edRParam->setText(QStringLiteral("0.01"));
+            w.Ui().edRParam->setText(QStringLiteral("0.01"));
             w.resize(900, 520);
             w.close();
         }
         TFormMain again;
-        QCOMPARE(again.cbQuantifier->currentIndex(), 2);
-        QVERIFY(again.edGammaParam->isHidden());
-        QCOMPARE(again.edRParam->text(), QStringLiteral("0.01"));
+        QCOMPARE(again.Ui().cbQuantifier->currentIndex(), 2);
+        QVERIFY(again.Ui().edGammaParam->isHidden());
+        QCOMPARE(again.Ui().edRParam->text(), QStringLiteral("0.01"));
         QCOMPARE(again.RecentFiles().value(0), data);
-        QCOMPARE(again.OpenDialogData.initialDir, dir_.path());
+        QCOMPARE(again.OpenDataDialog().initialDir, dir_.path());
         QCOMPARE(again.size(), QSize(900, 520));
     }
 
@@ -411,31 +413,31 @@ private slots:
         TFormMain& w = t->main;
         QVERIFY(t->Run());
         QVERIFY(w.FoundAssociations());
-        QVERIFY(w.RuleBrowser->Model().rowCount() > 0);
+        QVERIFY(w.Ui().RuleBrowser->Model().rowCount() > 0);
 
-        w.edRParam->setText(QStringLiteral("abc"));
+        w.Ui().edRParam->setText(QStringLiteral("abc"));
         QVERIFY(t->Run());
         QCOMPARE(t->Memo(), QStringList({"Initializing ...", "Wrong r parameter"}));
         QVERIFY(!w.FoundAssociations());
-        QCOMPARE(w.RuleBrowser->Model().rowCount(), 0);
-        QCOMPARE(w.RuleBrowser->PlottedRules().size(), std::size_t(0));
+        QCOMPARE(w.Ui().RuleBrowser->Model().rowCount(), 0);
+        QCOMPARE(w.Ui().RuleBrowser->PlottedRules().size(), std::size_t(0));
         for (QWidget* save :
-             {(QWidget*)w.btSaveAssociations, (QWidget*)w.RuleBrowser->btExportRules})
+             {(QWidget*)w.Ui().btSaveAssociations, (QWidget*)w.Ui().RuleBrowser->btExportRules})
             QVERIFY(!save->isEnabled());
-        QVERIFY(!w.actSaveAssocs->isEnabled() && !w.actExportRules->isEnabled());
-        QVERIFY(w.edRParam->property("rejected").toBool());
+        QVERIFY(!w.Ui().actSaveAssocs->isEnabled() && !w.Ui().actExportRules->isEnabled());
+        QVERIFY(w.Ui().edRParam->property("rejected").toBool());
 
-        w.edRParam->setText(QStringLiteral("0.005"));
+        w.Ui().edRParam->setText(QStringLiteral("0.005"));
         QVERIFY(t->Run());
         QVERIFY(w.FoundAssociations());
         auto gate = t->HoldRunsAt(2, true);
-        w.btStart->click();
+        w.Ui().btStart->click();
         QVERIFY(!w.FoundAssociations()); // gone as the new run starts
         QTRY_VERIFY(gate->reached);
-        w.actStop->trigger();
+        w.Ui().actStop->trigger();
         QCOMPARE(t->Memo().last(), QStringLiteral("The run was stopped."));
-        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("Stopped"));
-        QVERIFY(!w.btSaveAssociations->isEnabled());
+        QCOMPARE(w.Ui().StatusPanel0->text(), QStringLiteral("Stopped"));
+        QVERIFY(!w.Ui().btSaveAssociations->isEnabled());
         QTRY_COMPARE(w.Runs().LiveWorkers(), 0);
     }
 
@@ -448,23 +450,23 @@ private slots:
         TFormMain& w = t->main;
         QVERIFY(t->Run());
         const QStringList report = t->Memo();
-        w.cbMethod->setCurrentIndex(0);
+        w.Ui().cbMethod->setCurrentIndex(0);
         w.cbMethodChange();
         const QString csv = WriteFile(Path("quote.csv"), "x,y\n1,2\n\"3,4\n5,6\n");
         t->OpenData(csv);
         t->chooser.warnings.clear();
         t->OpenVariables(Path("quote-new.var"));
         QCOMPARE(t->Memo(), report);
-        QCOMPARE(w.cbMethod->currentIndex(), 0);
-        QVERIFY(!w.btSaveInfo->isEnabled());
+        QCOMPARE(w.Ui().cbMethod->currentIndex(), 0);
+        QVERIFY(!w.Ui().btSaveInfo->isEnabled());
         QVERIFY(!QFileInfo::exists(Path("quote-new.var")));
         QCOMPARE(t->chooser.warnings.size(), 1);
         QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("line 3")),
                  qPrintable(t->chooser.warnings[0]));
-        QVERIFY(!w.MessageBar->isHidden());
-        QVERIFY(w.MessageBar->Messages().contains(t->chooser.warnings[0]));
-        w.MessageBar->btDismiss->click();
-        QVERIFY(w.MessageBar->isHidden());
+        QVERIFY(!w.Ui().MessageBar->isHidden());
+        QVERIFY(w.Ui().MessageBar->Messages().contains(t->chooser.warnings[0]));
+        w.Ui().MessageBar->btDismiss->click();
+        QVERIFY(w.Ui().MessageBar->isHidden());
 
         t->OpenVariables(WriteFile(Path("quote.var"), "x: 1: [0, 5]\ny: 2: [0, 9]\n"));
         t->chooser.warnings.clear();
@@ -472,8 +474,8 @@ private slots:
         QCOMPARE(t->chooser.warnings.size(), 1);
         QVERIFY2(t->chooser.warnings[0].contains(QStringLiteral("line 3")),
                  qPrintable(t->chooser.warnings[0]));
-        QVERIFY(!w.lbRunWarning->isHidden());
-        QVERIFY(w.lbRunWarning->text().contains(QStringLiteral("line 3")));
+        QVERIFY(!w.Ui().lbRunWarning->isHidden());
+        QVERIFY(w.Ui().lbRunWarning->text().contains(QStringLiteral("line 3")));
     }
 
     // Max. length and the symmetrical quantifier: the fields shown, the run
@@ -485,31 +487,31 @@ private slots:
         {
             TestWindows t;
             TFormMain& w = t.main;
-            w.cbQuantifier->setCurrentIndex(2);
+            w.Ui().cbQuantifier->setCurrentIndex(2);
             w.cbQuantifierChange();
             w.OpenFiles(data, vars);
-            QVERIFY(w.edGammaParam->isHidden());
+            QVERIFY(w.Ui().edGammaParam->isHidden());
             t.OpenVariables(vars);
-            QVERIFY(w.edGammaParam->isHidden() && w.lbGamma->isHidden());
-            w.edMaxLength->setText(QStringLiteral("2"));
+            QVERIFY(w.Ui().edGammaParam->isHidden() && w.Ui().lbGamma->isHidden());
+            w.Ui().edMaxLength->setText(QStringLiteral("2"));
             QSignalSpy finished(&w, &TFormMain::runFinished);
-            QTest::keyClick(w.edMaxLength, Qt::Key_Return);
+            QTest::keyClick(w.Ui().edMaxLength, Qt::Key_Return);
             QVERIFY(finished.wait(60000));
-            const QString line = w.lbReportSource->text();
+            const QString line = w.Ui().lbReportSource->text();
             QVERIFY2(!line.contains(QStringLiteral("gamma")), qPrintable(line));
             QVERIFY2(line.contains(QStringLiteral("max. length 2")), qPrintable(line));
 
-            w.edMaxLength->setText(QStringLiteral("x"));
+            w.Ui().edMaxLength->setText(QStringLiteral("x"));
             QVERIFY(t.Run());
-            QVERIFY(w.edMaxLength->property("rejected").toBool());
-            QTest::keyClick(w.edMaxLength, Qt::Key_Backspace);
-            QVERIFY(!w.edMaxLength->property("rejected").toBool());
-            w.edMaxLength->setText(QStringLiteral("3"));
+            QVERIFY(w.Ui().edMaxLength->property("rejected").toBool());
+            QTest::keyClick(w.Ui().edMaxLength, Qt::Key_Backspace);
+            QVERIFY(!w.Ui().edMaxLength->property("rejected").toBool());
+            w.Ui().edMaxLength->setText(QStringLiteral("3"));
             w.close();
         }
         TFormMain again;
-        QCOMPARE(again.edMaxLength->text(), QStringLiteral("3"));
-        QVERIFY(again.edGammaParam->isHidden());
+        QCOMPARE(again.Ui().edMaxLength->text(), QStringLiteral("3"));
+        QVERIFY(again.Ui().edGammaParam->isHidden());
     }
 
     // The evidence options beside Max. length: given to the run, named in the
@@ -523,18 +525,18 @@ private slots:
             TestWindows t;
             TFormMain& w = t.main;
             w.OpenFiles(data, vars);
-            QVERIFY(!w.pnSignificance->isHidden());
+            QVERIFY(!w.Ui().pnSignificance->isHidden());
             QCOMPARE(w.CollectParams().correctionIndex, 0); // as without the options
-            w.edMaxLength->setText(QStringLiteral("2"));
-            w.cbCorrection->setCurrentIndex(3);
-            w.edLevel->setText(QStringLiteral("0.01"));
-            w.chPruneUnproductive->setChecked(true);
+            w.Ui().edMaxLength->setText(QStringLiteral("2"));
+            w.Ui().cbCorrection->setCurrentIndex(3);
+            w.Ui().edLevel->setText(QStringLiteral("0.01"));
+            w.Ui().chPruneUnproductive->setChecked(true);
             const MiningParams params = w.CollectParams();
             QCOMPARE(params.correctionIndex, 3);
             QCOMPARE(params.levelText, std::string("0.01"));
             QVERIFY(params.pruneUnproductive);
             QSignalSpy finished(&w, &TFormMain::runFinished);
-            QTest::keyClick(w.edLevel, Qt::Key_Return);
+            QTest::keyClick(w.Ui().edLevel, Qt::Key_Return);
             QVERIFY(finished.wait(60000));
             QCOMPARE(w.LastOutcome().end, RunEnd::Completed);
             const QStringList memo = t.Memo();
@@ -545,7 +547,7 @@ private slots:
                                          "alpha=0.0100, hypotheses m="));
                                  }),
                      qPrintable(memo.join('\n')));
-            const QString line = w.lbReportSource->text();
+            const QString line = w.Ui().lbReportSource->text();
             QVERIFY2(line.contains(QStringLiteral("correction FDR, alpha 0.01, unproductive rules "
                                                   "pruned")),
                      qPrintable(line));
@@ -555,42 +557,42 @@ private slots:
                 QLineEdit* field;
                 const char* text;
                 const char* line;
-            } wrong[] = {{w.edLevel, "1.5", "Wrong alpha parameter"},
-                         {w.edHoldout, "1", "Wrong holdout parameter"},
-                         {w.edSeed, "-3", "Wrong seed parameter"}};
+            } wrong[] = {{w.Ui().edLevel, "1.5", "Wrong alpha parameter"},
+                         {w.Ui().edHoldout, "1", "Wrong holdout parameter"},
+                         {w.Ui().edSeed, "-3", "Wrong seed parameter"}};
             for (const auto& c : wrong) {
-                w.edLevel->setText(QStringLiteral("0.01"));
-                w.edHoldout->setText(QStringLiteral("0.3"));
-                w.edSeed->setText(QStringLiteral("4"));
+                w.Ui().edLevel->setText(QStringLiteral("0.01"));
+                w.Ui().edHoldout->setText(QStringLiteral("0.3"));
+                w.Ui().edSeed->setText(QStringLiteral("4"));
                 c.field->setText(QString::fromLatin1(c.text));
-                w.edRParam->setText(QStringLiteral("2"));
+                w.Ui().edRParam->setText(QStringLiteral("2"));
                 QVERIFY(t.Run());
                 QCOMPARE(w.LastOutcome().end, RunEnd::CheckFailed);
                 QVERIFY2(t.Memo().contains(QString::fromLatin1(c.line)), c.line);
-                QVERIFY(w.edRParam->property("rejected").toBool());
-                for (QLineEdit* field : {w.edLevel, w.edHoldout, w.edSeed})
+                QVERIFY(w.Ui().edRParam->property("rejected").toBool());
+                for (QLineEdit* field : {w.Ui().edLevel, w.Ui().edHoldout, w.Ui().edSeed})
                     QCOMPARE(field->property("rejected").toBool(), field == c.field);
                 QTest::keyClick(c.field, Qt::Key_Backspace);
                 QVERIFY(!c.field->property("rejected").toBool());
-                w.edRParam->setText(QStringLiteral("0.005"));
+                w.Ui().edRParam->setText(QStringLiteral("0.005"));
             }
-            w.edSeed->setText(QStringLiteral("4"));
+            w.Ui().edSeed->setText(QStringLiteral("4"));
 
-            w.cbMethod->setCurrentIndex(1);
+            w.Ui().cbMethod->setCurrentIndex(1);
             w.cbMethodChange();
-            QVERIFY(w.pnSignificance->isHidden());
+            QVERIFY(w.Ui().pnSignificance->isHidden());
             QCOMPARE(w.CollectParams().correctionIndex, 0);
             QVERIFY(w.CollectParams().holdoutText.empty());
-            w.cbMethod->setCurrentIndex(0);
+            w.Ui().cbMethod->setCurrentIndex(0);
             w.cbMethodChange();
             w.close();
         }
         TFormMain again;
-        QCOMPARE(again.cbCorrection->currentIndex(), 3);
-        QCOMPARE(again.edLevel->text(), QStringLiteral("0.01"));
-        QVERIFY(again.chPruneUnproductive->isChecked());
-        QCOMPARE(again.edHoldout->text(), QStringLiteral("0.3"));
-        QCOMPARE(again.edSeed->text(), QStringLiteral("4"));
+        QCOMPARE(again.Ui().cbCorrection->currentIndex(), 3);
+        QCOMPARE(again.Ui().edLevel->text(), QStringLiteral("0.01"));
+        QVERIFY(again.Ui().chPruneUnproductive->isChecked());
+        QCOMPARE(again.Ui().edHoldout->text(), QStringLiteral("0.3"));
+        QCOMPARE(again.Ui().edSeed->text(), QStringLiteral("4"));
     }
 
     // The context dialog redraws the partition for a new node count at once;
@@ -598,7 +600,7 @@ private slots:
     void partitionFollowsNodeCount()
     {
         auto t = Cars("cars-ft.var");
-        QCOMPARE(t->main.cbMethod->currentIndex(), 1);
+        QCOMPARE(t->main.Ui().cbMethod->currentIndex(), 1);
         t->LoadEditor();
         int antecedent = -1;
         for (int line = 0; line < 8 && antecedent < 0; ++line)
@@ -610,15 +612,16 @@ private slots:
         t->analytic.CSpinNodes->setValue(7);
         QCOMPARE(t->analytic.shapeNames.size(), 7);
         QVERIFY(t->Run());
-        QVERIFY(t->main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("cell")));
-        QVERIFY(!t->main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("four-fold")));
+        QVERIFY(t->main.Ui().RuleBrowser->lbFourFold->text().contains(QStringLiteral("cell")));
+        QVERIFY(
+            !t->main.Ui().RuleBrowser->lbFourFold->text().contains(QStringLiteral("four-fold")));
     }
 
     // Help shows the manual inside the program, with no PDF viewer needed.
     void helpShowsTheManual()
     {
         TestWindows t;
-        t.main.actManual->trigger();
+        t.main.Ui().actManual->trigger();
         auto* manual = t.main.findChild<TManualWindow*>();
         QVERIFY(manual);
         QVERIFY(manual->isVisible());
@@ -637,8 +640,8 @@ private slots:
         const QString fcl = WriteFile(Path("rules.fcl"), "FUNCTION_BLOCK x\nEND_FUNCTION_BLOCK\n");
         TestWindows t;
         TFormMain& w = t.main;
-        QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("*.tsv")));
-        QVERIFY(w.OpenDialogData.NameFilter().contains(QStringLiteral("All files (*)")));
+        QVERIFY(w.OpenDataDialog().NameFilter().contains(QStringLiteral("*.tsv")));
+        QVERIFY(w.OpenDataDialog().NameFilter().contains(QStringLiteral("All files (*)")));
         const struct {
             QString path;
             bool taken;
@@ -648,22 +651,22 @@ private slots:
             QMimeData mime;
             mime.setUrls({QUrl::fromLocalFile(drop.path)});
             QCOMPARE(w.OpenDropped(&mime), drop.taken);
-            QCOMPARE(w.dataFilePath, drop.dataAfter);
+            QCOMPARE(w.DataFilePath(), drop.dataAfter);
         }
         QVERIFY(t.chooser.warnings.value(0).contains(QStringLiteral("rules.fcl")));
 
         t.OpenVariables(vars);
         t.OpenData(tsv);
-        QVERIFY(w.varFilePath.isEmpty());
+        QVERIFY(w.VarFilePath().isEmpty());
         QAction* cars = nullptr;
-        for (QAction* a : w.mnRecent->actions())
+        for (QAction* a : w.Ui().mnRecent->actions())
             if (a->data().toString() == data)
                 cars = a;
         QVERIFY(cars);
         cars->trigger();
-        QCOMPARE(w.dataFilePath, data);
-        QCOMPARE(w.varFilePath, vars);
-        QVERIFY(w.actStart->isEnabled());
+        QCOMPARE(w.DataFilePath(), data);
+        QCOMPARE(w.VarFilePath(), vars);
+        QVERIFY(w.Ui().actStart->isEnabled());
     }
 };
 

@@ -26,9 +26,9 @@ private:
     };
     static Buttons ButtonsOf(const TFormMain& w)
     {
-        return {w.btStart->isEnabled(), w.btOpenVariables->isEnabled(),
-                w.btEditVariables->isEnabled(), w.btSaveAssociations->isEnabled(),
-                w.btSaveInfo->isEnabled()};
+        return {w.Ui().btStart->isEnabled(), w.Ui().btOpenVariables->isEnabled(),
+                w.Ui().btEditVariables->isEnabled(), w.Ui().btSaveAssociations->isEnabled(),
+                w.Ui().btSaveInfo->isEnabled()};
     }
     static void CompareButtons(const TFormMain& w, Buttons want)
     {
@@ -48,22 +48,23 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Lingmine 1.52"));
         QCOMPARE(w.size(), QSize(1009, 575));
         QCOMPARE(w.minimumSize(), QSize(640, 400));
-        QCOMPARE(w.btStart->text(), QStringLiteral("S&tart"));
-        QCOMPARE(w.lbFileName->text(), QStringLiteral("not opened"));
-        QCOMPARE(w.lbVarFileName->text(), QStringLiteral("not opened"));
-        QVERIFY(w.MemoOutput->isReadOnly());
-        QCOMPARE(w.pnTop->height(), 73);
-        QVERIFY(w.pnRight->width() >= 185);
-        QCOMPARE(w.pnLeft->width(), 15);
+        QCOMPARE(w.Ui().btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(w.Ui().lbFileName->text(), QStringLiteral("not opened"));
+        QCOMPARE(w.Ui().lbVarFileName->text(), QStringLiteral("not opened"));
+        QVERIFY(w.Ui().MemoOutput->isReadOnly());
+        QCOMPARE(w.Ui().pnTop->height(), 73);
+        QVERIFY(w.Ui().pnRight->width() >= 185);
+        QCOMPARE(w.Ui().pnLeft->width(), 15);
         // Linguistic fields shown, F-transform fields hidden.
-        for (QWidget* shown : {(QWidget*)w.cbQuantifier, (QWidget*)w.cbRange, (QWidget*)w.edRParam,
-                               (QWidget*)w.edGammaParam})
+        for (QWidget* shown : {(QWidget*)w.Ui().cbQuantifier, (QWidget*)w.Ui().cbRange,
+                               (QWidget*)w.Ui().edRParam, (QWidget*)w.Ui().edGammaParam})
             QVERIFY(!shown->isHidden());
-        for (QWidget* hidden : {(QWidget*)w.edAlphaParam, (QWidget*)w.edGammaFTParam,
-                                (QWidget*)w.cbTypeOfCover, (QWidget*)w.typeOfCoverCaption})
+        for (QWidget* hidden :
+             {(QWidget*)w.Ui().edAlphaParam, (QWidget*)w.Ui().edGammaFTParam,
+              (QWidget*)w.Ui().cbTypeOfCover, (QWidget*)w.Ui().typeOfCoverCaption})
             QVERIFY(hidden->isHidden());
-        QCOMPARE(w.edRParam->text(), QStringLiteral("0.005"));
-        QCOMPARE(w.edGammaParam->text(), QStringLiteral("0.2"));
+        QCOMPARE(w.Ui().edRParam->text(), QStringLiteral("0.005"));
+        QCOMPARE(w.Ui().edGammaParam->text(), QStringLiteral("0.2"));
         // Every control is found by its name.
         for (const char* name : {"btOpen",
                                  "btOpenVariables",
@@ -108,18 +109,18 @@ private slots:
         TFormMain& w = t.main;
         const QString csv = WriteFile(dir_.filePath(QStringLiteral("gaps.csv")),
                                       "x,name,y,z\n1,ab,2,\n3,cd,,\n5,ef,6,\n");
-        QSignalSpy loaded(w.DataView, &TDataView::loaded);
+        QSignalSpy loaded(w.Ui().DataView, &TDataView::loaded);
         t.OpenData(csv);
-        QCOMPARE(w.tabResults->currentWidget(), w.DataView);
+        QCOMPARE(w.Ui().tabResults->currentWidget(), w.Ui().DataView);
         QCOMPARE(w.windowTitle(), QStringLiteral("gaps.csv \u2014 Lingmine 1.52"));
         QVERIFY(loaded.wait(10000));
-        const TDataTableModel& records = w.DataView->Records();
+        const TDataTableModel& records = w.Ui().DataView->Records();
         QCOMPARE(records.rowCount(), 3);
         QCOMPARE(records.columnCount(), 2);
         QCOMPARE(records.headerData(1, Qt::Horizontal).toString(), QStringLiteral("y"));
         QCOMPARE(records.index(1, 1).data().toString(), QString()); // a gap stays empty
         QCOMPARE(records.index(2, 0).data().toString(), QStringLiteral("5"));
-        const TColumnSummaryModel& columns = w.DataView->Columns();
+        const TColumnSummaryModel& columns = w.Ui().DataView->Columns();
         const struct {
             int row;
             QString min, max;
@@ -133,7 +134,7 @@ private slots:
         const QList<int> bins =
             columns.index(0, 4).data(TColumnSummaryModel::HistogramRole).value<QList<int>>();
         QCOMPARE(std::accumulate(bins.begin(), bins.end(), 0), 3);
-        const QString leftOut = w.DataView->lbLeftOut->text();
+        const QString leftOut = w.Ui().DataView->lbLeftOut->text();
         QVERIFY2(leftOut.contains(QStringLiteral("name: holds text")) &&
                      leftOut.contains(QStringLiteral("z: holds no values")),
                  qPrintable(leftOut));
@@ -142,11 +143,12 @@ private slots:
         const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.csv")), "x,y\n1\n");
         t.OpenData(bad);
         t.OpenData(csv);
-        QTRY_VERIFY(!w.DataView->Loading());
-        QCOMPARE(w.DataView->Snapshot()->path, csv.toStdString());
+        QTRY_VERIFY(!w.Ui().DataView->Loading());
+        QCOMPARE(w.Ui().DataView->Snapshot()->path, csv.toStdString());
         t.OpenData(bad);
-        QTRY_VERIFY(!w.DataView->Loading());
-        QVERIFY(w.DataView->lbDataInfo->text().contains(QStringLiteral("cannot be shown: line 2")));
+        QTRY_VERIFY(!w.Ui().DataView->Loading());
+        QVERIFY(w.Ui().DataView->lbDataInfo->text().contains(
+            QStringLiteral("cannot be shown: line 2")));
     }
 
     // The states of the window from start-up through a run to a new data file.
@@ -162,7 +164,7 @@ private slots:
 
         t.OpenData(data);
         CompareButtons(t.main, {false, true, false, false, false});
-        QCOMPARE(t.main.lbFileName->text(), FileLabelText(data));
+        QCOMPARE(t.main.Ui().lbFileName->text(), FileLabelText(data));
 
         t.OpenVariables(vars);
         CompareButtons(t.main, {true, true, true, false, false});
@@ -178,7 +180,7 @@ private slots:
         t.OpenData(data);
         CompareButtons(t.main, {false, true, false, false, false});
         QVERIFY(!t.main.FoundAssociations());
-        QCOMPARE(t.main.lbVarFileName->text(), QStringLiteral("not opened"));
+        QCOMPARE(t.main.Ui().lbVarFileName->text(), QStringLiteral("not opened"));
     }
 
     void fileLabels()
@@ -198,12 +200,12 @@ private slots:
 
         TestWindows t;
         t.OpenData(at40);
-        QCOMPARE(t.main.lbFileName->text(), at40);
+        QCOMPARE(t.main.Ui().lbFileName->text(), at40);
         QFile::remove(at40);
         t.main.UpdateFileLabels();
-        QCOMPARE(t.main.lbFileName->text(), QStringLiteral("not opened"));
+        QCOMPARE(t.main.Ui().lbFileName->text(), QStringLiteral("not opened"));
         t.main.UpdateButtons();
-        QVERIFY(!t.main.btStart->isEnabled());
+        QVERIFY(!t.main.Ui().btStart->isEnabled());
     }
 
     void parameterFields_data()
@@ -225,7 +227,7 @@ private slots:
         TestWindows t;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
-        t.main.edGammaParam->setText(gamma);
+        t.main.Ui().edGammaParam->setText(gamma);
         QVERIFY(t.Run());
         const QStringList memo = t.Memo();
         QCOMPARE(memo.contains(QStringLiteral("Wrong gamma parameter")), !accepted);
@@ -244,36 +246,36 @@ private slots:
         TFormMain& w = t.main;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
-        w.edGammaParam->setText(QStringLiteral("bad"));
+        w.Ui().edGammaParam->setText(QStringLiteral("bad"));
 
         // Symmetrical: no gamma shown, none checked.
-        w.cbQuantifier->setCurrentIndex(2);
+        w.Ui().cbQuantifier->setCurrentIndex(2);
         w.cbQuantifierChange();
-        QVERIFY(w.edGammaParam->isHidden());
-        QVERIFY(w.lbGamma->isHidden());
+        QVERIFY(w.Ui().edGammaParam->isHidden());
+        QVERIFY(w.Ui().lbGamma->isHidden());
         QVERIFY(t.Run());
         QVERIFY(!t.Memo().contains(QStringLiteral("Wrong gamma parameter")));
         QVERIFY(t.Memo().contains(QStringLiteral("Quantifier type: symmetrical.")));
 
         // F-transform shows its own fields on the same places.
-        w.cbMethod->setCurrentIndex(1);
+        w.Ui().cbMethod->setCurrentIndex(1);
         w.cbMethodChange();
-        for (QWidget* shown :
-             {(QWidget*)w.edAlphaParam, (QWidget*)w.lbAlpha, (QWidget*)w.edGammaFTParam,
-              (QWidget*)w.lbGammaFT, (QWidget*)w.cbTypeOfCover, (QWidget*)w.typeOfCoverCaption,
-              (QWidget*)w.lbRParam})
+        for (QWidget* shown : {(QWidget*)w.Ui().edAlphaParam, (QWidget*)w.Ui().lbAlpha,
+                               (QWidget*)w.Ui().edGammaFTParam, (QWidget*)w.Ui().lbGammaFT,
+                               (QWidget*)w.Ui().cbTypeOfCover, (QWidget*)w.Ui().typeOfCoverCaption,
+                               (QWidget*)w.Ui().lbRParam})
             QVERIFY(!shown->isHidden());
-        for (QWidget* hidden : {(QWidget*)w.cbQuantifier, (QWidget*)w.cbRange, (QWidget*)w.edRParam,
-                                (QWidget*)w.edGammaParam})
+        for (QWidget* hidden : {(QWidget*)w.Ui().cbQuantifier, (QWidget*)w.Ui().cbRange,
+                                (QWidget*)w.Ui().edRParam, (QWidget*)w.Ui().edGammaParam})
             QVERIFY(hidden->isHidden());
-        QVERIFY(w.btSaveInfo->isEnabled()); // F-transform allows Save Info
+        QVERIFY(w.Ui().btSaveInfo->isEnabled()); // F-transform allows Save Info
 
         // Back to Linguistic with Symmetrical still selected: gamma stays
         // hidden and unchecked.
-        w.cbMethod->setCurrentIndex(0);
+        w.Ui().cbMethod->setCurrentIndex(0);
         w.cbMethodChange();
-        QCOMPARE(w.cbQuantifier->currentIndex(), 2);
-        QVERIFY(w.edGammaParam->isHidden());
+        QCOMPARE(w.Ui().cbQuantifier->currentIndex(), 2);
+        QVERIFY(w.Ui().edGammaParam->isHidden());
         QVERIFY(t.Run());
         QVERIFY(!t.Memo().contains(QStringLiteral("Wrong gamma parameter")));
     }
@@ -288,37 +290,37 @@ private slots:
         t.OpenVariables(fresh);
         QVERIFY(QFileInfo::exists(fresh));
         QVERIFY(ReadFile(fresh).startsWith("cylinders: 1: [3.000, 8.000]\n"));
-        QVERIFY(w.btStart->isEnabled());
-        QCOMPARE(w.cbMethod->currentIndex(), 0);
+        QVERIFY(w.Ui().btStart->isEnabled());
+        QCOMPARE(w.Ui().cbMethod->currentIndex(), 0);
 
         t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
-        QCOMPARE(w.cbMethod->currentIndex(), 1);
-        QVERIFY(!w.edAlphaParam->isHidden());
+        QCOMPARE(w.Ui().cbMethod->currentIndex(), 1);
+        QVERIFY(!w.Ui().edAlphaParam->isHidden());
         t.OpenVariables(fresh);
-        QCOMPARE(w.cbMethod->currentIndex(), 0);
-        QVERIFY(!w.edRParam->isHidden());
+        QCOMPARE(w.Ui().cbMethod->currentIndex(), 0);
+        QVERIFY(!w.Ui().edRParam->isHidden());
 
         // The command line's files are taken as if chosen through the buttons.
         TestWindows c;
         c.main.OpenFiles(dir_.filePath(QStringLiteral("cars.dat")),
                          dir_.filePath(QStringLiteral("cars-ft.var")));
-        QCOMPARE(c.main.cbMethod->currentIndex(), 1);
-        QVERIFY(c.main.btStart->isEnabled());
-        QVERIFY(c.main.btOpenVariables->isEnabled());
-        QCOMPARE(c.main.lbVarFileName->text(), FileLabelText(dir_.filePath("cars-ft.var")));
+        QCOMPARE(c.main.Ui().cbMethod->currentIndex(), 1);
+        QVERIFY(c.main.Ui().btStart->isEnabled());
+        QVERIFY(c.main.Ui().btOpenVariables->isEnabled());
+        QCOMPARE(c.main.Ui().lbVarFileName->text(), FileLabelText(dir_.filePath("cars-ft.var")));
 
         // A data file that cannot be read: no variable file, the reason in a
         // message (not in the report), the method as it was.
         const QString bad = WriteFile(dir_.filePath(QStringLiteral("bad.dat")), "1 2\n3 4\n");
         t.OpenData(bad);
-        w.cbMethod->setCurrentIndex(1);
+        w.Ui().cbMethod->setCurrentIndex(1);
         w.cbMethodChange();
         t.OpenVariables(dir_.filePath(QStringLiteral("bad.var")));
         QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("bad.var"))));
         QVERIFY(!t.Memo().contains(QStringLiteral("Error reading data")));
         QVERIFY(t.chooser.warnings.last().contains(QStringLiteral("bad.var could not be written")));
-        QCOMPARE(w.cbMethod->currentIndex(), 1);
-        QVERIFY(!w.btStart->isEnabled());
+        QCOMPARE(w.Ui().cbMethod->currentIndex(), 1);
+        QVERIFY(!w.Ui().btStart->isEnabled());
     }
 
     void linguisticRun()
@@ -341,9 +343,9 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("cars.rb"))));
         QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("cars2.rb"))));
         // The window is idle again.
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&tart"));
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY(t.main.StatusPanel0->text().isEmpty());
+        QVERIFY(t.main.Ui().StatusPanel0->text().isEmpty());
         QVERIFY(t.main.FoundAssociations()->comment->starts_with("method: linguistic"));
         // The memo and the kept report agree line for line.
         QCOMPARE(qsizetype(t.main.ReportLines().size()), memo.size());
@@ -356,7 +358,7 @@ private slots:
         TFormMain& w = t.main;
         auto* field = w.findChild<QLineEdit*>(QStringLiteral("edMaxLength"));
         QVERIFY(field);
-        QCOMPARE(field, w.edMaxLength);
+        QCOMPARE(field, w.Ui().edMaxLength);
         QVERIFY(field->text().isEmpty());
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
@@ -381,12 +383,12 @@ private slots:
         QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong max. length parameter"}));
 
         // F-transform hides the field and never reads it.
-        w.cbMethod->setCurrentIndex(1);
+        w.Ui().cbMethod->setCurrentIndex(1);
         w.cbMethodChange();
         QVERIFY(field->isHidden());
         QVERIFY(w.findChild<QLabel*>(QStringLiteral("lbMaxLength"))->isHidden());
         QVERIFY(w.CollectParams().maxLengthText.empty());
-        w.cbMethod->setCurrentIndex(0);
+        w.Ui().cbMethod->setCurrentIndex(0);
         w.cbMethodChange();
         QVERIFY(!field->isHidden());
     }
@@ -396,13 +398,14 @@ private slots:
         TestWindows t;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars-ft.var"));
-        QCOMPARE(t.main.cbMethod->currentIndex(), 1);
+        QCOMPARE(t.main.Ui().cbMethod->currentIndex(), 1);
         QVERIFY(t.Run());
         const QStringList memo = t.Memo();
         QCOMPARE(memo.first(), QStringLiteral("Initializing ..."));
         QVERIFY(memo.last().startsWith(QStringLiteral("Number of tested hypotheses: ")));
-        QVERIFY(t.main.btSaveInfo->isEnabled());
-        QCOMPARE(t.main.btSaveAssociations->isEnabled(), t.main.FoundAssociations() != nullptr);
+        QVERIFY(t.main.Ui().btSaveInfo->isEnabled());
+        QCOMPARE(t.main.Ui().btSaveAssociations->isEnabled(),
+                 t.main.FoundAssociations() != nullptr);
     }
 
     void saveAssociationsAddsFileLinesOnce()
@@ -453,7 +456,8 @@ private slots:
         QCOMPARE(t.chooser.asked.back().fileName, QStringLiteral("wine.inf"));
         QCOMPARE(t.chooser.asked.back().defaultExt, QStringLiteral("inf"));
         const QByteArray text = ReadFile(info);
-        QCOMPARE(text, t.main.MemoOutput->toPlainText().toUtf8().replace("\n", "\r\n") + "\r\n");
+        QCOMPARE(text,
+                 t.main.Ui().MemoOutput->toPlainText().toUtf8().replace("\n", "\r\n") + "\r\n");
 
         t.chooser.answers.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.inf")));
         t.main.btSaveInfoClick();
@@ -471,13 +475,13 @@ private slots:
         QVERIFY(t.Run());
         const CRuleBase* held = t.main.FoundAssociations();
         QVERIFY(held);
-        t.main.edRParam->setText(QStringLiteral("2"));
+        t.main.Ui().edRParam->setText(QStringLiteral("2"));
         QVERIFY(t.Run());
         QCOMPARE(t.Memo(), QStringList({"Initializing ...", "Wrong r parameter"}));
         QVERIFY(!t.main.FoundAssociations());
-        QVERIFY(!t.main.btSaveAssociations->isEnabled());
-        QVERIFY(!t.main.actExportRules->isEnabled());
-        QCOMPARE(t.main.RuleBrowser->Model().rowCount(), 0);
+        QVERIFY(!t.main.Ui().btSaveAssociations->isEnabled());
+        QVERIFY(!t.main.Ui().actExportRules->isEnabled());
+        QCOMPARE(t.main.Ui().RuleBrowser->Model().rowCount(), 0);
 
         QFile::remove(data);
         t.main.btStartClick(); // Start is pressed even though the file is gone
@@ -495,20 +499,20 @@ private slots:
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
         auto gate = t.HoldRunsAt(2, true);
-        t.main.btStart->click();
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
+        t.main.Ui().btStart->click();
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&top"));
         QCOMPARE(t.main.RunState(), TRunState::Running);
         QVERIFY(QGuiApplication::overrideCursor());
         // Wait without serving events: the run's lines stay queued.
         while (!gate->reached)
             std::this_thread::yield();
         const QStringList before = t.Memo();
-        t.main.btStart->click();
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        t.main.Ui().btStart->click();
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&tart"));
         QCOMPARE(t.main.RunState(), TRunState::Idle);
         QVERIFY(!QGuiApplication::overrideCursor());
         // The stop leaves its mark in the status bar and the report.
-        QCOMPARE(t.main.StatusPanel0->text(), QStringLiteral("Stopped"));
+        QCOMPARE(t.main.Ui().StatusPanel0->text(), QStringLiteral("Stopped"));
         QTRY_COMPARE(t.main.Runs().LiveWorkers(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(t.Memo(), QStringList({"The run was stopped."}));
@@ -526,17 +530,17 @@ private slots:
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
         auto gate = t.HoldRunsAt(2, false);
-        t.main.btStart->click();
+        t.main.Ui().btStart->click();
         QTRY_VERIFY(gate->reached);
         bool served = false;
         QTimer::singleShot(0, &t.main, [&served] { served = true; });
         QTRY_VERIFY(served);
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
-        QTRY_VERIFY(!t.main.StatusPanel0->text().isEmpty());
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&top"));
+        QTRY_VERIFY(!t.main.Ui().StatusPanel0->text().isEmpty());
 
-        t.main.btStart->click(); // Stop
-        t.main.btStart->click(); // Start again, the stopped run still held
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&top"));
+        t.main.Ui().btStart->click(); // Stop
+        t.main.Ui().btStart->click(); // Start again, the stopped run still held
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&top"));
         QCOMPARE(t.main.Runs().LiveWorkers(), 2);
         QSignalSpy finished(&t.main, &TFormMain::runFinished);
         gate->Open();
@@ -551,10 +555,10 @@ private slots:
 
         // Closing the window during a run ends it.
         auto held = t.HoldRunsAt(1, true);
-        t.main.btStart->click();
+        t.main.Ui().btStart->click();
         QTRY_VERIFY(held->reached);
         t.main.close();
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&tart"));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -571,10 +575,10 @@ private slots:
         QVERIFY(t.Run());
         QCOMPARE(t.Memo(), QStringList({"Initializing ...",
                                         "The run ended with an error: the disk went away"}));
-        QCOMPARE(t.main.btStart->text(), QStringLiteral("S&tart"));
+        QCOMPARE(t.main.Ui().btStart->text(), QStringLiteral("S&tart"));
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!t.main.FoundAssociations());
-        QVERIFY(!t.main.btSaveAssociations->isEnabled());
+        QVERIFY(!t.main.Ui().btSaveAssociations->isEnabled());
     }
 };
 

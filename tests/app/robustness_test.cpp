@@ -115,7 +115,7 @@ private slots:
         for (bool fromCommandLine : {false, true}) {
             TestWindows t;
             TFormMain& w = t.main;
-            w.cbMethod->setCurrentIndex(1);
+            w.Ui().cbMethod->setCurrentIndex(1);
             w.cbMethodChange();
             PipeWatchdog watchdog(vars);
             if (fromCommandLine) {
@@ -127,9 +127,9 @@ private slots:
             QVERIFY2(!watchdog.Finish(), "the window waited on a named pipe");
             QCOMPARE(t.chooser.warnings.size(), 1);
             QVERIFY(t.chooser.warnings[0].contains(QStringLiteral("could not be written")));
-            QCOMPARE(w.cbMethod->currentIndex(), 1);
-            QVERIFY(!w.btStart->isEnabled());
-            QVERIFY(!w.btEditVariables->isEnabled());
+            QCOMPARE(w.Ui().cbMethod->currentIndex(), 1);
+            QVERIFY(!w.Ui().btStart->isEnabled());
+            QVERIFY(!w.Ui().btEditVariables->isEnabled());
         }
         if (kind == "folder")
             QCOMPARE(ReadFile(vars + "/keep"), QByteArray("mine\n"));
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(ReadFile(folder + "/keep"), QByteArray("mine\n"));
         QCOMPARE(ReadFile(plain), QByteArray("plain\n"));
         QVERIFY(w.FoundAssociations() != nullptr);
-        QVERIFY(w.btSaveAssociations->isEnabled());
+        QVERIFY(w.Ui().btSaveAssociations->isEnabled());
         QCOMPARE(t.Memo(), report);
 
         const QString saved = Path("saved-assoc.rb");
@@ -321,7 +321,7 @@ private slots:
         t.OpenData(data);
         for (int round = 0; round < 40; ++round) {
             t.OpenVariables(round % 2 == 0 ? linguistic : ftransform);
-            QCOMPARE(w.cbMethod->currentIndex(), round % 2);
+            QCOMPARE(w.Ui().cbMethod->currentIndex(), round % 2);
             if (round % 6 == 5) {
                 // Let this one finish.
                 w.Runs().SetPollHook({});
@@ -332,13 +332,13 @@ private slots:
                 continue;
             }
             auto gate = t.HoldRunsAt(1 + int(random.bounded(40)), true);
-            w.btStart->click();
-            QCOMPARE(w.btStart->text(), QStringLiteral("S&top"));
+            w.Ui().btStart->click();
+            QCOMPARE(w.Ui().btStart->text(), QStringLiteral("S&top"));
             QTRY_VERIFY(gate->reached || !w.Running());
             const bool stopped = w.Running();
             if (stopped) {
-                w.btStart->click();
-                QCOMPARE(w.btStart->text(), QStringLiteral("S&tart"));
+                w.Ui().btStart->click();
+                QCOMPARE(w.Ui().btStart->text(), QStringLiteral("S&tart"));
                 const QStringList before = t.Memo();
                 QTRY_COMPARE(w.Runs().LiveWorkers(), 0);
                 QCoreApplication::processEvents();
@@ -347,7 +347,7 @@ private slots:
             QVERIFY(!gate->timedOut);
             QVERIFY(!QGuiApplication::overrideCursor());
             // A stopped run says so in the status bar; a finished one leaves it empty.
-            QCOMPARE(w.StatusPanel0->text(), stopped ? QStringLiteral("Stopped") : QString());
+            QCOMPARE(w.Ui().StatusPanel0->text(), stopped ? QStringLiteral("Stopped") : QString());
         }
 
         // Closing during a run stops it; a fresh window each time.
@@ -356,10 +356,10 @@ private slots:
             c.OpenData(data);
             c.OpenVariables(round % 2 == 0 ? linguistic : ftransform);
             auto gate = c.HoldRunsAt(1 + int(random.bounded(40)), true);
-            c.main.btStart->click();
+            c.main.Ui().btStart->click();
             QTRY_VERIFY(gate->reached || !c.main.Running());
             c.main.close();
-            QCOMPARE(c.main.btStart->text(), QStringLiteral("S&tart"));
+            QCOMPARE(c.main.Ui().btStart->text(), QStringLiteral("S&tart"));
             QVERIFY(!QGuiApplication::overrideCursor());
         }
     }

@@ -1,8 +1,9 @@
 // Takes the pictures of the user manual: a table with text and gaps in the
 // Data tab, the main window after a run on the cars example, its rule browser,
 // scatter and grouped view, the variable editor and the context dialog with
-// the shapes of the labels; then the steps a new user tries (a failed run, a
-// stopped run, filtering, Predict) into OUTPUT_DIR/steps.
+// the shapes of the labels, the rule browser under the dark palette; then the
+// steps a new user tries (a run on a CSV, a failed run, filtering, an export,
+// Predict, a stopped run) into OUTPUT_DIR/steps.
 //   app_snapshots OUTPUT_DIR   (run under a display with a window manager,
 //   e.g. xvfb-run -s "-screen 0 1400x900x24" sh -c 'openbox & app_snapshots docs')
 #include <QApplication>
@@ -33,11 +34,13 @@
 #include "app/data_view.h"
 #include "app/eval_thread.h"
 #include "app/main_window.h"
+#include "app/predict_dialog.h"
 #include "app/rule_browser.h"
 #include "app/rule_matrix.h"
 #include "app/run_controller.h"
 #include "dialogs/analytic.h"
 #include "dialogs/edit_variables.h"
+#include "test_support.h"
 
 namespace {
 
@@ -111,13 +114,16 @@ int main(int argc, char* argv[])
     }
 
     TFormMain main;
+    // Saves and exports go to known files, without a file dialog.
+    TestChooser chooser;
+    main.SetFileChooser(&chooser);
     TFormEditVariables editor(&main);
     TFormAnalytic analytic(&editor);
     main.SetEditor(&editor);
     editor.FormAnalytic = &analytic;
     QDir().mkpath(out + "/steps");
     main.show();
-    QSignalSpy loaded(main.DataView, &TDataView::loaded);
+    QSignalSpy loaded(main.Ui().DataView, &TDataView::loaded);
     main.OpenFiles(work + "/cars-with-names.csv", QString());
     if (!loaded.wait(20000))
         return 1;
@@ -132,27 +138,27 @@ int main(int argc, char* argv[])
     ok = Save(editor, out + "/steps/variable-table.png") && ok;
     editor.hide();
     QSignalSpy finished(&main, &TFormMain::runFinished);
-    main.btStart->click();
+    main.Ui().btStart->click();
     finished.wait(60000);
     ok = Save(main, out + "/steps/run-on-csv.png") && ok;
-    main.edRParam->setText(QStringLiteral("abc"));
-    main.btStart->click();
+    main.Ui().edRParam->setText(QStringLiteral("abc"));
+    main.Ui().btStart->click();
     finished.wait(60000);
     ok = Save(main, out + "/steps/failed-run.png") && ok;
-    main.edRParam->setText(QStringLiteral("0.005"));
+    main.Ui().edRParam->setText(QStringLiteral("0.005"));
     main.resize(1009, 575);
 
     main.OpenFiles(work + "/cars.dat", work + "/cars.var");
     loaded.wait(20000);
-    main.btStart->click();
+    main.Ui().btStart->click();
     if (!finished.wait(60000))
         return 1;
     ok = Save(main, out + "/main-window.png") && ok;
 
     // The rule browser sorted by lift with the strongest rule chosen, and
     // its scatter alone.
-    TRuleBrowser& browser = *main.RuleBrowser;
-    main.tabResults->setCurrentWidget(&browser);
+    TRuleBrowser& browser = *main.Ui().RuleBrowser;
+    main.Ui().tabResults->setCurrentWidget(&browser);
     main.resize(1280, 680);
     browser.tvRules->sortByColumn(browser.Model().ColumnOf(QStringLiteral("lift")),
                                   Qt::DescendingOrder);
@@ -165,11 +171,31 @@ int main(int argc, char* argv[])
     browser.tabViews->setCurrentWidget(browser.RuleMatrix);
     ok = Save(main, out + "/rule-matrix.png") && ok;
     browser.tabViews->setCurrentIndex(0);
+    // The same under the dark palette.
+    main.Ui().actColoursDark->trigger();
+    ok = Save(main, out + "/rule-browser-dark.png") && ok;
+    main.Ui().actColoursDesktop->trigger();
     browser.edRuleFilter->setText(QStringLiteral("weight is small"));
     QTest::qWait(300);
     ok = Save(main, out + "/steps/filtered.png") && ok;
     browser.edRuleFilter->clear();
-    main.tabResults->setCurrentWidget(main.MemoOutput);
+    // Export the rules, save the rule base and predict with it.
+    for (const char* name : {"/cars-rules.csv", "/cars-assoc.rb"})
+        QFile::remove(work + name);
+    chooser.answers = {work + "/cars-rules.csv", work + "/cars-assoc.rb"};
+    main.Ui().actExportRules->trigger();
+    ok = Save(main, out + "/steps/exported.png") && ok;
+    main.Ui().btSaveAssociations->click();
+    main.Ui().actPredict->trigger();
+    if (auto* predict = main.findChild<TPredictDialog*>()) {
+        QSignalSpy evaluated(predict, &TPredictDialog::evaluated);
+        predict->btPredict->click();
+        evaluated.wait(60000);
+        predict->resize(900, 600);
+        ok = Save(*predict, out + "/steps/predict.png") && ok;
+        predict->hide();
+    }
+    main.Ui().tabResults->setCurrentWidget(main.Ui().MemoOutput);
     main.resize(1009, 575);
 
     editor.SetFiles(main.EditorFiles());
@@ -193,10 +219,10 @@ int main(int argc, char* argv[])
     // The F-transform method: the cells in the rule browser, and the nodes
     // of a partition over the histogram.
     main.OpenFiles(work + "/cars.dat", work + "/cars-ft.var");
-    main.btStart->click();
+    main.Ui().btStart->click();
     if (!finished.wait(60000))
         return 1;
-    main.tabResults->setCurrentWidget(&browser);
+    main.Ui().tabResults->setCurrentWidget(&browser);
     main.resize(1280, 680);
     browser.SelectRule(0);
     ok = Save(main, out + "/rule-browser-ft.png") && ok;
@@ -219,13 +245,13 @@ int main(int argc, char* argv[])
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     main.OpenFiles(work + "/cars.dat", work + "/cars.var");
-    main.tabResults->setCurrentWidget(main.MemoOutput);
+    main.Ui().tabResults->setCurrentWidget(main.Ui().MemoOutput);
     main.resize(1009, 620);
-    main.btStart->click();
+    main.Ui().btStart->click();
     QTest::qWait(800);
     if (!main.Running())
         std::printf("the run ended before its stop; the picture shows no stopped run\n");
-    main.btStart->click();
+    main.Ui().btStart->click();
     ok = Save(main, out + "/steps/stopped-run.png") && ok;
     return ok ? 0 : 1;
 }

@@ -182,10 +182,10 @@ struct TestWindows {
     bool Run(int timeoutMs = 60000)
     {
         QSignalSpy finished(&main, &TFormMain::runFinished);
-        main.btStart->click();
+        main.Ui().btStart->click();
         return finished.wait(timeoutMs);
     }
-    QStringList Memo() const { return main.MemoOutput->toPlainText().split('\n'); }
+    QStringList Memo() const { return main.Ui().MemoOutput->toPlainText().split('\n'); }
 };
 
 inline QString WriteFile(const QString& path, const QByteArray& bytes)

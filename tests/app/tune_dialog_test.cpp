@@ -194,17 +194,17 @@ void TuneDialogTest::theSavedRuleBaseGoesToPredict()
     QVERIFY(t.Run());
     const QString first = dir_.filePath(QStringLiteral("first.rb"));
     t.chooser.answers.push_back(first);
-    t.main.btSaveAssociations->click();
+    t.main.Ui().btSaveAssociations->click();
     QVERIFY(QFile::exists(first));
-    t.main.actPredict->trigger();
+    t.main.Ui().actPredict->trigger();
     auto* predict = t.main.findChild<TPredictDialog*>();
     QVERIFY(predict != nullptr);
     QCOMPARE(predict->EditRules->text(), first);
 
-    t.main.actTune->trigger();
+    t.main.Ui().actTune->trigger();
     auto* tune = t.main.findChild<TTuneDialog*>();
     QVERIFY(tune != nullptr && tune->isVisible());
-    QCOMPARE(tune->EditData->text(), t.main.dataFilePath);
+    QCOMPARE(tune->EditData->text(), t.main.DataFilePath());
     tune->EditR->setText(QStringLiteral("0.005"));
     tune->EditGamma->setText(QStringLiteral("0.2"));
     tune->seFolds->setValue(3);
