@@ -4,8 +4,9 @@
 // sorted on a measure and on a text column, filtered by text and by
 // succedent). Prints wall and processor time (all threads) per step.
 //
-//   QT_QPA_PLATFORM=offscreen window_bench [DATA.dat]
-// Without a file it writes 1,000,000 records x 8 columns to a scratch file.
+//   QT_QPA_PLATFORM=offscreen window_bench [DATA.dat | --rules-only]
+// Without a file it writes 1,000,000 records x 8 columns to a scratch file;
+// --rules-only leaves the Data tab out.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 
 #include "app/data_view.h"
 #include "app/rule_browser.h"
+#include "many_rules.h"
 
 namespace {
 
@@ -43,6 +45,16 @@ void Paint(QWidget& widget)
     QCoreApplication::processEvents();
 }
 
+// Lets the scatter follow the rows: it redraws after a short pause.
+void Settle(QWidget& widget)
+{
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Paint(widget);
+}
+
 QString WriteTable(const QString& folder, int records, int columns)
 {
     const QString path = folder + QStringLiteral("/million.dat");
@@ -60,44 +72,17 @@ QString WriteTable(const QString& folder, int records, int columns)
     return path;
 }
 
-ExportModel ManyRules(int count)
-{
-    ExportModel rules;
-    for (const char* name : {"x", "y", "z", "u", "v"})
-        rules.variables.push_back({name, false, 0.0, 1.0});
-    rules.variables.push_back({"w", true, 0.0, 1.0});
-    const char* const words[] = {"small", "very small", "medium", "roughly big", "big"};
-    QRandomGenerator random(7);
-    for (int i = 0; i < count; ++i) {
-        ExportRule rule;
-        rule.number = i + 1;
-        for (int v = 0; v < 5; ++v)
-            if (random.bounded(3) > 0)
-                rule.antecedent.push_back({v, "", words[random.bounded(5)]});
-        rule.succedent.push_back({5, "", words[random.bounded(5)]});
-        AssociationCounts n;
-        n.a = 1 + int(random.bounded(50));
-        n.b = int(random.bounded(50));
-        n.c = int(random.bounded(50));
-        n.d = int(random.bounded(500));
-        rule.counts = n;
-        rules.rules.push_back(std::move(rule));
-    }
-    return rules;
-}
-
 } // namespace
 
-int main(int argc, char* argv[])
+namespace {
+
+void DataTab(const QString& file, const QTemporaryDir& scratch)
 {
-    QApplication app(argc, argv);
-    QTemporaryDir scratch;
-    QString data = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString data = file;
     if (data.isEmpty()) {
         Step step("writing 1,000,000 x 8 records (not the window)");
         data = WriteTable(scratch.path(), 1000000, 8);
     }
-
     TDataView view;
     view.resize(1200, 700);
     view.show();
@@ -115,42 +100,48 @@ int main(int argc, char* argv[])
         view.tvData->scrollToBottom();
         Paint(view);
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir scratch;
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (first != QStringLiteral("--rules-only"))
+        DataTab(first, scratch);
 
     TRuleBrowser browser;
     browser.resize(1200, 700);
     browser.show();
-    ExportModel rules = ManyRules(100000);
+    ExportModel rules = ManyRules(100000, 5);
     {
         Step step("Rules: set 100,000 rules, paint");
         browser.SetRules(std::move(rules));
-        Paint(browser);
+        Settle(browser);
     }
     const int lift = browser.Model().ColumnOf(QStringLiteral("lift"));
     {
-        Step step("Rules: sort by lift, paint");
+        Step step("Rules: sort by lift, redraw scatter, paint");
         browser.tvRules->sortByColumn(lift, Qt::DescendingOrder);
-        Paint(browser);
+        Settle(browser);
     }
     {
-        Step step("Rules: sort by a text column, paint");
+        Step step("Rules: sort by a text column, redraw, paint");
         browser.tvRules->sortByColumn(2, Qt::AscendingOrder);
-        Paint(browser);
+        Settle(browser);
     }
     {
         Step step("Rules: filter by text, redraw scatter, paint");
         browser.Filter().SetText(QStringLiteral("y is very small"));
-        QCoreApplication::processEvents();
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 100) // the scatter follows after a short pause
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        Paint(browser);
+        Settle(browser);
     }
     std::printf("  rules shown after the text filter: %d\n", browser.Filter().rowCount());
     {
-        Step step("Rules: clear the filter, paint");
+        Step step("Rules: clear the filter, redraw, paint");
         browser.Filter().SetText(QString());
-        Paint(browser);
+        Settle(browser);
     }
     return 0;
 }

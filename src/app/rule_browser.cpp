@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -171,6 +172,9 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
     ChartRulesView = Named(new QChartView(ChartRules, tabViews), "ChartRulesView");
     ChartRulesView->setRenderHint(QPainter::Antialiasing);
     ChartRulesView->setMinimumSize(260, 240);
+    // Thousands of markers come and go at every redraw: a spatial index of
+    // them costs more to keep than it saves.
+    ChartRulesView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     cbScatterColour = Named(new QComboBox(side), "cbScatterColour");
     cbScatterColour->addItems({tr("Colour: lift"), tr("Colour: -log10 p")});
     cbScatterColour->setToolTip(tr("What the colour of a point tells: the rule's lift, or the "
@@ -516,6 +520,10 @@ void TRuleBrowser::DrawScatter()
     auto sizeClass = [](int rules) {
         return rules <= 1 ? 0 : rules <= 4 ? 1 : rules <= 15 ? 2 : 3;
     };
+    // A series holds at most kPointsPerSeries points: the chart's scatter
+    // restyles a series' markers in time that grows with the square of
+    // their number, which made 20,000 points take seconds.
+    constexpr qsizetype kPointsPerSeries = 500;
     for (std::size_t k = 0; k < classes; ++k) {
         const QColor color = kClassColours[k];
         for (int sized = 0; sized < kSizes; ++sized) {
@@ -526,19 +534,21 @@ void TRuleBrowser::DrawScatter()
             // An F-transform run draws all its cells in one class.
             if ((sized > 0 || fTransform) && points.isEmpty())
                 continue;
-            auto* series = new QScatterSeries;
-            series->setName(fTransform ? tr("cells") : QString::fromUtf8(names[k].name));
-            series->setColor(color);
-            series->setBorderColor(color.darker(130));
-            series->setMarkerSize(size * (1.0 + 0.6 * sized));
-            series->replace(points);
-            ChartRules->addSeries(series);
-            series->attachAxis(x);
-            series->attachAxis(y);
-            connect(series, &QScatterSeries::clicked, this, clicked);
-            if (sized > 0)
-                for (QLegendMarker* marker : ChartRules->legend()->markers(series))
-                    marker->setVisible(false);
+            for (qsizetype from = 0; from == 0 || from < points.size(); from += kPointsPerSeries) {
+                auto* series = new QScatterSeries;
+                series->setName(fTransform ? tr("cells") : QString::fromUtf8(names[k].name));
+                series->setColor(color);
+                series->setBorderColor(color.darker(130));
+                series->setMarkerSize(size * (1.0 + 0.6 * sized));
+                series->replace(points.mid(from, kPointsPerSeries));
+                ChartRules->addSeries(series);
+                series->attachAxis(x);
+                series->attachAxis(y);
+                connect(series, &QScatterSeries::clicked, this, clicked);
+                if (sized > 0 || from > 0)
+                    for (QLegendMarker* marker : ChartRules->legend()->markers(series))
+                        marker->setVisible(false);
+            }
         }
     }
     // The selected rule: a ring around its point.

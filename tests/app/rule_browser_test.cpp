@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScrollBar>
@@ -35,6 +34,7 @@
 #include "app/rule_browser.h"
 #include "app/rule_matrix.h"
 #include "fuzzy/rule_base.h"
+#include "many_rules.h"
 #include "mining/fisher_test.h"
 #include "test_support.h"
 
@@ -89,7 +89,7 @@ private:
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/lm-rules-XXXXXX")};
     std::unique_ptr<TestWindows> t_;
 
-    TRuleBrowser& Browser() { return *t_->main.RuleBrowser; }
+    TRuleBrowser& Browser() { return *t_->main.Ui().RuleBrowser; }
 
 private slots:
     void initTestCase()
@@ -218,10 +218,10 @@ private slots:
     void exportRules()
     {
         TFormMain& main = t_->main;
-        QVERIFY(main.actExportRules->isEnabled());
+        QVERIFY(main.Ui().actExportRules->isEnabled());
         const QString csv = dir_.filePath(QStringLiteral("rules.csv"));
         t_->chooser.answers.push_back(csv);
-        main.actExportRules->trigger();
+        main.Ui().actExportRules->trigger();
         QCOMPARE(t_->chooser.asked.back().defaultExt, QStringLiteral("csv"));
         QStringList lines =
             QString::fromUtf8(ReadFile(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -250,7 +250,7 @@ private slots:
         const QString other = dir_.filePath(QStringLiteral("rules.txt"));
         t_->chooser.answers.push_back(other);
         const qsizetype warned = t_->chooser.warnings.size();
-        main.actExportRules->trigger();
+        main.Ui().actExportRules->trigger();
         QCOMPARE(t_->chooser.warnings.size(), warned + 1);
         QVERIFY(!QFile::exists(other));
     }
@@ -262,15 +262,15 @@ private slots:
         TFormMain& main = t_->main;
         const QString rules = dir_.filePath(QStringLiteral("cars-assoc.rb"));
         t_->chooser.answers.push_back(rules);
-        main.btSaveAssociations->click();
+        main.Ui().btSaveAssociations->click();
         QVERIFY(QFile::exists(rules));
-        QVERIFY(main.actPredict->isEnabled());
-        main.actPredict->trigger();
+        QVERIFY(main.Ui().actPredict->isEnabled());
+        main.Ui().actPredict->trigger();
         auto* dialog = main.findChild<TPredictDialog*>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->EditRules->text(), rules);
-        QCOMPARE(dialog->EditData->text(), main.dataFilePath);
+        QCOMPARE(dialog->EditData->text(), main.DataFilePath());
         QSignalSpy evaluated(dialog, &TPredictDialog::evaluated);
         QTest::mouseClick(dialog->btPredict, Qt::LeftButton);
         QVERIFY(evaluated.wait(60000));
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(t.main.Method(), MiningMethod::FTransform);
         QVERIFY(t.Run());
         QVERIFY(t.main.FoundAssociations());
-        TRuleTableModel& model = t.main.RuleBrowser->Model();
+        TRuleTableModel& model = t.main.Ui().RuleBrowser->Model();
         QVERIFY(model.FTransform());
         QCOMPARE(model.rowCount(), t.main.FoundAssociations()->GetRuleCount());
         QVERIFY(model.rowCount() > 0);
@@ -300,36 +300,16 @@ private slots:
             QVERIFY(model.Value(row, "r'") > 0);
             QVERIFY(model.Value(row, "gamma'") > 0);
         }
-        t.main.RuleBrowser->SelectRule(0);
-        QVERIFY(t.main.RuleBrowser->lbFourFold->text().contains(QStringLiteral("gamma3'")));
-        QCOMPARE(int(t.main.RuleBrowser->PlottedRules().size()), model.rowCount());
+        t.main.Ui().RuleBrowser->SelectRule(0);
+        QVERIFY(t.main.Ui().RuleBrowser->lbFourFold->text().contains(QStringLiteral("gamma3'")));
+        QCOMPARE(int(t.main.Ui().RuleBrowser->PlottedRules().size()), model.rowCount());
     }
 
     // 100,000 rules: filled, sorted by every column, filtered.
     void hundredThousandRules()
     {
-        ExportModel rules;
-        for (const char* name : {"x", "y", "z"})
-            rules.variables.push_back({name, false, 0.0, 1.0});
-        rules.variables.push_back({"w", true, 0.0, 1.0});
-        const char* const words[] = {"small", "very small", "medium", "roughly big", "big"};
-        QRandomGenerator random(7);
         constexpr int kRules = 100000;
-        for (int i = 0; i < kRules; ++i) {
-            ExportRule rule;
-            rule.number = i + 1;
-            for (int v = 0; v < 3; ++v)
-                if (random.bounded(3) > 0)
-                    rule.antecedent.push_back({v, "", words[random.bounded(5)]});
-            rule.succedent.push_back({3, "", words[random.bounded(5)]});
-            AssociationCounts n;
-            n.a = 1 + int(random.bounded(50));
-            n.b = int(random.bounded(50));
-            n.c = int(random.bounded(50));
-            n.d = int(random.bounded(500));
-            rule.counts = n;
-            rules.rules.push_back(std::move(rule));
-        }
+        ExportModel rules = ManyRules(kRules, 3);
         TRuleBrowser browser;
         browser.SetRules(std::move(rules));
         QCOMPARE(browser.Model().rowCount(), kRules);
@@ -358,10 +338,10 @@ private slots:
         TestWindows t;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
-        t.main.edMaxLength->setText(QStringLiteral("2"));
-        t.main.cbCorrection->setCurrentIndex(2); // Holm
+        t.main.Ui().edMaxLength->setText(QStringLiteral("2"));
+        t.main.Ui().cbCorrection->setCurrentIndex(2); // Holm
         QVERIFY(t.Run());
-        TRuleBrowser& b = *t.main.RuleBrowser;
+        TRuleBrowser& b = *t.main.Ui().RuleBrowser;
         const TRuleTableModel& model = b.Model();
         QVERIFY(model.rowCount() > 0);
         const int p = model.PValueColumn();
@@ -435,13 +415,13 @@ private slots:
     {
         TFormMain& w = t_->main;
         TRuleBrowser& b = Browser();
-        w.actColoursLight->trigger();
+        w.Ui().actColoursLight->trigger();
         QVERIFY(!IsDark(QApplication::palette()));
-        w.actColoursDark->trigger();
+        w.Ui().actColoursDark->trigger();
         QVERIFY(IsDark(QApplication::palette()));
         QCOMPARE(QSettings().value(QStringLiteral("view/colours")).toInt(),
                  int(ColourScheme::Dark));
-        for (QAction* scheme : {w.actColoursLight, w.actColoursDark}) {
+        for (QAction* scheme : {w.Ui().actColoursLight, w.Ui().actColoursDark}) {
             scheme->trigger();
             QCoreApplication::processEvents();
             const QColor chart = b.ChartRules->backgroundBrush().color();
@@ -472,10 +452,10 @@ private slots:
 
         // A desktop that asks for dark only through GTK's variable gets it.
         qputenv("GTK_THEME", "Adwaita:dark");
-        w.actColoursDesktop->trigger();
+        w.Ui().actColoursDesktop->trigger();
         QVERIFY(IsDark(QApplication::palette()));
         qunsetenv("GTK_THEME");
-        w.actColoursDesktop->trigger();
+        w.Ui().actColoursDesktop->trigger();
         QVERIFY(!IsDark(QApplication::palette()));
         QSettings().remove(QStringLiteral("view/colours"));
     }
@@ -487,9 +467,9 @@ private slots:
         TestWindows t;
         t.OpenData(CopyExample(dir_, "cars.dat"));
         t.OpenVariables(CopyExample(dir_, "cars.var"));
-        t.main.edMaxLength->setText(QStringLiteral("1"));
+        t.main.Ui().edMaxLength->setText(QStringLiteral("1"));
         QVERIFY(t.Run());
-        TRuleBrowser& b = *t.main.RuleBrowser;
+        TRuleBrowser& b = *t.main.Ui().RuleBrowser;
         TRuleTableModel& model = b.Model();
         QVERIFY(model.rowCount() > 1);
         const int antecedents = t.main.FoundAssociations()->GetAntecedentCount();
@@ -514,7 +494,7 @@ private slots:
         for (const char* name : {"limited.csv", "limited.json"}) {
             const QString path = dir_.filePath(QString::fromLatin1(name));
             t.chooser.answers.push_back(path);
-            t.main.actExportRules->trigger();
+            t.main.Ui().actExportRules->trigger();
             const QByteArray text = ReadFile(path);
             QVERIFY(!text.isEmpty());
             QVERIFY2(!text.contains("ignor"), name);
@@ -619,7 +599,7 @@ private slots:
     {
         t_->OpenData(dir_.filePath(QStringLiteral("cars.dat")));
         QCOMPARE(Browser().Model().rowCount(), 0);
-        QVERIFY(!t_->main.actExportRules->isEnabled());
+        QVERIFY(!t_->main.Ui().actExportRules->isEnabled());
         for (QAbstractSeries* s : Browser().ChartRules->series())
             QCOMPARE(static_cast<QScatterSeries*>(s)->count(), 0);
     }
