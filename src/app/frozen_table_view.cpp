@@ -16,7 +16,9 @@ TFrozenTableView::TFrozenTableView(QWidget* parent)
     frozen_->setEditTriggers(NoEditTriggers);
     frozen_->setSelectionBehavior(SelectRows);
     frozen_->setWordWrap(false);
-    frozen_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    // No frame of its own; a style sheet would do the same but would keep the
+    // head in the palette it was first drawn with.
+    frozen_->setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(ScrollPerPixel);
     viewport()->stackUnder(frozen_);
 

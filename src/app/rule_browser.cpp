@@ -227,11 +227,20 @@ TRuleBrowser::TRuleBrowser(QWidget* parent) : QWidget(parent)
         ShowCount();
         redraw_->start();
     });
-    connect(tvRules->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // The panel and the ring follow the selection: a filter that hides the
+    // selected rule moves the current row without selecting it.
+    auto followSelection = [this] {
+        if (SelectedRule() == shownRule_)
+            return;
+        shownRule_ = SelectedRule();
         ShowSelected();
         MarkSelected();
         emit ruleSelected(SelectedRule());
-    });
+    };
+    connect(tvRules->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            followSelection);
+    connect(tvRules->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            followSelection);
     connect(btExportRules, &QPushButton::clicked, this, &TRuleBrowser::exportRequested);
     Clear();
 }
@@ -260,6 +269,7 @@ void TRuleBrowser::SetRules(ExportModel rules)
         const QSignalBlocker block(cbScatterColour);
         cbScatterColour->setCurrentIndex(0);
     }
+    shownRule_ = -1;
     // Widths from the first rows only: measuring 100,000 rows would take long.
     tvRules->resizeColumnsToContents();
     ShowSelected();
@@ -332,8 +342,11 @@ void TRuleBrowser::ChooseColumns(const QPoint& where)
 
 int TRuleBrowser::SelectedRule() const
 {
-    const QModelIndex current = tvRules->selectionModel()->currentIndex();
-    return current.isValid() ? filter_.mapToSource(current).row() : -1;
+    const QItemSelectionModel* selection = tvRules->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    return current.isValid() && selection->isRowSelected(current.row())
+               ? filter_.mapToSource(current).row()
+               : -1;
 }
 
 void TRuleBrowser::SelectRule(int row)

@@ -100,6 +100,8 @@ private:
     TRuleFilter filter_;
     // The source rows drawn in the scatter.
     std::vector<int> plotted_;
+    // The rule the four-fold panel shows, or -1.
+    int shownRule_ = -1;
     QScatterSeries* selectedSeries_ = nullptr;
     QTimer* typing_ = nullptr;
     QTimer* redraw_ = nullptr;

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -54,6 +56,16 @@ bool SortedBy(const QAbstractItemModel& view, int column, Qt::SortOrder order)
             return false;
     }
     return true;
+}
+
+// The mean lightness of a picture's pixels, 0 to 255.
+int MeanLightness(const QImage& image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += image.pixelColor(x, y).lightness();
+    return int(sum / std::max<qint64>(1, qint64(image.width()) * image.height()));
 }
 
 // The cells of a CSV line (no quoted line ends in the exports' fields).
@@ -211,6 +223,19 @@ private slots:
         const int picked = b.SelectedRule();
         QCOMPARE(model.Value(picked, "support"), point.x());
         QCOMPARE(model.Value(picked, "confidence"), point.y());
+
+        // A filter that hides the selected rule leaves nothing selected: no
+        // four-fold table, no ring in the scatter, not another rule's.
+        const int other = b.cbSuccedentFilter->findText(model.Succedent(picked)) == 1 ? 2 : 1;
+        QVERIFY(other < b.cbSuccedentFilter->count());
+        selected.clear();
+        b.cbSuccedentFilter->setCurrentIndex(other);
+        QCOMPARE(b.SelectedRule(), -1);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).at(0).toInt(), -1);
+        QVERIFY(b.lbFourFold->text().startsWith(QStringLiteral("Select a rule")));
+        QTRY_VERIFY(b.SelectedSeries() && b.SelectedSeries()->count() == 0);
+        b.cbSuccedentFilter->setCurrentIndex(0);
     }
 
     // Export Rules writes the file its extension names, from the menu and
@@ -443,6 +468,11 @@ private slots:
                     }
             QVERIFY(cells > 0);
             b.tabViews->setCurrentIndex(0);
+            // The frozen No. column's head is drawn like the other heads.
+            auto* frozen = b.tvRules->findChild<QTableView*>(QStringLiteral("tvFrozen"));
+            QVERIFY(frozen != nullptr);
+            QCOMPARE(MeanLightness(frozen->horizontalHeader()->grab().toImage()) < 128,
+                     IsDark(QApplication::palette()));
         }
         for (int step = 0; step <= 20; ++step) {
             const QColor cell = TRuleMatrix::CellColour(step / 20.0);
