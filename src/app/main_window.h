@@ -144,6 +144,8 @@ private:
     void RememberRecent(const QString& path);
     void RememberVariables(const QString& data, const QString& vars);
     void WarnAndShow(const QString& text);
+    // Says in the status bar for a while that a file was written.
+    void ShowWritten(const QString& text);
     void ShowData();
     // Takes a data file as the open one (Open Data, a drop, a recent file).
     void UseDataFile(const QString& path);

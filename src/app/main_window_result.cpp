@@ -134,6 +134,8 @@ void TFormMain::ExportRulesClick()
     if (!ExportRules(ExportSource(), PathBytes(path), error))
         WarnAndShow(QStringLiteral("The rules were not exported to %1: %2")
                         .arg(path, QString::fromStdString(error)));
+    else
+        ShowWritten(tr("The rules were exported to %1.").arg(path));
 }
 
 void TFormMain::PredictClick()
@@ -156,6 +158,7 @@ void TFormMain::RuleBaseSaved(const QString& path)
 {
     // The dialog shows the newest rule base, never one saved before it.
     savedRules_ = path;
+    ShowWritten(tr("The rule base was saved to %1.").arg(path));
     if (predictDialog_)
         predictDialog_->OfferRules(path);
 }
@@ -189,6 +192,15 @@ void TFormMain::btSaveInfoClick()
     if (!SaveInfo(report_, PathBytes(SaveDialogInfo.fileName), error))
         WarnAndShow(QStringLiteral("The info file was not saved to %1: %2")
                         .arg(SaveDialogInfo.fileName, QString::fromStdString(error)));
+    else
+        ShowWritten(tr("The report was saved to %1.").arg(SaveDialogInfo.fileName));
+}
+
+void TFormMain::ShowWritten(const QString& text)
+{
+    // A save that worked says so, briefly; one that failed stays in the
+    // message bar.
+    StatusBar->showMessage(text, 20000);
 }
 
 bool TFormMain::ConfirmReplace(const QString& path)

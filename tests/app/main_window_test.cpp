@@ -1,9 +1,11 @@
+#include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -462,6 +464,30 @@ private slots:
         t.chooser.answers.push_back(dir_.filePath(QStringLiteral("no/such/folder/x.inf")));
         t.main.btSaveInfoClick();
         QCOMPARE(t.chooser.warnings.size(), 1);
+    }
+
+    // Every save that worked says where it wrote, in the status bar.
+    void savesSayWhereTheyWrote()
+    {
+        TestWindows t;
+        t.OpenData(CopyExample(dir_, "cars.dat"));
+        t.OpenVariables(CopyExample(dir_, "cars.var"));
+        QVERIFY(t.Run());
+        const struct {
+            const char* file;
+            QAction* action;
+        } saves[] = {{"said.rb", t.main.Ui().actSaveAssocs},
+                     {"said.inf", t.main.Ui().actSaveInfo},
+                     {"said.csv", t.main.Ui().actExportRules}};
+        for (const auto& save : saves) {
+            const QString path = dir_.filePath(QString::fromLatin1(save.file));
+            t.chooser.answers.push_back(path);
+            save.action->trigger();
+            QVERIFY(QFile::exists(path));
+            QVERIFY2(t.main.Ui().StatusBar->currentMessage().contains(path),
+                     qPrintable(t.main.Ui().StatusBar->currentMessage()));
+        }
+        QVERIFY(t.chooser.warnings.isEmpty());
     }
 
     // A run that ends at a check says so and offers nothing of the run
