@@ -31,6 +31,11 @@ constexpr std::size_t kMaxBitsetWords = std::size_t{8} << 20;
 // pair by one bit instead of comparing every antecedent set.
 constexpr std::size_t kMaxNarrowerGroups = 2048;
 
+// The matrix costs a comparison of antecedents per pair of groups, and saves
+// a few dozen a record: a table of fewer records than this share of the
+// pairs is quicker without it (the folds of a tuning, for instance).
+constexpr std::size_t kNarrowerPairsPerRecord = 16;
+
 // Set a includes set b at every grid point. The tolerance absorbs rounding
 // in sets built by different formulas that agree in exact arithmetic.
 bool IncludesPointwise(const std::vector<double>& a, const std::vector<double>& b)
@@ -249,16 +254,6 @@ std::unique_ptr<PreparedInference> PreparedInference::Prepare(CRuleBase& base,
             if (added)
                 p.groupRule.push_back(r);
         }
-    }
-    const std::size_t groupCount = p.groupRule.size();
-    if (perceives && groupCount <= kMaxNarrowerGroups) {
-        p.groupNarrower.assign((groupCount * groupCount + 63) / 64, 0);
-        for (std::size_t h = 0; h < groupCount; h++)
-            for (std::size_t g = 0; g < groupCount; g++) {
-                const std::size_t bit = h * groupCount + g;
-                if (h != g && p.Narrower(p.groupRule[h], p.groupRule[g]))
-                    p.groupNarrower[bit / 64] |= std::uint64_t{1} << (bit % 64);
-            }
     }
 
     p.ruleWords = (static_cast<std::size_t>(p.ruleCount) + 63) / 64;
@@ -481,6 +476,24 @@ PreparedInference::Outcome PreparedInference::Infer(std::span<const double> inpu
     return Outcome::Predicted;
 }
 
+std::vector<std::uint64_t> PreparedInference::GroupNarrowerMatrix() const
+{
+    std::vector<std::uint64_t> matrix;
+    const std::size_t groups = groupRule.size();
+    if (!(inference == InferenceFunction::LogicalDeduction ||
+          inference == InferenceFunction::LogicalDeductionFallback) ||
+        groups > kMaxNarrowerGroups)
+        return matrix;
+    matrix.assign((groups * groups + 63) / 64, 0);
+    for (std::size_t h = 0; h < groups; h++)
+        for (std::size_t g = 0; g < groups; g++) {
+            const std::size_t bit = h * groups + g;
+            if (h != g && Narrower(groupRule[h], groupRule[g]))
+                matrix[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    return matrix;
+}
+
 bool PreparedInference::Narrower(int j, int i) const
 {
     const int n = antecedentCount;
@@ -544,13 +557,14 @@ std::pair<std::size_t, std::size_t> PreparedInference::Conclude(Workspace& w,
         });
         // The matrix's bit when there is one, without a call.
         const std::size_t groupCount = groupRule.size();
-        auto narrower = [this, groupCount](int h, int g) {
-            if (groupNarrower.empty())
+        const std::uint64_t* matrix = w.groupNarrower;
+        auto narrower = [this, groupCount, matrix](int h, int g) {
+            if (matrix == nullptr)
                 return Narrower(groupRule[static_cast<std::size_t>(h)],
                                 groupRule[static_cast<std::size_t>(g)]);
             const std::size_t bit =
                 static_cast<std::size_t>(h) * groupCount + static_cast<std::size_t>(g);
-            return (groupNarrower[bit / 64] >> (bit % 64) & 1) != 0;
+            return (matrix[bit / 64] >> (bit % 64) & 1) != 0;
         };
         std::vector<std::size_t>& starts = w.groupStarts;
         starts.clear();
@@ -698,6 +712,10 @@ bool PreparedInference::PredictTable(const float* rows, std::size_t records, int
     const std::size_t blocks = (records + kBlock - 1) / kBlock;
     std::vector<Uncovered> missed(blocks);
     RoomPool<Workspace> rooms;
+    const std::size_t groups = groupRule.size();
+    const std::vector<std::uint64_t> matrix = records * kNarrowerPairsPerRecord >= groups * groups
+                                                  ? GroupNarrowerMatrix()
+                                                  : std::vector<std::uint64_t>{};
     std::atomic<std::size_t> blocksDone{0};
     // The pool asks stop on this thread only: progress rides on it.
     std::function<bool()> poll = stop;
@@ -713,6 +731,7 @@ bool PreparedInference::PredictTable(const float* rows, std::size_t records, int
             std::unique_ptr<Workspace> w = rooms.Take();
             if (w->result.empty())
                 ShapeWorkspace(*w);
+            w->groupNarrower = matrix.empty() ? nullptr : matrix.data();
             const std::size_t begin = static_cast<std::size_t>(block) * kBlock;
             const std::size_t end = std::min(records, begin + kBlock);
             Uncovered& counts = missed[static_cast<std::size_t>(block)];

@@ -79,6 +79,9 @@ public:
         std::vector<std::size_t> groupStarts;
         std::vector<double> inputs;
         std::vector<double> result;
+        // Bit h * groups + g: group h is narrower than group g, for the
+        // records of one PredictTable; null: compare the antecedents.
+        const std::uint64_t* groupNarrower = nullptr;
     };
 
     // Prepares base for the given methods. Null with error (and, when a cell
@@ -162,6 +165,9 @@ private:
                                                  std::vector<double>& result) const;
     // Every antecedent set of rule j lies in rule i's, one strictly.
     bool Narrower(int j, int i) const;
+    // Narrower for every pair of groups (by their first rules) as bits;
+    // empty for bases of too many groups or inferences without perception.
+    std::vector<std::uint64_t> GroupNarrowerMatrix() const;
 
     InferenceFunction inference = InferenceFunction::LogicalDeduction;
     DefuzzFunction defuzz = DefuzzFunction::SimpleDefuzzLingExpression;
@@ -184,9 +190,6 @@ private:
     // of perception).
     std::vector<int> ruleGroup;
     std::vector<int> groupRule; // the first rule of each group
-    // Bit h * groups + g: group h is narrower than group g; empty for bases
-    // of too many groups or inferences without perception.
-    std::vector<std::uint64_t> groupNarrower;
     std::vector<int> ruleConsequent;
     std::vector<int> ruleOrigin; // rule index in the base
 };

@@ -4,6 +4,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/rule_base_reader.h"
 #include "fuzzy/settings.h"
+#include "fuzzy/universe.h"
 #include "inference/defuzzification.h"
 #include "inference/prediction.h"
 
@@ -494,6 +495,58 @@ TEST(Inference, AgreesWithTheLiteralMethodOnStoredRuleBases)
         // Most inputs must reach rules, or the comparison shows little.
         EXPECT_GT(firedTrials, 80) << path;
     }
+}
+
+// A table large enough for perception to read which group is narrower off
+// the bit matrix predicts as one record at a time does without it. The rules
+// are random expressions over three variables, a quarter "ignor", so that
+// many fire at the top degree in groups of nested antecedents.
+TEST(Inference, PerceptionByTheGroupMatrixEqualsTheDirectComparison)
+{
+    const char* const texts[] = {"sm",    "ex sm", "ve sm", "ro sm", "bi", "ex bi", "ve bi",
+                                 "ro bi", "me",    "ml me", "ro me", "ze", "ignor"};
+    constexpr int n = 3;
+    constexpr int rules = 120;
+    const std::vector<std::string> names = {"x", "z", "w", "y"};
+    const std::vector<int> roles = {0, 0, 0, 1};
+    CRuleBase base(n, 1, names, roles, CUniverse(0.0, 10.0, n + 1), 101);
+    std::mt19937 random(11);
+    for (int r = 0; r < rules; r++)
+        for (int q = 0; q <= n; q++) {
+            const VariableIndex v = q < n ? q : ~0;
+            const bool ignored = v >= 0 && random() % 4 == 0;
+            base.GetVariable(v)->valueIndices.push_back(
+                base.AddValue(ignored ? "ignor" : texts[random() % 12], v));
+        }
+    base.ResetRuleState();
+    std::string error;
+    int rule = 0;
+    auto prepared =
+        PreparedInference::Prepare(base, InferenceFunction::LogicalDeduction,
+                                   DefuzzFunction::SimpleDefuzzLingExpression, error, rule);
+    ASSERT_NE(prepared, nullptr) << error;
+    const std::size_t records = rules * rules / 16 + 1000;
+    std::uniform_real_distribution<float> any(0.0f, 10.0f);
+    std::vector<float> rows(records * n);
+    for (float& x : rows)
+        x = any(random);
+    const int columns[n] = {0, 1, 2};
+    std::vector<double> table;
+    ASSERT_TRUE(prepared->PredictTable(rows.data(), records, n, columns, table));
+    auto workspace = prepared->MakeWorkspace();
+    std::size_t predicted = 0;
+    for (std::size_t i = 0; i < records; i++) {
+        const std::vector<double> inputs(rows.begin() + static_cast<std::ptrdiff_t>(i * n),
+                                         rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+        double value = 0;
+        if (prepared->Infer(inputs, *workspace, value) == Outcome::Predicted) {
+            ASSERT_EQ(table[i], value) << i;
+            predicted++;
+        } else {
+            ASSERT_TRUE(std::isnan(table[i])) << i;
+        }
+    }
+    EXPECT_GT(predicted, records / 4);
 }
 
 TEST(Inference, PredictTableOnThreadsEqualsOneByOne)
