@@ -235,7 +235,7 @@ private:
 
 bool WriteRules(const CRuleBase& base, std::FILE* stream, const BlockRunner& runBlocks)
 {
-    constexpr int kRulesPerBlock = 1 << 14;
+    constexpr int kRulesPerBlock = 1 << 13;
     constexpr int kBlocksPerRound = 8;
     const RuleLines lines(base);
     const int ruleCount = base.GetRuleCount();

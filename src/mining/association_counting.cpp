@@ -14,6 +14,7 @@
 #include "fuzzy/settings.h"
 #include "mining/key_tables.h"
 #include "mining/set_tree_counting.h"
+#include "mining/sorted_rule_tables.h"
 #include "mining/stop_poll.h"
 #include "platform/huge_pages.h"
 #include "platform/large_allocation.h"
@@ -429,22 +430,26 @@ namespace {
 // One variable's cells as digits: its classes numbered densely in order of
 // first use. A byte a cell while every cell is a term and the radix is at
 // most 256 (the usual case: a variable takes a few labels), otherwise an int
-// a cell with -1 for a text that is no term.
+// a cell with -1 for a text that is no term. Where the rule base's own byte
+// codes already are those digits, the column reads them in place (`view`)
+// instead of holding a copy.
 struct DigitColumn {
     int radix = 1; // digits used, at least 1
     bool narrow = true;
     bool complete = true; // every cell a term
+    const std::uint8_t* view = nullptr;
     std::vector<std::uint8_t> bytes;
     std::vector<int> ints;
 
-    int At(std::size_t r) const { return narrow ? bytes[r] : ints[r]; }
+    const std::uint8_t* Bytes() const { return view != nullptr ? view : bytes.data(); }
+    int At(std::size_t r) const { return narrow ? Bytes()[r] : ints[r]; }
 };
 
 // Calls f with the column's digits, as bytes or as ints.
 template <class F> void WithDigits(const DigitColumn& column, F f)
 {
     if (column.narrow)
-        f(column.bytes.data());
+        f(column.Bytes());
     else
         f(column.ints.data());
 }
@@ -493,6 +498,45 @@ void FillColumn(std::size_t count, int classes, ClassOf classOf, DigitColumn& co
     column.radix = std::max(used, 1);
 }
 
+// Reads the digits of the rule base's column in place when its byte codes
+// are them: each code a term of a class of its own, the codes first used in
+// the order 0, 1, 2, ... False when they are not.
+bool ViewCodes(const IndexColumn& cells, std::size_t count, const std::vector<int>& valueClass,
+               DigitColumn& column)
+{
+    if (!cells.Narrow() || cells.size() != count)
+        return false;
+    std::vector<char> classTaken(valueClass.size() + 1, 0);
+    for (const int index : cells.CodeIndices()) {
+        const int c = valueClass[static_cast<std::size_t>(index)];
+        if (c < 0 || classTaken[static_cast<std::size_t>(c)] != 0)
+            return false;
+        classTaken[static_cast<std::size_t>(c)] = 1;
+    }
+    const std::uint8_t* codes = cells.Codes();
+    unsigned next = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        if (codes[r] < next)
+            continue;
+        if (codes[r] != next)
+            return false;
+        ++next;
+    }
+    column.view = codes;
+    column.radix = std::max(static_cast<int>(next), 1);
+    return true;
+}
+
+// The digits of one variable's cells.
+void DigitsOf(const IndexColumn& cells, std::size_t count, const std::vector<int>& valueClass,
+              int classes, DigitColumn& column)
+{
+    if (!ViewCodes(cells, count, valueClass, column))
+        FillColumn(
+            count, classes,
+            [&](std::size_t r) { return valueClass[static_cast<std::size_t>(cells[r])]; }, column);
+}
+
 // What the counting of condition sets works on.
 struct SetInput {
     std::size_t records = 0;
@@ -529,14 +573,16 @@ void PrepareSets(const CRuleBase& rules, SetInput& in)
     std::vector<int> valueClass;
     const int classes = ValueClasses(rules, valueClass);
     in.antecedents.resize(static_cast<std::size_t>(rules.GetAntecedentCount()));
-    for (int v = 0; v < rules.GetAntecedentCount(); ++v) {
-        const IndexColumn& cells = rules.GetVariable(v)->valueIndices;
-        FillColumn(
-            count, classes,
-            [&](std::size_t r) { return valueClass[static_cast<std::size_t>(cells[r])]; },
-            in.antecedents[static_cast<std::size_t>(v)]);
+    for (int v = 0; v < rules.GetAntecedentCount(); ++v)
+        DigitsOf(rules.GetVariable(v)->valueIndices, count, valueClass, classes,
+                 in.antecedents[static_cast<std::size_t>(v)]);
+    // The succedent part's classes, as the rule comparison has them: with one
+    // succedent, its cells' classes in order of first use.
+    if (rules.GetSuccedentCount() == 1) {
+        DigitsOf(rules.GetVariable(SuccedentIndex(0))->valueIndices, count, valueClass, classes,
+                 in.succedent);
+        return;
     }
-    // The succedent part's classes, as the rule comparison has them.
     std::vector<int> sucClass;
     PartKeys keys;
     if (PackPart(rules, Succedents(rules), valueClass, classes, keys)) {
@@ -969,8 +1015,8 @@ bool CountSetsDownTheTree(const SetInput& in, int maxLength, int minSupport,
     SetTreeJob job;
     job.records = in.records;
     for (const DigitColumn& column : in.antecedents)
-        job.antecedents.push_back(ByteDigits{column.bytes.data(), column.radix});
-    job.succedent = ByteDigits{in.succedent.bytes.data(), in.succedent.radix};
+        job.antecedents.push_back(ByteDigits{column.Bytes(), column.radix});
+    job.succedent = ByteDigits{in.succedent.Bytes(), in.succedent.radix};
     job.maxLength = maxLength;
     job.minSupport = minSupport;
     job.keep = keep ? &keep : nullptr;
@@ -1067,6 +1113,24 @@ bool CountConditionSets(const CRuleBase& rules, int maxLength, int minSupport,
                         int keepFrom)
 {
     return CountSets(rules, maxLength, minSupport, sets, host, false, keep, keepFrom);
+}
+
+bool CountPassingRuleTables(const CRuleBase& rules, std::vector<FourFoldTable>& kept, int& counted,
+                            MiningHost* host, bool& stopped, const TableFilter& keep)
+{
+    SetInput in;
+    PrepareSets(rules, in);
+    std::vector<ByteDigits> antecedents;
+    for (const DigitColumn& column : in.antecedents) {
+        if (!column.narrow || !column.complete)
+            return false;
+        antecedents.push_back(ByteDigits{column.Bytes(), column.radix});
+    }
+    if (!in.succedent.narrow || !in.succedent.complete)
+        return false;
+    return CountRulesBySorting(in.records, antecedents,
+                               ByteDigits{in.succedent.Bytes(), in.succedent.radix}, kept, counted,
+                               host, stopped, keep);
 }
 
 bool CountConditionSetsGeneral(const CRuleBase& rules, int maxLength, int minSupport,

@@ -64,6 +64,13 @@ bool CountConditionSets(const CRuleBase& rules, int maxLength, int minSupport,
                         std::vector<ConditionSet>& sets, MiningHost* host = nullptr,
                         const TableFilter& keep = {}, int keepFrom = 0);
 
+// CountFourFoldTables' tables that `keep` accepts, in the same order, with
+// no table or key a rule (CountRulesBySorting); `counted` gets how many
+// tables there were. False when some cell is no term or a variable has more
+// than 256 labels (nothing done); `stopped` says whether a stop ended it.
+bool CountPassingRuleTables(const CRuleBase& rules, std::vector<FourFoldTable>& kept, int& counted,
+                            MiningHost* host, bool& stopped, const TableFilter& keep);
+
 // For tests: the same counting with every set through the general path.
 bool CountConditionSetsGeneral(const CRuleBase& rules, int maxLength, int minSupport,
                                std::vector<ConditionSet>& sets);

@@ -284,19 +284,35 @@ int TestProjectedAssociations(MiningHost& host, CRuleBase& projected,
     // Grouping, numbering, representatives, tables and counting happen in one
     // linear pass; the stages are still shown in turn.
     host.SetStatusText("computing ...Stage 0");
+    // Sorting the records on their byte digits holds no table a rule: a rule
+    // base of millions of distinct rules keeps only the tables that pass.
+    // Where the digits take more than a byte, the tables of all rules.
     std::vector<FourFoldTable> tables;
-    if (!CountFourFoldTables(projected, tables, &host) || !ShowCountingStages(host))
+    int m = 0;
+    bool stopped = false;
+    const TableFilter passes = [&](const FourFoldTable& t) {
+        return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
+    };
+    if (CountPassingRuleTables(projected, tables, m, &host, stopped, passes)) {
+        if (stopped)
+            return -1;
+    } else {
+        if (!CountFourFoldTables(projected, tables, &host))
+            return -1;
+        m = static_cast<int>(tables.size());
+    }
+    if (!ShowCountingStages(host))
         return -1;
 
     host.SetStatusText("testing ...");
     LargeVector<int> passed(static_cast<std::size_t>(l), 0); // one per record
     std::vector<FourFoldTable> passedTables;
-    const int m = static_cast<int>(tables.size());
-    StopPoll poll(&host, m);
-    for (int k = 0; k < m; ++k) {
-        if (poll.At(k))
+    tested += m - static_cast<int>(tables.size());
+    StopPoll poll(&host, static_cast<long long>(tables.size()));
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        if (poll.At(static_cast<long long>(k)))
             return -1;
-        const FourFoldTable& t = tables[static_cast<std::size_t>(k)];
+        const FourFoldTable& t = tables[k];
         ++tested;
         if (!CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N))
             continue;

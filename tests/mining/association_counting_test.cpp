@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_host.h"
 #include "test_bases.h"
 
 namespace {
@@ -94,6 +95,7 @@ TEST(CountFourFoldTables, MatchesThePairwiseCountingOnRandomTables)
     const Shape shapes[] = {{2, 1, 200, 2},  {3, 1, 150, 3},   {1, 2, 120, 4}, {3, 2, 150, 13},
                             {4, 1, 200, 13}, {17, 1, 200, 13}, {20, 1, 60, 13}};
     std::mt19937 rng(12345);
+    int sortedCounts = 0;
     for (const Shape& s : shapes) {
         for (int round = 0; round < 3; ++round) {
             std::vector<std::vector<std::string>> rows;
@@ -111,14 +113,60 @@ TEST(CountFourFoldTables, MatchesThePairwiseCountingOnRandomTables)
                 rows.push_back(row);
             }
             auto base = MakeBase(s.antecedents, s.succedents, rows);
+            const std::vector<FourFoldTable> literal = LiteralTables(*base);
             std::vector<FourFoldTable> fast;
             ASSERT_TRUE(CountFourFoldTables(*base, fast));
-            EXPECT_TRUE(SameTables(fast, LiteralTables(*base)))
+            EXPECT_TRUE(SameTables(fast, literal))
                 << "shape " << s.antecedents << "+" << s.succedents << " round " << round;
             for (const FourFoldTable& t : fast)
                 EXPECT_EQ(t.a + t.b + t.c + t.d, s.rules);
+
+            // Sorting on the digits, all tables kept and only some.
+            const TableFilter repeated = [](const FourFoldTable& t) { return t.a > 1; };
+            std::vector<FourFoldTable> wanted;
+            for (const FourFoldTable& t : literal)
+                if (repeated(t))
+                    wanted.push_back(t);
+            for (const TableFilter& keep : {TableFilter(), repeated}) {
+                std::vector<FourFoldTable> sorted;
+                int counted = 0;
+                bool stopped = true;
+                if (!CountPassingRuleTables(*base, sorted, counted, nullptr, stopped, keep))
+                    continue;
+                ++sortedCounts;
+                EXPECT_FALSE(stopped);
+                EXPECT_EQ(counted, static_cast<int>(literal.size()));
+                EXPECT_TRUE(SameTables(sorted, keep ? wanted : literal))
+                    << "sorted, shape " << s.antecedents << "+" << s.succedents << " round "
+                    << round;
+            }
         }
     }
+    EXPECT_GT(sortedCounts, 0);
+}
+
+TEST(CountPassingRuleTables, AStopAtAnyPollEndsIt)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> labels = {"sm", "me", "bi", "ve sm", "ex bi"};
+    for (int r = 0; r < 20000; ++r)
+        rows.push_back({labels[r % 5], labels[r / 7 % 5], labels[r / 31 % 5], labels[r / 3 % 5]});
+    auto base = MakeBase(3, 1, rows);
+    int polls = 0;
+    for (int stopAfter = 0;; ++stopAfter) {
+        RecordingHost host;
+        host.stopAfterPolls = stopAfter;
+        std::vector<FourFoldTable> tables;
+        int counted = 0;
+        bool stopped = false;
+        ASSERT_TRUE(CountPassingRuleTables(*base, tables, counted, &host, stopped, {}));
+        if (!stopped) {
+            EXPECT_TRUE(SameTables(tables, LiteralTables(*base)));
+            break;
+        }
+        ++polls;
+    }
+    EXPECT_GE(polls, 4); // the sorting's passes, the parts' columns and the walk
 }
 
 TEST(CountFourFoldTables, IgnoresCharactersThatDoNotChangeTheTerm)
