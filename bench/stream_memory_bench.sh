@@ -47,11 +47,11 @@ show() {
 }
 
 # The first run writes the default variable file in one pass over the records.
-read -r wall cpu peak < <(measure first big.dat --quiet)
+read -r wall cpu peak < <(measure first "$work/big.dat" --quiet)
 show "default contexts+run" "$wall" "$cpu" "$peak"
-read -r wall cpu peak < <(measure full big.dat --quiet)
+read -r wall cpu peak < <(measure full "$work/big.dat" --quiet)
 show "full length" "$wall" "$cpu" "$peak"
-read -r wall cpu peak < <(measure k3 big.dat --quiet --max-length 3)
+read -r wall cpu peak < <(measure k3 "$work/big.dat" --quiet --max-length 3)
 show "--max-length 3" "$wall" "$cpu" "$peak"
 k3_cpu=$cpu
 
@@ -59,7 +59,7 @@ k3_cpu=$cpu
 # over the contexts of the default variable file.
 awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 3 ? 10 : 0)
                                printf "%s: %d: %s\n", $1, role, $3 }' "$work/big.var" >"$work/ft.var"
-read -r wall cpu peak < <(measure ft big.dat "$work/ft.var" --quiet --method ftransform)
+read -r wall cpu peak < <(measure ft "$work/big.dat" "$work/ft.var" --quiet --method ftransform)
 show "F-transform" "$wall" "$cpu" "$peak"
 
 # Under an address-space limit of 1.5 times the text, below what a whole read
@@ -74,7 +74,7 @@ else
 fi
 
 # Scaling: a quarter of the records against all of them, same length.
-measure quarter_first quarter.dat --quiet >/dev/null
-read -r wall cpu peak < <(measure quarter quarter.dat --quiet --max-length 3)
+measure quarter_first "$work/quarter.dat" --quiet >/dev/null
+read -r wall cpu peak < <(measure quarter "$work/quarter.dat" --quiet --max-length 3)
 printf -- '--max-length 3: %d records %.2f s, %d records %.2f s processor: %.2fx (goal at most 4.4x)\n' \
   "$quarter" "$cpu" "$records" "$k3_cpu" "$(awk "BEGIN{print $k3_cpu / $cpu}")"
