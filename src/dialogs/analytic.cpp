@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,7 +139,6 @@ TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
     ChartTitle->setFont(titleFont);
-    ChartTitle->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     EditVarName = new QLineEdit(Panel1);
     EditVarName->setObjectName(QStringLiteral("EditVarName"));
     QFont nameFont = EditVarName->font();
@@ -228,7 +228,6 @@ TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
     grid->addWidget(lbNodeNum, 0, 6);
     grid->addWidget(CSpinNodes, 1, 6);
     lbContextError = CaptionLabel(QString(), "lbContextError", PanelValues);
-    lbContextError->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
     grid->addWidget(lbContextError, 2, 3, 1, 4);
     grid->setColumnStretch(7, 1);
     grid->addWidget(BtnContextOK, 0, 8);
@@ -247,10 +246,29 @@ TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)
     connect(BtnContextOK, &QPushButton::clicked, this, &TFormAnalytic::BtnContextOKClick);
     connect(BtnContextCancel, &QPushButton::clicked, this, &TFormAnalytic::BtnContextCancelClick);
 
+    ColourTexts();
     FormCreate();
 }
 
 TFormAnalytic::~TFormAnalytic() = default;
+
+void TFormAnalytic::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && ChartTitle)
+        ColourTexts();
+    QDialog::changeEvent(event);
+}
+
+void TFormAnalytic::ColourTexts()
+{
+    const QPalette colours = palette();
+    const bool dark = colours.color(QPalette::Window).lightness() <
+                      colours.color(QPalette::WindowText).lightness();
+    ChartTitle->setStyleSheet(dark ? QStringLiteral("color: rgb(130, 170, 255);")
+                                   : QStringLiteral("color: rgb(0, 0, 255);"));
+    lbContextError->setStyleSheet(dark ? QStringLiteral("color: rgb(255, 120, 120);")
+                                       : QStringLiteral("color: rgb(200, 0, 0);"));
+}
 
 void TFormAnalytic::FormCreate()
 {
@@ -572,7 +590,8 @@ bool TFormAnalytic::CheckContext()
         problem = QStringLiteral("High is not a number.");
     else if (lo > hi)
         problem = QStringLiteral("Low is above High.");
-    const QString bad = QStringLiteral("background: rgb(255, 215, 215);");
+    // Dark text of its own: a dark palette's light text would not read on it.
+    const QString bad = QStringLiteral("background: rgb(255, 215, 215); color: rgb(0, 0, 0);");
     EditLo->setStyleSheet(!lowOk || (highOk && lo > hi) ? bad : QString());
     EditHi->setStyleSheet(!highOk || (lowOk && lo > hi) ? bad : QString());
     lbContextError->setText(problem);

@@ -129,7 +129,13 @@ public slots:
     void BtnContextOKClick();
     void BtnContextCancelClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The title's blue and the error's red, lighter on a dark palette so
+    // that they stay readable.
+    void ColourTexts();
     void ClearSeries();
     // Takes the Low and High fields; refuses what is no number or a Low
     // above High at the fields and disables OK. False when a field is no number.

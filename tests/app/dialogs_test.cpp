@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QChart>
 #include <QComboBox>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 
 #include <QTabWidget>
 
+#include "app/colours.h"
 #include "app/data_view.h"
 #include "dialogs/variable_table.h"
 #include "test_support.h"
@@ -307,6 +310,36 @@ private slots:
         QCOMPARE(a.hi, 4.0f);
         QVERIFY(!a.BtnContextOK->isEnabled());
         QCOMPARE(a.histogramPoints[3].color, QColor(0, 0, 255));
+    }
+
+    // The title, the context's error and a refused field read on a light
+    // and on a dark palette (4.5:1 against what they are drawn on).
+    void contextTextsReadOnBothPalettes()
+    {
+        auto t = Open();
+        TFormAnalytic& a = t->analytic;
+        QVERIFY(t->PrepareContext(0));
+        const QPalette before = QApplication::palette();
+        for (const QPalette& palette : {QApplication::style()->standardPalette(), DarkPalette()}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            a.EditLo->setText(QStringLiteral("9"));
+            a.EditHi->setText(QStringLiteral("1")); // Low above High: refused
+            QVERIFY(!a.lbContextError->text().isEmpty());
+            const QColor window = a.palette().color(QPalette::Window);
+            for (QWidget* text :
+                 {static_cast<QWidget*>(a.ChartTitle), static_cast<QWidget*>(a.lbContextError)}) {
+                text->ensurePolished();
+                const QColor colour = text->palette().color(QPalette::WindowText);
+                QVERIFY2(
+                    ContrastRatio(colour, window) >= 4.5,
+                    qPrintable(text->objectName() + ": " + colour.name() + " on " + window.name()));
+            }
+            a.EditLo->ensurePolished();
+            QVERIFY(ContrastRatio(a.EditLo->palette().color(QPalette::Text),
+                                  a.EditLo->palette().color(QPalette::Base)) >= 4.5);
+        }
+        QApplication::setPalette(before);
     }
 
     // A context narrower than the data: records outside it are left out of
