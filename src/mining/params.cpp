@@ -209,3 +209,30 @@ SignificanceCheck CheckSignificance(const MiningParams& params)
     check.choice = choice;
     return check;
 }
+
+MiningParams SettingParams(MiningMethod method, const std::string& r, const std::string& gamma,
+                           const std::string& maxLength, int quantifier, int range, int partition)
+{
+    MiningParams p;
+    p.method = method;
+    p.quantifierIndex = quantifier;
+    p.rangeIndex = range;
+    p.coverIndex = partition;
+    if (method == MiningMethod::Linguistic) {
+        p.rText = r;
+        p.gammaText = gamma;
+        p.maxLengthText = maxLength;
+        p.rVisible = true;
+        p.gammaVisible = quantifier != 2;
+        p.alphaVisible = false;
+        p.gammaFTVisible = false;
+    } else {
+        p.alphaText = r;
+        p.gammaFTText = gamma;
+        p.rVisible = false;
+        p.gammaVisible = false;
+        p.alphaVisible = true;
+        p.gammaFTVisible = true;
+    }
+    return p;
+}

@@ -15,6 +15,12 @@ bool ParseParam(const std::string& text, double& value);
 // True when the field holds a number x with 0 < x <= 1.
 bool CheckParam(const std::string& text);
 
+// A run's settings as the form holds them: the method's own fields filled
+// and shown, the other method's hidden (r and gamma are the F-transform's
+// alpha and gamma).
+MiningParams SettingParams(MiningMethod method, const std::string& r, const std::string& gamma,
+                           const std::string& maxLength, int quantifier, int range, int partition);
+
 // Quantifier kinds of the Linguistic method.
 enum class QuantifierKind { Implicational = 0, Symmetrical = 1 };
 

@@ -5,6 +5,7 @@
 #include "inference/inference.h"
 #include "inference/prediction.h"
 #include "mining/mining_run.h"
+#include "mining/params.h"
 #include "table/data_file.h"
 
 #include <algorithm>
@@ -111,33 +112,6 @@ bool WriteTable(const DataTable& data, const std::vector<bool>& keep, const std:
     }
     out.flush();
     return static_cast<bool>(out);
-}
-
-MiningParams SettingParams(MiningMethod method, const std::string& r, const std::string& gamma,
-                           const std::string& maxLength, int quantifier, int range, int partition)
-{
-    MiningParams p;
-    p.method = method;
-    p.quantifierIndex = quantifier;
-    p.rangeIndex = range;
-    p.coverIndex = partition;
-    if (method == MiningMethod::Linguistic) {
-        p.rText = r;
-        p.gammaText = gamma;
-        p.maxLengthText = maxLength;
-        p.rVisible = true;
-        p.gammaVisible = quantifier != 2;
-        p.alphaVisible = false;
-        p.gammaFTVisible = false;
-    } else {
-        p.alphaText = r;
-        p.gammaFTText = gamma;
-        p.rVisible = false;
-        p.gammaVisible = false;
-        p.alphaVisible = true;
-        p.gammaFTVisible = true;
-    }
-    return p;
 }
 
 // The mining settings of a grid, in the order the grid lists them.
