@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "cli/predict_command.h"
+#include "db/label_intervals.h"
+#include "db/packed_counts.h"
 #include "fuzzy/rule_base.h"
 #include "mining/count_table.h"
 #include "mining/mining_run.h"
+#include "mining/params.h"
 #include "mining/rule_export.h"
 #include "mining/saving.h"
 #include "table/data_file.h"
@@ -127,33 +130,15 @@ struct Outcome {
 
 MiningParams ParamsFrom(const py::dict& d)
 {
-    MiningParams p;
+    MiningParams p = SettingParams(
+        d["ftransform"].cast<bool>() ? MiningMethod::FTransform : MiningMethod::Linguistic,
+        d["r"].cast<std::string>(), d["gamma"].cast<std::string>(),
+        d["max_length"].cast<std::string>(), d["quantifier_index"].cast<int>(),
+        d["range_index"].cast<int>(), d["cover_index"].cast<int>());
     p.dataPath = d["data_path"].cast<std::string>();
     p.varPath = d["var_path"].cast<std::string>();
-    p.method = d["ftransform"].cast<bool>() ? MiningMethod::FTransform : MiningMethod::Linguistic;
-    p.rangeIndex = d["range_index"].cast<int>();
-    p.quantifierIndex = d["quantifier_index"].cast<int>();
-    p.coverIndex = d["cover_index"].cast<int>();
-    const std::string r = d["r"].cast<std::string>();
-    const std::string gamma = d["gamma"].cast<std::string>();
-    if (p.method == MiningMethod::Linguistic) {
-        p.rText = r;
-        p.gammaText = gamma;
-        p.rVisible = true;
-        p.gammaVisible = p.quantifierIndex != 2;
-        p.alphaVisible = false;
-        p.gammaFTVisible = false;
-        p.maxLengthText = d["max_length"].cast<std::string>();
-    } else {
-        p.alphaText = r;
-        p.gammaFTText = gamma;
-        p.rVisible = false;
-        p.gammaVisible = false;
-        p.alphaVisible = true;
-        p.gammaFTVisible = true;
-    }
-    p.delimiter =
-        d["delimiter"].cast<std::string>().empty() ? '\0' : d["delimiter"].cast<std::string>()[0];
+    const std::string delimiter = d["delimiter"].cast<std::string>();
+    p.delimiter = delimiter.empty() ? '\0' : delimiter[0];
     return p;
 }
 
@@ -183,6 +168,25 @@ Columns TakeColumns(const std::vector<py::array_t<double>>& arrays)
     }
     return c;
 }
+
+// Columns the counting reads as plain arrays: strided ones gathered first.
+struct StridedColumns {
+    explicit StridedColumns(const Columns& columns) : gathered(columns.data.size())
+    {
+        for (std::size_t c = 0; c < columns.data.size(); ++c) {
+            if (columns.strides[c] == 1) {
+                data.push_back(columns.data[c]);
+                continue;
+            }
+            gathered[c].resize(columns.records);
+            for (std::size_t r = 0; r < columns.records; ++r)
+                gathered[c][r] = columns.data[c][static_cast<py::ssize_t>(r) * columns.strides[c]];
+            data.push_back(gathered[c].data());
+        }
+    }
+    std::vector<std::vector<double>> gathered;
+    std::vector<const double*> data;
+};
 
 // The run's table from columns: the values in single precision, as a data
 // file is read, with the column ranges.
@@ -227,9 +231,106 @@ Outcome Finish(PythonHost& host, bool completed)
     return o;
 }
 
+// A vector handed to numpy without a copy: the array owns it.
+template <class T> py::array_t<T> ArrayOf(std::vector<T>&& values)
+{
+    auto* owned = new std::vector<T>(std::move(values));
+    const py::capsule free(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), free);
+}
+
+// Packed counts as Python holds them: keys (rows x words), counts, firsts;
+// the arrays (converted where they must be) stay alive while the view is read.
+struct PackedArrays {
+    explicit PackedArrays(const py::handle parts)
+        : keys(parts.cast<py::tuple>()[0].cast<Keys>()),
+          counts(parts.cast<py::tuple>()[1].cast<Numbers>()),
+          firsts(parts.cast<py::tuple>()[2].cast<Numbers>())
+    {
+    }
+    using Keys = py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>;
+    using Numbers = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+    Keys keys;
+    Numbers counts;
+    Numbers firsts;
+    PackedView View() const;
+};
+
+PackedView PackedArrays::View() const
+{
+    if (keys.ndim() != 2 || counts.ndim() != 1 || firsts.ndim() != 1 ||
+        keys.shape(0) != counts.shape(0) || firsts.shape(0) != counts.shape(0))
+        throw py::value_error("packed counts need keys of one row per count and first");
+    const auto rows = static_cast<std::size_t>(counts.shape(0));
+    PackedView view;
+    view.words = static_cast<int>(keys.shape(1));
+    view.keys = {keys.data(), rows * static_cast<std::size_t>(view.words)};
+    view.counts = {counts.data(), rows};
+    view.firsts = {firsts.data(), rows};
+    return view;
+}
+
+py::tuple ArraysOf(PackedCounts&& counts)
+{
+    const auto rows = static_cast<py::ssize_t>(counts.counts.size());
+    const int words = counts.words;
+    py::array_t<std::uint64_t> keys = ArrayOf(std::move(counts.keys));
+    return py::make_tuple(keys.reshape({rows, static_cast<py::ssize_t>(words)}),
+                          ArrayOf(std::move(counts.counts)), ArrayOf(std::move(counts.firsts)));
+}
+
+// A column's labelling as plain values (it travels to a cluster's workers),
+// and back.
+py::tuple LabellingTuple(const ColumnLabelling& l)
+{
+    std::vector<std::uint8_t> inclusive(l.inclusive.begin(), l.inclusive.end());
+    return py::make_tuple(
+        l.labels, ArrayOf(std::vector<double>(l.bounds)), ArrayOf(std::move(inclusive)),
+        ArrayOf(std::vector<std::int32_t>(l.intervalLabel.begin(), l.intervalLabel.end())));
+}
+
+ColumnLabelling LabellingOf(const py::tuple& t)
+{
+    ColumnLabelling l;
+    l.labels = t[0].cast<std::vector<std::string>>();
+    l.bounds = t[1].cast<std::vector<double>>();
+    const auto inclusive = t[2].cast<std::vector<std::uint8_t>>();
+    l.inclusive.assign(inclusive.begin(), inclusive.end());
+    const auto intervals = t[3].cast<std::vector<std::int32_t>>();
+    l.intervalLabel.assign(intervals.begin(), intervals.end());
+    if (l.intervalLabel.size() != l.bounds.size() + 1 || l.inclusive.size() != l.bounds.size())
+        throw py::value_error("a labelling needs one label per interval");
+    for (const int label : l.intervalLabel)
+        if (label < 0 || static_cast<std::size_t>(label) >= l.labels.size())
+            throw py::value_error("a labelling's interval without a label");
+    return l;
+}
+
+// The count table of what a count callback made: packed counts with their
+// labels (keys, counts, firsts, labels, records).
+CountTable CountTableOf(const py::handle made, const DataTable& contexts,
+                        const std::vector<int>& roles)
+{
+    const auto parts = made.cast<py::tuple>();
+    std::vector<std::string> antecedents;
+    std::vector<std::string> succedents;
+    for (std::size_t c = 0; c < roles.size(); ++c)
+        if (roles[c] == 1)
+            antecedents.push_back(contexts.names[c]);
+    for (std::size_t c = 0; c < roles.size(); ++c)
+        if (roles[c] == 2)
+            succedents.push_back(contexts.names[c]);
+    const PackedArrays arrays(made);
+    const PackedView view = arrays.View();
+    const auto labels = parts[3].cast<std::vector<std::vector<std::string>>>();
+    const auto records = parts[4].cast<std::int64_t>();
+    py::gil_scoped_release release;
+    return UnpackCounts(view, antecedents, succedents, labels, records);
+}
+
 // One run. `names`/`arrays` hand the data over in memory (empty: the data
 // path is read); `count`, when given, makes the counts instead (a callable
-// taking the contexts and roles, returning the count table's bytes and
+// taking the contexts and roles, returning packed counts with their labels and
 // report lines to add before the header; `minimum` and `maximum` are then
 // the columns' ranges).
 Outcome Run(const py::dict& params, const std::vector<std::string>& names,
@@ -258,7 +359,7 @@ Outcome Run(const py::dict& params, const std::vector<std::string>& names,
                 run.AddOutputLine(line.cast<std::string>());
             if (made[0].is_none())
                 return false;
-            counts = CountTable::Deserialise(made[0].cast<std::string_view>());
+            counts = CountTableOf(made[0], contexts, roles);
             return true;
         };
     }
@@ -286,45 +387,6 @@ Outcome Run(const py::dict& params, const std::vector<std::string>& names,
         }
     }
     return Finish(host, completed);
-}
-
-py::bytes CountPart(const std::vector<std::string>& antecedents,
-                    const std::vector<std::string>& succedents,
-                    const std::vector<py::array_t<double>>& arrays, const std::vector<double>& low,
-                    const std::vector<double>& high, int rangeCode, std::int64_t firstRecord,
-                    std::vector<std::int64_t>& missing, std::int64_t& leftOutRecords)
-{
-    const Columns columns = TakeColumns(arrays);
-    std::string bytes;
-    {
-        py::gil_scoped_release release;
-        CountTable table(antecedents, succedents);
-        std::vector<std::unique_ptr<VariableLabels>> owned;
-        std::vector<const VariableLabels*> labels;
-        for (std::size_t v = 0; v < low.size(); ++v) {
-            owned.push_back(std::make_unique<VariableLabels>(low[v], high[v], rangeCode));
-            labels.push_back(owned.back().get());
-        }
-        // Strided columns are gathered first: the counting reads plain ones.
-        std::vector<std::vector<double>> gathered(columns.data.size());
-        std::vector<const double*> data;
-        for (std::size_t c = 0; c < columns.data.size(); ++c) {
-            if (columns.strides[c] == 1) {
-                data.push_back(columns.data[c]);
-                continue;
-            }
-            gathered[c].resize(columns.records);
-            for (std::size_t r = 0; r < columns.records; ++r)
-                gathered[c][r] = columns.data[c][static_cast<py::ssize_t>(r) * columns.strides[c]];
-            data.push_back(gathered[c].data());
-        }
-        LeftOut leftOut;
-        CountColumns(table, data, columns.records, labels, firstRecord, leftOut);
-        missing = leftOut.missing;
-        leftOutRecords = leftOut.records;
-        bytes = table.Serialise();
-    }
-    return py::bytes(bytes);
 }
 
 } // namespace
@@ -390,46 +452,62 @@ PYBIND11_MODULE(_lingmine, m)
           py::arg("through_count_table") = false);
 
     m.def(
-        "count_part",
-        [](const std::vector<std::string>& antecedents, const std::vector<std::string>& succedents,
-           const std::vector<py::array_t<double>>& arrays, const std::vector<double>& low,
-           const std::vector<double>& high, int rangeCode, std::int64_t firstRecord) {
-            std::vector<std::int64_t> missing;
-            std::int64_t leftOut = 0;
-            py::bytes bytes = CountPart(antecedents, succedents, arrays, low, high, rangeCode,
-                                        firstRecord, missing, leftOut);
-            return py::make_tuple(bytes, missing, leftOut);
+        "labellings",
+        [](const std::vector<std::string>& names, const std::vector<float>& low,
+           const std::vector<float>& high, const std::vector<int>& columns, int rangeCode) {
+            const auto labellings = LabelTableColumns(names, low, high, columns, rangeCode);
+            py::list out;
+            if (!labellings)
+                return py::object(py::none());
+            for (const ColumnLabelling& l : *labellings)
+                out.append(LabellingTuple(l));
+            return py::object(out);
         },
-        "The count table of one part of the records, as bytes, with the missing values of each "
-        "column and the records left out.");
+        "The labelling of each listed column under its context, as plain values (labels, "
+        "bounds, inclusive, interval labels); None when a context has equal ends.");
 
     m.def(
-        "merge_counts",
-        [](const std::vector<std::string_view>& parts) {
-            if (parts.empty())
-                throw py::value_error("nothing to merge");
-            std::string bytes;
+        "count_packed",
+        [](const std::vector<py::array_t<double>>& arrays, const std::vector<py::tuple>& labelling,
+           std::int64_t firstRecord) {
+            const Columns columns = TakeColumns(arrays);
+            std::vector<ColumnLabelling> labellings;
+            for (const py::tuple& t : labelling)
+                labellings.push_back(LabellingOf(t));
+            if (labellings.size() != arrays.size())
+                throw py::value_error("one labelling per column is needed");
+            PackedCounts counts;
+            LeftOut leftOut;
             {
-                CountTable whole = CountTable::Deserialise(parts[0]);
-                for (std::size_t i = 1; i < parts.size(); ++i)
-                    whole.Merge(CountTable::Deserialise(parts[i]));
-                bytes = whole.Serialise();
+                py::gil_scoped_release release;
+                std::vector<const ColumnLabelling*> of;
+                for (const ColumnLabelling& l : labellings)
+                    of.push_back(&l);
+                const StridedColumns plain(columns);
+                CountPacked(plain.data, columns.records, of, firstRecord, counts, leftOut);
             }
-            return py::bytes(bytes);
+            return py::make_tuple(ArraysOf(std::move(counts)), leftOut.missing, leftOut.records);
         },
-        "Count tables merged: counts add, first records take the smaller.");
+        "The packed counts (keys, counts, firsts) of one part of the records, with the missing "
+        "values of each column and the records left out.");
 
     m.def(
-        "renumber_counts",
-        [](std::string_view bytes, const std::vector<std::int64_t>& offsets, int shift) {
-            CountTable table = CountTable::Deserialise(bytes);
-            const std::int64_t mask = (std::int64_t{1} << shift) - 1;
-            table.MapFirsts([&](std::int64_t first) {
-                return offsets.at(static_cast<std::size_t>(first >> shift)) + (first & mask);
-            });
-            return py::bytes(table.Serialise());
+        "merge_packed",
+        [](const std::vector<py::tuple>& parts) {
+            std::vector<PackedArrays> arrays;
+            std::vector<PackedView> views;
+            for (const py::tuple& p : parts)
+                arrays.emplace_back(p);
+            for (const PackedArrays& a : arrays)
+                views.push_back(a.View());
+            PackedCounts merged;
+            {
+                py::gil_scoped_release release;
+                merged = MergePacked(views);
+            }
+            return ArraysOf(std::move(merged));
         },
-        "First records numbered part by part (part << shift | index) made global.");
+        "Sorted packed counts merged: counts add, first records take the smaller.");
 
     m.def(
         "describe",

@@ -1,8 +1,10 @@
 """Linguistic mining of a Dask DataFrame: the counting runs on the cluster.
 
-Each partition is labelled and counted on its worker into a count table (a
-row per combination of labels with its count and its first record, a few
-kilobytes); the tables merge in a tree; the quantifiers run on the merged
+The labelling of each column (its label's interval bounds) is made once on
+the client; each partition is labelled and counted on its worker into packed
+counts (three arrays: the records' label numbers packed into 64-bit keys in
+ascending order, each key's count and first record); the sorted counts merge
+in a tree; the quantifiers run on the merged
 table on the client. The rules, counts and report lines are those of
 ``lingmine.mine`` on the same rows, for any number of partitions. The
 records' rule bases beside the data are not written in this mode.
@@ -26,16 +28,15 @@ __all__ = ["mine"]
 _SHIFT = 40
 
 
-def _count_partition(frame, columns, antecedents, succedents, low, high, range_code, number):
+def _count_partition(frame, columns, labellings, number):
     arrays = [frame[n].to_numpy(dtype=np.float64, na_value=np.nan) for n in columns]
-    table, missing, left_out = _lingmine.count_part(
-        antecedents, succedents, arrays, low, high, range_code, number << _SHIFT)
-    return table, np.asarray(missing, dtype=np.int64), int(left_out), len(frame)
+    counts, missing, left_out = _lingmine.count_packed(arrays, labellings, number << _SHIFT)
+    return counts, np.asarray(missing, dtype=np.int64), int(left_out), len(frame)
 
 
 def _merge(parts):
-    """Partition results merged: the tables, and the figures added."""
-    return (_lingmine.merge_counts([p[0] for p in parts]), sum(p[1] for p in parts),
+    """Partition results merged: the counts, and the figures added."""
+    return (_lingmine.merge_packed([p[0] for p in parts]), sum(p[1] for p in parts),
             sum(p[2] for p in parts), sum(p[3] for p in parts))
 
 
@@ -108,27 +109,31 @@ def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicatio
             ants = [i for i in used if roles[i] == 1]
             sucs = [i for i in used if roles[i] == 2]
             order = ants + sucs
-            parts = [dask.delayed(_count_partition)(
-                p, [names[i] for i in order], [names[i] for i in ants], [names[i] for i in sucs],
-                [float(low[i]) for i in order], [float(high[i]) for i in order], range_code, k)
-                for k, p in enumerate(partitions)]
+            labellings = _lingmine.labellings(names, low, high, order, range_code)
+            if labellings is None:
+                return None, []
+            parts = [dask.delayed(_count_partition)(p, [names[i] for i in order], labellings, k)
+                     for k, p in enumerate(partitions)]
             merged, kept = dask.compute(_tree(parts, max(2, fan_in)),
                                         [dask.delayed(_kept)(p) for p in parts])
             table, missing, left_out, records = merged
             # Each partition's records follow those kept before it.
-            offsets = np.concatenate([[0], np.cumsum(kept)[:-1]]).astype(np.int64).tolist()
-            table = _lingmine.renumber_counts(table, offsets, _SHIFT)
+            offsets = np.concatenate([[0], np.cumsum(kept)[:-1]]).astype(np.int64)
+            keys, counts, firsts = table
+            firsts = offsets[firsts >> _SHIFT] + (firsts & ((1 << _SHIFT) - 1))
             lines = []
             if left_out:
                 # As a CSV table's run says it, columns in the table's order.
                 missing_of = dict(zip(order, missing.tolist()))
-                counts = ", ".join(f"{names[i]}: {missing_of[i]}" for i in used if missing_of[i])
+                per_column = ", ".join(f"{names[i]}: {missing_of[i]}" for i in used
+                                       if missing_of[i])
                 lines.append(f"Records left out for missing values: {left_out} of {records} "
-                             f"({counts}).")
+                             f"({per_column}).")
                 if left_out == records:
                     lines.append("No record has a value in every column of the run.")
                     return None, lines
-            return table, lines
+            labels = [labelling[0] for labelling in labellings]
+            return (keys, counts, firsts, labels, records - left_out), lines
 
         outcome = _lingmine.run(params, names, [], minimum, maximum, count, progress)
         if check:

@@ -76,10 +76,17 @@ int ColumnLabelling::LabelOf(double x) const
 {
     if (std::isnan(x))
         return -1;
-    for (std::size_t i = 0; i < bounds.size(); ++i)
-        if (x < bounds[i] || (inclusive[i] && x == bounds[i]))
-            return intervalLabel[i];
-    return intervalLabel.back();
+    // Bounds ascend: the first interval that holds x, by halving.
+    std::size_t lo = 0;
+    std::size_t hi = bounds.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (x < bounds[mid] || (inclusive[mid] && x == bounds[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return intervalLabel[lo];
 }
 
 std::string LabelOfValue(CLinguisticSettings& settings, int rangeCode, double x)

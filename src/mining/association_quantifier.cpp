@@ -454,16 +454,15 @@ int TestCountTable(MiningHost& host, const CountTable& counts, const CRuleBase& 
     host.SetStatusText("computing ...Stage 0");
     std::vector<CountedHypothesis> hypotheses;
     long long counted = 0;
+    const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
+        return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
+    };
     if (maxLength > 0) {
-        const TableFilter accepted = [&quantifier, N](const FourFoldTable& t) {
-            return CheckQuantifier(t, quantifier.kind, quantifier.r, quantifier.gamma, N);
-        };
         if (!ConditionHypotheses(counts, maxLength, MinimalSupport(quantifier.r, N, l), hypotheses,
                                  counted, &host, accepted))
             return -1;
     } else {
-        hypotheses = FullHypotheses(counts);
-        counted = static_cast<long long>(hypotheses.size());
+        hypotheses = FullHypotheses(counts, accepted, &counted);
     }
     if (!ShowCountingStages(host))
         return -1;

@@ -139,9 +139,13 @@ SliceGroups GroupBySlice(const CountTable& rows, std::size_t from, std::size_t c
 }
 
 // The sums of a set of rows, grouped by their condition part and by their
-// succedent part, as four-fold tables in order of first occurrence. Every
-// row is one hypothesis.
-std::vector<CountedHypothesis> TablesOfRows(const CountTable& rows, std::int64_t records)
+// succedent part, as four-fold tables in order of first occurrence: every
+// row is one hypothesis. Those `keep` accepts (an empty one keeps all) are
+// added to `out`; `visit`, when given, sees every table. Returns how many
+// tables there were.
+std::size_t TablesOfRows(const CountTable& rows, std::int64_t records, const TableFilter& keep,
+                         std::vector<CountedHypothesis>& out,
+                         const std::function<void(const FourFoldTable&)>& visit = {})
 {
     const auto antecedents = static_cast<std::size_t>(rows.Antecedents());
     const int width = rows.Width();
@@ -149,28 +153,30 @@ std::vector<CountedHypothesis> TablesOfRows(const CountTable& rows, std::int64_t
     const SliceGroups conditions = GroupBySlice(rows, 0, antecedents);
     const SliceGroups succedents =
         GroupBySlice(rows, antecedents, static_cast<std::size_t>(width) - antecedents);
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&rows](std::size_t x, std::size_t y) {
-        return rows.RowFirst(x) < rows.RowFirst(y);
-    });
-    std::vector<CountedHypothesis> result;
-    result.reserve(n);
-    for (const std::size_t r : order) {
-        const auto codes = rows.RowCodes(r);
+    // Rows by first record; firsts are distinct, so the order is total.
+    std::vector<std::pair<std::int64_t, std::size_t>> order(n);
+    for (std::size_t r = 0; r < n; ++r)
+        order[r] = {rows.RowFirst(r), r};
+    std::sort(order.begin(), order.end());
+    for (const auto& [first, r] : order) {
         const std::int64_t a = rows.RowCount(r);
         const std::int64_t b = conditions.total[conditions.group[r]] - a;
         const std::int64_t c = succedents.total[succedents.group[r]] - a;
         FourFoldTable t;
-        t.representative = static_cast<int>(rows.RowFirst(r));
+        t.representative = static_cast<int>(first);
         t.a = static_cast<int>(a);
         t.b = static_cast<int>(b);
         t.c = static_cast<int>(c);
         t.d = static_cast<int>(records - a - b - c);
-        result.push_back(
+        if (visit)
+            visit(t);
+        if (keep && !keep(t))
+            continue;
+        const auto codes = rows.RowCodes(r);
+        out.push_back(
             CountedHypothesis{t, std::vector<std::uint16_t>(codes.begin(), codes.begin() + width)});
     }
-    return result;
+    return n;
 }
 
 // Bit v set when antecedent v has a label in the row.
@@ -263,7 +269,7 @@ CountTable SetRows(const CountTable& table, const std::vector<int>& set,
                 static_cast<std::uint16_t>(key & 0xffff);
         for (std::size_t v = set.size(); v-- > 0; key >>= 16)
             codes[static_cast<std::size_t>(set[v])] = static_cast<std::uint16_t>(key & 0xffff);
-        rows.Add(codes, sum.count, sum.first);
+        rows.AddDistinct(codes, sum.count, sum.first);
     }
     return rows;
 }
@@ -328,16 +334,16 @@ std::size_t CountTable::Find(std::span<const std::uint16_t> codes, std::uint64_t
 
 void CountTable::Grow()
 {
-    std::vector<std::uint32_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::uint32_t slot : old) {
-        if (slot == 0)
-            continue;
-        std::size_t i = HashCodes(RowCodes(slot - 1)) & mask;
+    std::size_t capacity = std::max<std::size_t>(64, slots_.size() * 2);
+    while (capacity < 2 * (counts_.size() + 1))
+        capacity *= 2;
+    slots_.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t row = 0; row < counts_.size(); ++row) {
+        std::size_t i = HashCodes(RowCodes(row)) & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        slots_[i] = static_cast<std::uint32_t>(row + 1);
     }
 }
 
@@ -345,7 +351,7 @@ void CountTable::Add(std::span<const std::uint16_t> codes, std::int64_t count, s
 {
     if (codes.size() != names_.size())
         throw CountTableError("a count table row needs one code per variable");
-    if (2 * (counts_.size() + 1) > slots_.size())
+    if (2 * (counts_.size() + 1) > slots_.size()) // full, or stale after AddDistinct
         Grow();
     const std::size_t slot = Find(codes, HashCodes(codes));
     if (slots_[slot] != 0) {
@@ -358,6 +364,24 @@ void CountTable::Add(std::span<const std::uint16_t> codes, std::int64_t count, s
     counts_.push_back(count);
     firsts_.push_back(first);
     slots_[slot] = static_cast<std::uint32_t>(counts_.size());
+}
+
+void CountTable::AddDistinct(std::span<const std::uint16_t> codes, std::int64_t count,
+                             std::int64_t first)
+{
+    if (codes.size() != names_.size())
+        throw CountTableError("a count table row needs one code per variable");
+    codes_.insert(codes_.end(), codes.begin(), codes.end());
+    counts_.push_back(count);
+    firsts_.push_back(first);
+    slots_.clear();
+}
+
+void CountTable::Reserve(std::size_t rows)
+{
+    codes_.reserve(rows * names_.size());
+    counts_.reserve(rows);
+    firsts_.reserve(rows);
 }
 
 void CountTable::Merge(const CountTable& other)
@@ -545,18 +569,32 @@ bool CountColumns(CountTable& table, std::span<const double* const> columns, std
     return true;
 }
 
-std::vector<CountedHypothesis> FullHypotheses(const CountTable& table)
+std::vector<CountedHypothesis> FullHypotheses(const CountTable& table, const TableFilter& keep,
+                                              long long* counted)
 {
     const int antecedents = table.Antecedents();
     const std::uint64_t full =
         antecedents >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << antecedents) - 1;
-    CountTable rows(
-        std::vector<std::string>(table.Names().begin(), table.Names().begin() + antecedents),
-        std::vector<std::string>(table.Names().begin() + antecedents, table.Names().end()));
+    std::vector<CountedHypothesis> out;
+    std::size_t tables = 0;
+    std::size_t fullRows = 0;
     for (std::size_t r = 0; r < table.Rows(); ++r)
-        if (PresentMask(table.RowCodes(r), antecedents) == full)
-            rows.Add(table.RowCodes(r), table.RowCount(r), table.RowFirst(r));
-    return TablesOfRows(rows, table.records);
+        fullRows += PresentMask(table.RowCodes(r), antecedents) == full ? 1 : 0;
+    if (fullRows == table.Rows()) {
+        tables = TablesOfRows(table, table.records, keep, out);
+    } else {
+        CountTable rows(
+            std::vector<std::string>(table.Names().begin(), table.Names().begin() + antecedents),
+            std::vector<std::string>(table.Names().begin() + antecedents, table.Names().end()));
+        rows.Reserve(fullRows);
+        for (std::size_t r = 0; r < table.Rows(); ++r)
+            if (PresentMask(table.RowCodes(r), antecedents) == full)
+                rows.AddDistinct(table.RowCodes(r), table.RowCount(r), table.RowFirst(r));
+        tables = TablesOfRows(rows, table.records, keep, out);
+    }
+    if (counted != nullptr)
+        *counted = static_cast<long long>(tables);
+    return out;
 }
 
 bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
@@ -585,15 +623,13 @@ bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
                 continue;
             if (poll.Now())
                 return false;
-            const std::vector<CountedHypothesis> all =
-                TablesOfRows(SetRows(table, set, byMask), table.records);
-            hypotheses += static_cast<long long>(all.size());
-            reached[set] = std::any_of(all.begin(), all.end(), [minSupport](const auto& h) {
-                return h.table.a + h.table.b >= minSupport;
-            });
-            for (const CountedHypothesis& h : all)
-                if (!keep || keep(h.table))
-                    out.push_back(h);
+            bool supported = false;
+            hypotheses += static_cast<long long>(
+                TablesOfRows(SetRows(table, set, byMask), table.records, keep, out,
+                             [&supported, minSupport](const FourFoldTable& t) {
+                                 supported = supported || t.a + t.b >= minSupport;
+                             }));
+            reached[set] = supported;
         }
         if (reached.empty())
             break;

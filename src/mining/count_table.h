@@ -76,6 +76,11 @@ public:
     // `count` records with these codes (Width() of them), the first of them
     // record `first`.
     void Add(std::span<const std::uint16_t> codes, std::int64_t count, std::int64_t first);
+    // A row known to differ from every row so far: appended without a look-up
+    // (the look-up index is rebuilt at the next Add).
+    void AddDistinct(std::span<const std::uint16_t> codes, std::int64_t count, std::int64_t first);
+    // Room for this many rows.
+    void Reserve(std::size_t rows);
 
     std::size_t Rows() const { return counts_.size(); }
     std::span<const std::uint16_t> RowCodes(std::size_t row) const
@@ -143,8 +148,11 @@ struct CountedHypothesis {
     std::vector<std::uint16_t> codes; // kAbsentLabel outside the condition set
 };
 
-// Conditions over every antecedent, in order of first occurrence.
-std::vector<CountedHypothesis> FullHypotheses(const CountTable& table);
+// Conditions over every antecedent, in order of first occurrence: those
+// `keep` accepts (an empty one keeps all); `counted`, when given, gets how
+// many there were.
+std::vector<CountedHypothesis> FullHypotheses(const CountTable& table, const TableFilter& keep = {},
+                                              long long* counted = nullptr);
 
 // Conditions over 1 to maxLength antecedents, as CountConditionSets takes
 // them (sets by length then positions, a longer set only when every subset

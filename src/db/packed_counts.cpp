@@ -1,0 +1,226 @@
+#include "db/packed_counts.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <numeric>
+
+#include "db/label_intervals.h"
+#include "mining/stop_poll.h"
+
+namespace {
+
+// Lexicographic order of two keys of `words` words.
+bool KeyLess(const std::uint64_t* x, const std::uint64_t* y, int words)
+{
+    for (int w = 0; w < words; ++w)
+        if (x[w] != y[w])
+            return x[w] < y[w];
+    return false;
+}
+
+void AppendRow(PackedCounts& out, const std::uint64_t* key, std::int64_t count, std::int64_t first)
+{
+    out.keys.insert(out.keys.end(), key, key + out.words);
+    out.counts.push_back(count);
+    out.firsts.push_back(first);
+}
+
+// Adds a row to `out`, onto its last row when the keys agree.
+void MergeRow(PackedCounts& out, const std::uint64_t* key, std::int64_t count, std::int64_t first)
+{
+    const std::size_t rows = out.counts.size();
+    if (rows > 0 &&
+        std::equal(key, key + out.words, out.keys.end() - static_cast<std::ptrdiff_t>(out.words))) {
+        out.counts.back() += count;
+        out.firsts.back() = std::min(out.firsts.back(), first);
+        return;
+    }
+    AppendRow(out, key, count, first);
+}
+
+PackedCounts MergeTwo(const PackedView& x, const PackedView& y)
+{
+    PackedCounts out;
+    out.words = x.words;
+    const auto w = static_cast<std::size_t>(x.words);
+    out.keys.reserve(x.keys.size() + y.keys.size());
+    out.counts.reserve(x.Rows() + y.Rows());
+    out.firsts.reserve(x.Rows() + y.Rows());
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < x.Rows() || j < y.Rows()) {
+        const bool fromX =
+            j == y.Rows() || (i < x.Rows() && !KeyLess(&y.keys[j * w], &x.keys[i * w], x.words));
+        if (fromX) {
+            MergeRow(out, &x.keys[i * w], x.counts[i], x.firsts[i]);
+            ++i;
+        } else {
+            MergeRow(out, &y.keys[j * w], y.counts[j], y.firsts[j]);
+            ++j;
+        }
+    }
+    return out;
+}
+
+PackedView ViewOf(const PackedCounts& p)
+{
+    return {p.words, p.keys, p.counts, p.firsts};
+}
+
+} // namespace
+
+CodePacking::CodePacking(std::span<const std::size_t> labelCounts)
+{
+    int used = 64; // bits of the current word, full before the first
+    for (const std::size_t count : labelCounts) {
+        const int bits = std::max(1, static_cast<int>(std::bit_width(count)));
+        if (used + bits > 64) {
+            ++words_;
+            used = 0;
+        }
+        word_.push_back(words_ - 1);
+        shift_.push_back(used);
+        mask_.push_back((std::uint64_t{1} << bits) - 1);
+        used += bits;
+    }
+    words_ = std::max(words_, 1);
+}
+
+void CodePacking::Pack(std::span<const std::uint16_t> codes, std::uint64_t* key) const
+{
+    std::fill(key, key + words_, 0);
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        key[word_[c]] |= static_cast<std::uint64_t>(codes[c]) << shift_[c];
+}
+
+void CodePacking::Unpack(const std::uint64_t* key, std::span<std::uint16_t> codes) const
+{
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        codes[c] = static_cast<std::uint16_t>(key[word_[c]] >> shift_[c] & mask_[c]);
+}
+
+bool CountPacked(std::span<const double* const> columns, std::size_t records,
+                 std::span<const ColumnLabelling* const> labellings, std::int64_t firstRecord,
+                 PackedCounts& out, LeftOut& leftOut, const std::function<bool()>& halted)
+{
+    const std::size_t width = columns.size();
+    if (labellings.size() != width)
+        throw CountTableError("one labelling per column is needed");
+    std::vector<std::size_t> labelCounts;
+    for (const ColumnLabelling* l : labellings)
+        labelCounts.push_back(l->labels.size());
+    const CodePacking packing(labelCounts);
+    const auto words = static_cast<std::size_t>(packing.Words());
+    leftOut.missing.assign(width, 0);
+    // Every kept record's key, in record order.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(records * words);
+    std::vector<std::uint16_t> codes(width);
+    std::vector<std::uint64_t> key(words);
+    for (std::size_t r = 0; r < records; ++r) {
+        if (halted && r % static_cast<std::size_t>(kPollEvery) == 0 && halted())
+            return false;
+        bool complete = true;
+        for (std::size_t c = 0; c < width; ++c) {
+            const int label = labellings[c]->LabelOf(columns[c][r]);
+            if (label < 0) {
+                complete = false;
+                ++leftOut.missing[c];
+            }
+            codes[c] = static_cast<std::uint16_t>(label);
+        }
+        if (!complete) {
+            ++leftOut.records;
+            continue;
+        }
+        packing.Pack(codes, key.data());
+        keys.insert(keys.end(), key.begin(), key.end());
+    }
+    const std::size_t kept = keys.size() / words;
+    if (kept > std::numeric_limits<std::uint32_t>::max())
+        throw CountTableError("too many records in one part");
+    out = PackedCounts();
+    out.words = packing.Words();
+    // Kept records by key, equal keys in record order: each run of equal
+    // keys is a row, its first record the run's first.
+    if (words == 1) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(kept);
+        for (std::size_t k = 0; k < kept; ++k)
+            sorted[k] = {keys[k], static_cast<std::uint32_t>(k)};
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto& [key, k] : sorted)
+            MergeRow(out, &key, 1, firstRecord + static_cast<std::int64_t>(k));
+        return true;
+    }
+    std::vector<std::uint32_t> order(kept);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&keys, words](std::uint32_t x, std::uint32_t y) {
+        return KeyLess(&keys[x * words], &keys[y * words], static_cast<int>(words));
+    });
+    for (const std::uint32_t k : order)
+        MergeRow(out, &keys[k * words], 1, firstRecord + static_cast<std::int64_t>(k));
+    return true;
+}
+
+PackedCounts MergePacked(std::span<const PackedView> parts)
+{
+    if (parts.empty())
+        return PackedCounts();
+    for (const PackedView& p : parts)
+        if (p.words != parts[0].words)
+            throw CountTableError("packed counts of different keys");
+    // Pairwise in a tree: every row is copied once per level.
+    PackedView none;
+    none.words = parts[0].words;
+    std::vector<PackedCounts> level;
+    for (std::size_t i = 0; i < parts.size(); i += 2)
+        level.push_back(MergeTwo(parts[i], i + 1 < parts.size() ? parts[i + 1] : none));
+    while (level.size() > 1) {
+        std::vector<PackedCounts> next;
+        for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+            next.push_back(MergeTwo(ViewOf(level[i]), ViewOf(level[i + 1])));
+        if (level.size() % 2 == 1)
+            next.push_back(std::move(level.back()));
+        level = std::move(next);
+    }
+    return std::move(level[0]);
+}
+
+CountTable UnpackCounts(const PackedView& counts, const std::vector<std::string>& antecedents,
+                        const std::vector<std::string>& succedents,
+                        const std::vector<std::vector<std::string>>& labels, std::int64_t records)
+{
+    CountTable table(antecedents, succedents);
+    if (labels.size() != static_cast<std::size_t>(table.Width()))
+        throw CountTableError("one list of labels per variable is needed");
+    std::vector<std::size_t> labelCounts;
+    for (std::size_t v = 0; v < labels.size(); ++v) {
+        for (const std::string& text : labels[v])
+            if (table.Code(static_cast<int>(v), text) !=
+                table.Labels(static_cast<int>(v)).size() - 1)
+                throw CountTableError("a label listed twice");
+        labelCounts.push_back(labels[v].size());
+    }
+    const CodePacking packing(labelCounts);
+    if (packing.Words() != counts.words ||
+        counts.keys.size() != counts.Rows() * static_cast<std::size_t>(counts.words) ||
+        counts.firsts.size() != counts.Rows())
+        throw CountTableError("packed counts that do not fit their labels");
+    std::vector<std::uint16_t> codes(labels.size());
+    table.Reserve(counts.Rows());
+    for (std::size_t r = 0; r < counts.Rows(); ++r) {
+        packing.Unpack(&counts.keys[r * static_cast<std::size_t>(counts.words)], codes);
+        for (std::size_t v = 0; v < codes.size(); ++v)
+            if (codes[v] >= labels[v].size())
+                throw CountTableError("count table row with an unknown label");
+        // Keys are distinct in sorted counts; a repeated key is a fault.
+        if (r > 0 &&
+            !KeyLess(&counts.keys[(r - 1) * static_cast<std::size_t>(counts.words)],
+                     &counts.keys[r * static_cast<std::size_t>(counts.words)], counts.words))
+            throw CountTableError("packed counts out of order");
+        table.AddDistinct(codes, counts.counts[r], counts.firsts[r]);
+    }
+    table.records = records;
+    return table;
+}
