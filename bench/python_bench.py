@@ -43,15 +43,21 @@ def peak_mb():
     return status_mb("VmHWM")
 
 
+def least_cpu(times):
+    """The (wall, processor) pair of the run of least processor time: on a
+    loaded machine wall times say more about the other processes."""
+    return min(times, key=lambda t: t[1])
+
+
 def best(f):
-    """The least wall time of the runs, the processor time (user + system,
-    every thread of this process) of that run, and the last value."""
+    """The wall and processor time (user + system, every thread of this
+    process) of the run of least processor time, and the last value."""
     times = []
     for _ in range(runs):
         start, cpu = time.perf_counter(), time.process_time()
         value = f()
         times.append((time.perf_counter() - start, time.process_time() - cpu))
-    return min(times) + (value,)
+    return least_cpu(times) + (value,)
 
 
 def children_cpu():
@@ -60,14 +66,14 @@ def children_cpu():
 
 
 def child(command):
-    """Wall and processor time of a command, least wall of the runs, and its
-    standard output."""
+    """Wall and processor time of a command, the run of least processor time,
+    and its standard output."""
     times = []
     for _ in range(runs):
         start, cpu = time.perf_counter(), children_cpu()
         out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
         times.append((time.perf_counter() - start, children_cpu() - cpu))
-    return min(times) + (out,)
+    return least_cpu(times) + (out,)
 
 
 def read(path):
@@ -173,7 +179,8 @@ def main():
           f"columns' ranges {ranges:.2f} s, the counting on the workers with the merges and the "
           f"quantifiers {distributed_time - ranges:.2f} s")
     print(f"4M x 8 processor: lingmine.mine {local_cpu:.2f} s; lingmine.dask.mine client "
-          f"{distributed_cpu:.2f} s + workers {workers_cpu:.2f} s per run")
+          f"{distributed_cpu:.2f} s + workers {workers_cpu:.2f} s per run, ratio "
+          f"{(distributed_cpu + workers_cpu) / local_cpu:.2f}")
     client.close()
     cluster.close()
 

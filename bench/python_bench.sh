@@ -4,8 +4,8 @@
 # lingmine.dask.mine on a LocalCluster of 2 worker processes with 8
 # partitions of a 4M x 8 table against lingmine.mine.
 # Usage: bench/python_bench.sh [BUILD_DIR]   (default build-bench-python, Release)
-# Wall times need an otherwise idle machine (processor times are printed
-# too); RUNS (default 2) runs each.
+# Each figure is from the run of least processor time of RUNS (default 2):
+# on a loaded machine wall times say more about the other processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench-python}

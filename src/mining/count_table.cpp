@@ -1,9 +1,11 @@
 #include "mining/count_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "fuzzy/ling_term.h"
@@ -189,10 +191,94 @@ std::uint64_t PresentMask(std::span<const std::uint16_t> codes, int antecedents)
     return mask;
 }
 
+// Rows summed under a 64-bit key each: one sum per distinct key, in order of
+// first occurrence. The open-addressing index grows with the sums, which are
+// usually far fewer than the rows, so that it stays in the cache.
+struct KeySum {
+    std::uint64_t key;
+    std::int64_t count;
+    std::int64_t first;
+};
+
+template <class KeyOf>
+std::vector<KeySum> SumByKey(const CountTable& table, const std::vector<std::size_t>& rows,
+                             KeyOf keyOf)
+{
+    constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
+    std::vector<KeySum> sums;
+    std::size_t capacity = 1024;
+    int shift = 54; // the product's top bits pick the slot: they mix every bit of the key
+    std::vector<std::uint32_t> slots(capacity, 0); // sum + 1, 0 free
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t r = rows[i];
+        const std::uint64_t key = keyOf(i, r);
+        for (std::size_t at = (key * kMix) >> shift;; at = (at + 1) & (capacity - 1)) {
+            if (slots[at] == 0) {
+                sums.push_back({key, table.RowCount(r), table.RowFirst(r)});
+                slots[at] = static_cast<std::uint32_t>(sums.size());
+                break;
+            }
+            KeySum& sum = sums[slots[at] - 1];
+            if (sum.key == key) {
+                sum.count += table.RowCount(r);
+                sum.first = std::min(sum.first, table.RowFirst(r));
+                break;
+            }
+        }
+        if (2 * sums.size() > capacity) {
+            capacity *= 2;
+            --shift;
+            slots.assign(capacity, 0);
+            for (std::size_t k = 0; k < sums.size(); ++k) {
+                std::size_t at = (sums[k].key * kMix) >> shift;
+                while (slots[at] != 0)
+                    at = (at + 1) & (capacity - 1);
+                slots[at] = static_cast<std::uint32_t>(k + 1);
+            }
+        }
+    }
+    return sums;
+}
+
+// Every code of the full rows (those with every antecedent) packed into one
+// word, each variable in the bits its labels need: a condition set's key is
+// then the word masked. Nothing when the codes need more than 64 bits.
+struct FullRowWords {
+    std::vector<std::uint64_t> words; // per full row, in their order
+    std::vector<int> shift;           // per variable
+    std::vector<std::uint64_t> mask;  // per variable, before the shift
+};
+
+std::optional<FullRowWords> PackFullRows(const CountTable& table,
+                                         const std::vector<std::size_t>& fullRows)
+{
+    FullRowWords packed;
+    int used = 0;
+    for (int v = 0; v < table.Width(); ++v) {
+        const int bits = std::max(1, static_cast<int>(std::bit_width(table.Labels(v).size())));
+        packed.shift.push_back(used);
+        packed.mask.push_back((std::uint64_t{1} << bits) - 1);
+        used += bits;
+    }
+    if (used > 64)
+        return std::nullopt;
+    packed.words.reserve(fullRows.size());
+    for (const std::size_t r : fullRows) {
+        const auto codes = table.RowCodes(r);
+        std::uint64_t word = 0;
+        for (std::size_t v = 0; v < codes.size(); ++v)
+            word |= static_cast<std::uint64_t>(codes[v]) << packed.shift[v];
+        packed.words.push_back(word);
+    }
+    return packed;
+}
+
 // The rows of one condition set: the table's own rows of the set when it has
-// any, else its full rows summed over the antecedents outside the set.
+// any, else its full rows summed over the antecedents outside the set
+// (through `fullWords` when given).
 CountTable SetRows(const CountTable& table, const std::vector<int>& set,
-                   const std::map<std::uint64_t, std::vector<std::size_t>>& byMask)
+                   const std::map<std::uint64_t, std::vector<std::size_t>>& byMask,
+                   const FullRowWords* fullWords)
 {
     const int antecedents = table.Antecedents();
     std::uint64_t mask = 0;
@@ -211,64 +297,45 @@ CountTable SetRows(const CountTable& table, const std::vector<int>& set,
     std::vector<std::uint16_t> codes(static_cast<std::size_t>(table.Width()));
     std::fill(codes.begin(), codes.begin() + antecedents, kAbsentLabel);
     const auto succedents = static_cast<std::size_t>(table.Width() - antecedents);
-    if (set.size() + succedents > 4) {
+    // The variables a row of the set keeps.
+    std::vector<std::size_t> kept(set.begin(), set.end());
+    for (std::size_t s = 0; s < succedents; ++s)
+        kept.push_back(static_cast<std::size_t>(antecedents) + s);
+    if (fullWords != nullptr && own->first == full) {
+        // The full rows (often one per record) summed under their masked word.
+        std::uint64_t keep = 0;
+        for (const std::size_t v : kept)
+            keep |= fullWords->mask[v] << fullWords->shift[v];
+        for (const KeySum& sum : SumByKey(table, own->second, [&](std::size_t i, std::size_t) {
+                 return fullWords->words[i] & keep;
+             })) {
+            for (const std::size_t v : kept)
+                codes[v] =
+                    static_cast<std::uint16_t>(sum.key >> fullWords->shift[v] & fullWords->mask[v]);
+            rows.AddDistinct(codes, sum.count, sum.first);
+        }
+        return rows;
+    }
+    if (kept.size() > 4) {
         for (const std::size_t r : own->second) {
             const auto row = table.RowCodes(r);
-            for (const int v : set)
-                codes[static_cast<std::size_t>(v)] = row[static_cast<std::size_t>(v)];
-            std::copy(row.begin() + antecedents, row.end(), codes.begin() + antecedents);
+            for (const std::size_t v : kept)
+                codes[v] = row[v];
             rows.Add(codes, table.RowCount(r), table.RowFirst(r));
         }
         return rows;
     }
-    // The set's and the succedents' codes fit in one 64-bit key: the full
-    // rows (often one per record) are summed under it first, and the table
-    // gets one row per distinct key.
-    const auto pack = [&](std::span<const std::uint16_t> row) {
-        std::uint64_t key = 0;
-        for (const int v : set)
-            key = key << 16 | row[static_cast<std::size_t>(v)];
-        for (std::size_t s = 0; s < succedents; ++s)
-            key = key << 16 | row[static_cast<std::size_t>(antecedents) + s];
-        return key;
-    };
-    struct Sum {
-        std::uint64_t key;
-        std::int64_t count;
-        std::int64_t first;
-    };
-    std::vector<Sum> sums;
-    std::size_t capacity = 16;
-    int shift = 60; // the product's top bits pick the slot: they mix every bit of the key
-    while (capacity < 2 * own->second.size()) {
-        capacity *= 2;
-        --shift;
-    }
-    std::vector<std::uint32_t> slots(capacity, 0); // sum + 1, 0 free
-    for (const std::size_t r : own->second) {
-        const std::uint64_t key = pack(table.RowCodes(r));
-        for (std::size_t i = (key * 0x9e3779b97f4a7c15ULL) >> shift;;
-             i = (i + 1) & (capacity - 1)) {
-            if (slots[i] == 0) {
-                sums.push_back({key, table.RowCount(r), table.RowFirst(r)});
-                slots[i] = static_cast<std::uint32_t>(sums.size());
-                break;
-            }
-            Sum& sum = sums[slots[i] - 1];
-            if (sum.key == key) {
-                sum.count += table.RowCount(r);
-                sum.first = std::min(sum.first, table.RowFirst(r));
-                break;
-            }
-        }
-    }
-    for (const Sum& sum : sums) {
+    // The kept codes fit one key of 16 bits each.
+    for (const KeySum& sum : SumByKey(table, own->second, [&](std::size_t, std::size_t r) {
+             const auto row = table.RowCodes(r);
+             std::uint64_t key = 0;
+             for (const std::size_t v : kept)
+                 key = key << 16 | row[v];
+             return key;
+         })) {
         std::uint64_t key = sum.key;
-        for (std::size_t s = succedents; s-- > 0; key >>= 16)
-            codes[static_cast<std::size_t>(antecedents) + s] =
-                static_cast<std::uint16_t>(key & 0xffff);
-        for (std::size_t v = set.size(); v-- > 0; key >>= 16)
-            codes[static_cast<std::size_t>(set[v])] = static_cast<std::uint16_t>(key & 0xffff);
+        for (std::size_t k = kept.size(); k-- > 0; key >>= 16)
+            codes[kept[k]] = static_cast<std::uint16_t>(key & 0xffff);
         rows.AddDistinct(codes, sum.count, sum.first);
     }
     return rows;
@@ -607,6 +674,11 @@ bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
     std::map<std::uint64_t, std::vector<std::size_t>> byMask;
     for (std::size_t r = 0; r < table.Rows(); ++r)
         byMask[PresentMask(table.RowCodes(r), antecedents)].push_back(r);
+    const std::uint64_t full =
+        antecedents >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << antecedents) - 1;
+    const auto fullRows = byMask.find(full);
+    const std::optional<FullRowWords> fullWords =
+        fullRows == byMask.end() ? std::nullopt : PackFullRows(table, fullRows->second);
     StopPoll poll(host, 1);
     std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
     for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
@@ -624,11 +696,11 @@ bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
             if (poll.Now())
                 return false;
             bool supported = false;
-            hypotheses += static_cast<long long>(
-                TablesOfRows(SetRows(table, set, byMask), table.records, keep, out,
-                             [&supported, minSupport](const FourFoldTable& t) {
-                                 supported = supported || t.a + t.b >= minSupport;
-                             }));
+            hypotheses += static_cast<long long>(TablesOfRows(
+                SetRows(table, set, byMask, fullWords ? &*fullWords : nullptr), table.records, keep,
+                out, [&supported, minSupport](const FourFoldTable& t) {
+                    supported = supported || t.a + t.b >= minSupport;
+                }));
             reached[set] = supported;
         }
         if (reached.empty())
