@@ -5,7 +5,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
-#include "mining/association_counting.h"
+#include "mining/condition_sets.h"
 
 #include <benchmark/benchmark.h>
 

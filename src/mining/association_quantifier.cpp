@@ -8,6 +8,7 @@
 #include "fuzzy/ling_term.h"
 #include "fuzzy/rule_base.h"
 #include "mining/count_table.h"
+#include "mining/part_keys.h"
 #include "mining/significance.h"
 #include "mining/stop_poll.h"
 #include "platform/large_allocation.h"

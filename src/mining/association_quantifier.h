@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "mining/association_counting.h"
+#include "mining/condition_sets.h"
 #include "mining/mining_host.h"
 #include "mining/params.h"
 

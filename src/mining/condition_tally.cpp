@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "fuzzy/rule_base.h"
-#include "mining/association_counting.h"
+#include "mining/part_keys.h"
 #include "mining/stop_poll.h"
 #include "platform/parallel.h"
 

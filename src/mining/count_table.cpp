@@ -12,6 +12,7 @@
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
 #include "fuzzy/universe.h"
+#include "mining/condition_candidates.h"
 #include "mining/context_universe.h"
 #include "mining/stop_poll.h"
 
@@ -341,28 +342,6 @@ CountTable SetRows(const CountTable& table, const std::vector<int>& set,
     return rows;
 }
 
-// Every combination of `length` positions below `count`, in lexicographic
-// order.
-std::vector<std::vector<int>> Combinations(int count, int length)
-{
-    std::vector<std::vector<int>> result;
-    if (length > count)
-        return result;
-    std::vector<int> c(static_cast<std::size_t>(length));
-    std::iota(c.begin(), c.end(), 0);
-    for (;;) {
-        result.push_back(c);
-        int i = length - 1;
-        while (i >= 0 && c[static_cast<std::size_t>(i)] == count - length + i)
-            --i;
-        if (i < 0)
-            return result;
-        ++c[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < length; ++j)
-            c[static_cast<std::size_t>(j)] = c[static_cast<std::size_t>(j - 1)] + 1;
-    }
-}
-
 } // namespace
 
 CountTable::CountTable(std::vector<std::string> antecedentNames,
@@ -683,16 +662,7 @@ bool ConditionHypotheses(const CountTable& table, int maxLength, int minSupport,
     std::map<std::vector<int>, bool> supported; // sets one shorter that were counted
     for (int length = 1; length <= std::min(maxLength, antecedents); ++length) {
         std::map<std::vector<int>, bool> reached;
-        for (std::vector<int>& set : Combinations(antecedents, length)) {
-            bool candidate = true;
-            for (std::size_t drop = 0; length > 1 && drop < set.size() && candidate; ++drop) {
-                std::vector<int> subset = set;
-                subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
-                const auto it = supported.find(subset);
-                candidate = it != supported.end() && it->second;
-            }
-            if (!candidate)
-                continue;
+        for (const std::vector<int>& set : CandidateSets(antecedents, length, supported)) {
             if (poll.Now())
                 return false;
             bool supported = false;

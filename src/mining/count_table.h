@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mining/association_counting.h"
+#include "mining/condition_sets.h"
 
 class CLinguisticSettings;
 class CRuleBase;

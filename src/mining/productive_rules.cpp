@@ -6,6 +6,7 @@
 
 #include "fuzzy/rule_base.h"
 #include "mining/fisher_test.h"
+#include "mining/part_keys.h"
 #include "mining/stop_poll.h"
 #include "platform/parallel.h"
 

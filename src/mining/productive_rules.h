@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "mining/condition_sets.h"
 #include "mining/condition_tally.h"
 
 class CRuleBase;

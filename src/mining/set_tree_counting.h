@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "mining/association_counting.h"
+#include "mining/condition_sets.h"
 
 // One variable's cells as byte digits below `radix`.
 struct ByteDigits {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mining/condition_sets.h"
 #include "mining/condition_tally.h"
 #include "mining/params.h"
 

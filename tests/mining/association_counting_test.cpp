@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mining/condition_sets.h"
 #include "recording_host.h"
 #include "test_bases.h"
 
