@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_file.h"
+#include "table/dat_format.h"
 #include "table/data_file.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "table/decimal_text.h"
+
 namespace {
 
 constexpr int kSniffLines = 20; // lines looked at to detect the delimiter

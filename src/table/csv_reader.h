@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/data_file.h"
+#include "table/data_table.h"
 
 struct CsvOptions {
     char delimiter = 0; // ',', ';' or '\t'; 0 detects it

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "table/dat_format.h"
+#include "table/dat_reading.h"
+
 namespace {
 
 // A names line, or a record line, longer than this ends the stream: such a

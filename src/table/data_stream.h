@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "table/data_file.h"
+#include "table/data_table.h"
 
 class DataStream {
 public:

@@ -10,7 +10,10 @@
 #include "platform/safe_file_writer.h"
 #include "platform/whole_file.h"
 #include "table/csv_reader.h"
+#include "table/dat_format.h"
+#include "table/data_file.h"
 #include "table/data_stream.h"
+#include "table/decimal_text.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "table/data_file.h"
+#include "table/data_table.h"
 
 // Reader results.
 constexpr int kVarOk = 0;

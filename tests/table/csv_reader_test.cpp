@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "table/dat_format.h"
+
 namespace {
 
 constexpr float M = NAN; // a missing value in the expected rows

@@ -1,5 +1,7 @@
 #include "table/csv_reader.h"
+#include "table/dat_format.h"
 #include "table/data_file.h"
+#include "table/decimal_text.h"
 
 #include <gtest/gtest.h>
 
