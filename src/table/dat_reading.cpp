@@ -67,6 +67,35 @@ bool SmallBesideMemory(std::size_t textBytes, long long values)
 }
 
 // Reads a data text of `length` bytes into `table` with its column ranges,
+// Counts the record lines of every piece on several threads and numbers
+// their first records; returns the lines of all.
+long long CountPieceLines(std::vector<RecordPiece>& pieces)
+{
+    ParallelFor(static_cast<int>(pieces.size()), [&](int i, const HaltCheck&) {
+        RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
+        piece.lines = CountRecordLines(piece.first, piece.last);
+    });
+    long long lines = 0;
+    for (RecordPiece& piece : pieces) {
+        piece.firstRecord = static_cast<int>(std::min<long long>(lines, INT_MAX));
+        lines += piece.lines;
+    }
+    return lines;
+}
+
+// The well-formed records of the pieces up to the first malformed one (into
+// `records`); whether every piece is whole.
+bool CountWholeRecords(const std::vector<RecordPiece>& pieces, long long& records)
+{
+    records = 0;
+    for (const RecordPiece& piece : pieces) {
+        records += piece.records;
+        if (!piece.whole)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DataLoad FillDataTable(const char* text, std::size_t length, DataTable& table, DataShape& shape,
@@ -78,15 +107,7 @@ DataLoad FillDataTable(const char* text, std::size_t length, DataTable& table, D
     std::vector<RecordPiece> pieces = CutAtLineStarts(recordsStart, text + length);
     const int count = static_cast<int>(pieces.size());
     const int columns = shape.columns;
-    ParallelFor(count, [&](int i, const HaltCheck&) {
-        RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
-        piece.lines = CountRecordLines(piece.first, piece.last);
-    });
-    long long lines = 0;
-    for (RecordPiece& piece : pieces) {
-        piece.firstRecord = static_cast<int>(std::min<long long>(lines, INT_MAX));
-        lines += piece.lines;
-    }
+    const long long lines = CountPieceLines(pieces);
     if (options.requireRecords && lines == 0)
         return DataLoad::BadData;
 
@@ -97,14 +118,7 @@ DataLoad FillDataTable(const char* text, std::size_t length, DataTable& table, D
             piece.whole = ScanRecords(piece.first, piece.last, columns, piece.records);
         });
         long long records = 0;
-        bool whole = true;
-        for (const RecordPiece& piece : pieces) {
-            records += piece.records;
-            if (!piece.whole) {
-                whole = false;
-                break;
-            }
-        }
+        const bool whole = CountWholeRecords(pieces, records);
         shape.records = static_cast<int>(std::min<long long>(records, INT_MAX));
         if (!whole || records > INT_MAX)
             return DataLoad::BadData;
@@ -166,14 +180,7 @@ DataLoad FillDataTable(const char* text, std::size_t length, DataTable& table, D
         piece.whole = whole && piece.records == room && q == piece.last;
     });
     long long read = 0;
-    bool whole = named;
-    for (const RecordPiece& piece : pieces) {
-        read += piece.records;
-        if (!piece.whole) {
-            whole = false;
-            break;
-        }
-    }
+    const bool whole = CountWholeRecords(pieces, read) && named;
     shape.records = static_cast<int>(std::min<long long>(read, INT_MAX));
     if (!whole) {
         FreeDataTable(table, shape);
@@ -207,15 +214,7 @@ bool ReadRecordLines(const char* first, const char* last, DataRows& rows, float*
     const int columns = rows.columns();
     std::vector<RecordPiece> pieces = CutAtLineStarts(first, last);
     const int count = static_cast<int>(pieces.size());
-    ParallelFor(count, [&](int i, const HaltCheck&) {
-        RecordPiece& piece = pieces[static_cast<std::size_t>(i)];
-        piece.lines = CountRecordLines(piece.first, piece.last);
-    });
-    long long lines = 0;
-    for (RecordPiece& piece : pieces) {
-        piece.firstRecord = static_cast<int>(std::min<long long>(lines, INT_MAX));
-        lines += piece.lines;
-    }
+    const long long lines = CountPieceLines(pieces);
     if (lines > INT_MAX)
         return false;
     rows.Reshape(static_cast<int>(lines), columns);

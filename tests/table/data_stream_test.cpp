@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "table/data_file.h"
+
 namespace {
 
 struct Streamed {
