@@ -17,38 +17,13 @@
 #   python3 tests/e2e/write_bad_cases.py [FOLDER]
 # ctest checks that the checked-in cases are exactly this output.
 import os
-import shutil
 import sys
+
+from case_files import as_bytes, case_writer
 
 here = os.path.dirname(os.path.abspath(__file__))
 base = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, 'cases')
-
-
-def as_bytes(text):
-    return text if isinstance(text, bytes) else text.encode('utf-8')
-
-
-def case(name, args, status, stdout, setup=None, stderr=None, expect=None, absent=None):
-    d = os.path.join(base, 'bad-' + name)
-    shutil.rmtree(d, ignore_errors=True)
-    os.makedirs(d)
-
-    def put(fname, content):
-        p = os.path.join(d, fname)
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, 'wb') as f:
-            f.write(as_bytes(content))
-    put('args', b''.join(as_bytes(a) + b'\n' for a in args))
-    put('status', '%d\n' % status)
-    put('stdout', stdout)
-    if setup:
-        put('setup', setup)
-    if stderr:
-        put('stderr', stderr)
-    if absent:
-        put('absent', ''.join(a + '\n' for a in absent))
-    for fname, content in (expect or {}).items():
-        put(os.path.join('expect', fname), content)
+case = case_writer(base, 'bad-')
 
 
 def lines(ls):
