@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "table/dat_format.h"
 #include "table/data_file.h"
 
 namespace {
