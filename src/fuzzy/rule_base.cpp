@@ -102,7 +102,6 @@ CRuleBase::~CRuleBase()
 {
     comment.reset();
     name.reset();
-    ruleWork.clear();
     fired.clear();
     enabled.clear();
     inputs.clear();
@@ -320,7 +319,6 @@ void CRuleBase::RemoveVariable(VariableIndex variable)
 void CRuleBase::ResetRuleState()
 {
     const auto count = static_cast<std::size_t>(GetRuleCount());
-    ruleWork.assign(count, 0);
     fired.assign(count, 0);
     enabled.assign(count, 1);
     firedCount = -1;

@@ -3,6 +3,7 @@
 #include "fuzzy/index_column.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/method_tables.h"
+#include "platform/large_allocation.h"
 
 #include <cstdint>
 #include <memory>
@@ -194,7 +195,7 @@ public:
     // numbered 0, 1, ... in order of first occurrence; -1 marks a part with a
     // text that is not a term, which differs from every part, its own
     // included. Linear expected time.
-    void ClassifyRules(std::vector<int>& antecedentClass, std::vector<int>& succedentClass) const;
+    void ClassifyRules(LargeVector<int>& antecedentClass, LargeVector<int>& succedentClass) const;
 
     bool useFuzzyFilter = false;
     std::optional<std::string> comment;
@@ -211,7 +212,6 @@ public:
     std::vector<std::unique_ptr<CValue>> values; // the pool; slots may be null
     std::vector<double> inputs;
     int smoothingResolution = 100;
-    std::vector<std::uint16_t> ruleWork;
     int firedCount = -1;
     std::vector<std::uint8_t> fired;
     std::vector<std::uint8_t> enabled;
@@ -244,7 +244,7 @@ private:
     // Class of each rule's cells of part (see ClassifyRules); returns the
     // number of classes.
     int ClassifyParts(std::span<const VariableIndex> part, const std::vector<int>& valueClass,
-                      std::vector<int>& partClass) const;
+                      LargeVector<int>& partClass) const;
 
     std::unordered_map<ValueKey, int, ValueKeyHash> valueIndex;
     std::vector<Recognised> recognised; // parallel to values, filled lazily

@@ -268,7 +268,7 @@ std::vector<int> CRuleBase::ClassifyValues() const
 }
 
 int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
-                             const std::vector<int>& valueClass, std::vector<int>& partClass) const
+                             const std::vector<int>& valueClass, LargeVector<int>& partClass) const
 {
     const int ruleCount = GetRuleCount();
     partClass.assign(static_cast<std::size_t>(ruleCount), -1);
@@ -283,10 +283,10 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
     // table of class numbers (-1 empty) kept at most half full. A data base
     // has up to one class per rule, and node-based maps cost a cache miss
     // and an allocation per entry.
-    std::vector<int> representative;
-    std::vector<std::uint64_t> representativeHash;
+    LargeVector<int> representative;
+    LargeVector<std::uint64_t> representativeHash;
     std::size_t capacity = 1024;
-    std::vector<int> table(capacity, -1);
+    LargeVector<int> table(capacity, -1);
     auto slotOf = [&](std::uint64_t h) { return static_cast<std::size_t>(h) & (capacity - 1); };
 
     for (int r = 0; r < ruleCount; r++) {
@@ -344,8 +344,8 @@ int CRuleBase::ClassifyParts(std::span<const VariableIndex> part,
     return static_cast<int>(representative.size());
 }
 
-void CRuleBase::ClassifyRules(std::vector<int>& antecedentClass,
-                              std::vector<int>& succedentClass) const
+void CRuleBase::ClassifyRules(LargeVector<int>& antecedentClass,
+                              LargeVector<int>& succedentClass) const
 {
     const std::vector<int> valueClass = ClassifyValues();
     std::vector<VariableIndex> part;
@@ -376,7 +376,7 @@ RuleGroups CRuleBase::GroupEqualRules(int mode)
             all.push_back(i);
         for (int s = 0; s < GetSuccedentCount(); s++)
             all.push_back(~s);
-        std::vector<int> ruleClass;
+        LargeVector<int> ruleClass;
         const int classCount = ClassifyParts(all, ClassifyValues(), ruleClass);
         std::vector<int> members(static_cast<std::size_t>(classCount), 0);
         for (int c : ruleClass)

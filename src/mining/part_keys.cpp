@@ -9,6 +9,7 @@
 #include "fuzzy/ling_term.h"
 #include "fuzzy/settings.h"
 #include "mining/key_tables.h"
+#include "platform/large_allocation.h"
 
 int ValueClasses(const CRuleBase& rules, std::vector<int>& valueClass)
 {
@@ -78,10 +79,10 @@ bool PackParts(const CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 // The same keys from the base's own classification of the parts.
 void KeysFromClasses(const CRuleBase& rules, PartKeys& ant, PartKeys& suc)
 {
-    std::vector<int> antClass;
-    std::vector<int> sucClass;
+    LargeVector<int> antClass;
+    LargeVector<int> sucClass;
     rules.ClassifyRules(antClass, sucClass);
-    auto fill = [](const std::vector<int>& classes, PartKeys& keys) {
+    auto fill = [](const LargeVector<int>& classes, PartKeys& keys) {
         keys.key.assign(classes.size(), 0);
         keys.valid.assign(classes.size(), 1);
         keys.span = 1;

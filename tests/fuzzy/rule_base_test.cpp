@@ -111,7 +111,6 @@ TEST(RuleBase, RuleStateFollowsTheRuleCount)
     AddCell(*base, 0, "sm");
     AddCell(*base, -1, "sm");
     base->ResetRuleState();
-    EXPECT_EQ(base->ruleWork, std::vector<std::uint16_t>(4, 0));
     EXPECT_EQ(base->fired, std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(base->enabled, std::vector<std::uint8_t>(4, 1));
     EXPECT_EQ(base->firedCount, -1);

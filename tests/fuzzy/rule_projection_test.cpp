@@ -375,8 +375,8 @@ TEST(RuleProjection, RuleClassesAgreeWithCompareRules)
 {
     std::mt19937 random(5);
     auto base = RandomBase(random, 150, 2, 2, 8);
-    std::vector<int> antecedentClass;
-    std::vector<int> succedentClass;
+    LargeVector<int> antecedentClass;
+    LargeVector<int> succedentClass;
     base->ClassifyRules(antecedentClass, succedentClass);
     ASSERT_EQ(antecedentClass.size(), 150u);
     auto same = [](int a, int b) { return a >= 0 && a == b; };
