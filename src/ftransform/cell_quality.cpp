@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kPollEvery = 4096;
-
 // Up to this many nodes of one variable can hold a point: the node at or
 // below it, the next one, and one more on each side that rounding at a node
 // may leave with a vanishing membership.
@@ -28,8 +26,7 @@ double TQualitySums::Moments::Sum(double c, int n) const
     return std::max(sum, largest); // the sum is never below its largest term
 }
 
-bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecordReader& read,
-                              const TStopPoll& stop)
+bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass)
 {
     const int dims = learner.dims;
     const TNDimArray& comp = *learner.components;
@@ -38,8 +35,6 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
     f_ = Moments{};
     y_ = Moments{};
 
-    std::vector<double> record(static_cast<std::size_t>(dims) + 1);
-    std::vector<double> values(static_cast<std::size_t>(recordCount));
     // Nodes holding the record, per variable: offsets of their index within
     // the grid and their memberships.
     std::vector<int> holders(static_cast<std::size_t>(dims));
@@ -51,19 +46,28 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
         stride[i] = s;
         s *= comp.sizes[i];
     }
-    std::vector<double> approximations(static_cast<std::size_t>(recordCount));
 
-    for (int j = 0; j < recordCount; ++j) {
-        if (stop && j % kPollEvery == 0 && j > 0 && stop(j))
-            return false;
-        read(j, record.data());
-        const double F = learner.Evaluate(record.data());
+    // First pass: the cells' sums, and the sums and ranges of F and y in
+    // record order.
+    int taken = 0;
+    double sumF = 0;
+    double sumY = 0;
+    const bool whole = pass([&](const double* record) {
+        const double F = learner.Evaluate(record);
         const double y = record[dims];
-        approximations[j] = F;
-        values[j] = y;
+        if (taken == 0) {
+            f_.min = f_.max = F;
+            y_.min = y_.max = y;
+        }
+        ++taken;
+        sumF += F;
+        sumY += y;
+        f_.min = std::min(f_.min, F);
+        f_.max = std::max(f_.max, F);
+        y_.min = std::min(y_.min, y);
+        y_.max = std::max(y_.max, y);
 
-        bool empty = false;
-        for (int i = 0; i < dims && !empty; ++i) {
+        for (int i = 0; i < dims; ++i) {
             const TFuzzyCovering& c = *learner.coverings[i];
             const int at = c.IndexOf(record[i]);
             int n = 0;
@@ -76,10 +80,9 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
                 }
             }
             holders[i] = n;
-            empty = n == 0;
+            if (n == 0)
+                return;
         }
-        if (empty)
-            continue;
 
         // Every combination of holding nodes, first variable fastest; the
         // weight is the product in variable order, as Weight forms it.
@@ -110,29 +113,31 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
             if (i == dims)
                 break;
         }
+    });
+    if (!whole || taken != recordCount)
+        return false;
+    if (recordCount == 0) {
+        f_ = Moments{};
+        y_ = Moments{};
+        return true;
     }
 
-    auto moments = [recordCount](const std::vector<double>& v) {
-        Moments m;
-        if (recordCount == 0)
-            return m;
-        double sum = 0;
-        m.min = m.max = v[0];
-        for (double x : v) {
-            sum += x;
-            m.min = std::min(m.min, x);
-            m.max = std::max(m.max, x);
-        }
-        m.mean = sum / recordCount;
-        for (double x : v) {
-            m.squares += (x - m.mean) * (x - m.mean);
-            m.deviation += x - m.mean;
-        }
-        return m;
-    };
-    f_ = moments(approximations);
-    y_ = moments(values);
-    return true;
+    // Second pass: the deviations from the means. The approximation is
+    // formed again, bit for bit as in the first pass, rather than kept: a
+    // double a record would outweigh everything else the run holds.
+    f_.mean = sumF / recordCount;
+    y_.mean = sumY / recordCount;
+    taken = 0;
+    const bool again = pass([&](const double* record) {
+        const double F = learner.Evaluate(record);
+        const double y = record[dims];
+        ++taken;
+        f_.squares += (F - f_.mean) * (F - f_.mean);
+        f_.deviation += F - f_.mean;
+        y_.squares += (y - y_.mean) * (y - y_.mean);
+        y_.deviation += y - y_.mean;
+    });
+    return again && taken == recordCount;
 }
 
 TCellQuality TQualitySums::Get(int offset, double c) const

@@ -15,25 +15,29 @@ struct TCellQuality {
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0;
 };
 
-// Fills `record` with the arguments and the value of record j.
-using TRecordReader = std::function<void(int j, double* record)>;
-// Told how many records are done, every few thousand; true asks to stop.
-using TStopPoll = std::function<bool(int done)>;
+// Takes one record: the arguments, then the value.
+using TRecordSink = std::function<void(const double* record)>;
+// Gives every record to the sink in record order, each time it is called.
+// False when the pass was cut short (a stop, or records that could no longer
+// be read); the sums are then of no use.
+using TRecordPass = std::function<bool(const TRecordSink& take)>;
 
-// The quality sums of every cell from one pass over the records.
+// The quality sums of every cell from two passes over the records; nothing
+// is kept per record, so the records may come from anywhere that can give
+// them twice in the same order.
 //
 // The approximation at a record does not depend on the cell, so each record
-// is approximated once and visits only the cells where its weight is not 0
-// (at most 2^dims of them in practice). The sums of each cell are formed in
-// record order, so that s1 ... s4 are bit for bit those of a pass over all
-// records per cell. s5 and s6 depend on the cell only through c; they come
-// from the moments of F and y about their means, exact to rounding and exactly
-// 0 when every term is.
+// is approximated once a pass and visits only the cells where its weight is
+// not 0 (at most 2^dims of them in practice). The sums of each cell are
+// formed in record order, so that s1 ... s4 are bit for bit those of a pass
+// over all records per cell. s5 and s6 depend on the cell only through c;
+// they come from the moments of F and y about their means (the second pass),
+// exact to rounding and exactly 0 when every term is.
 class TQualitySums {
 public:
-    // After the learner's Compute. False when `stop` asked to stop.
-    bool Accumulate(FTr_learn& learner, int recordCount, const TRecordReader& read,
-                    const TStopPoll& stop = nullptr);
+    // After the learner's Compute. False when a pass was cut short or gave
+    // other than `recordCount` records.
+    bool Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass);
 
     // The sums of the cell at `offset` (its offset in the learner's arrays),
     // whose component is `c`.

@@ -2,62 +2,37 @@
 
 #include <cmath>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "ftransform/cell_quality.h"
-#include "ftransform/ftransform.h"
 #include "fuzzy/fuzzy_param_set.h"
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/method_tables.h"
-#include "fuzzy/rule_base.h"
-#include "fuzzy/universe.h"
-#include "mining/context_universe.h"
+#include "mining/ftransform_work.h"
 #include "mining/input_faults.h"
 #include "mining/missing_values.h"
 #include "mining/stop_poll.h"
-#include "platform/memory_fit.h"
 #include "platform/text_format.h"
 #include "table/data_file.h"
 #include "table/variable_file.h"
 
 namespace {
 
-// Bytes the run holds per cell: the learner's five grids and the four
-// quality sums.
-constexpr double kBytesPerCell = 9 * sizeof(double);
+// A record of the table: the antecedent values in order, then the succedent
+// value.
+void ReadRecord(const FTransformWork& work, int j, double* record)
+{
+    const std::span<const float> row = work.table.rows[j];
+    for (std::size_t i = 0; i < work.antecedents.size(); ++i)
+        record[i] = row[static_cast<std::size_t>(work.antecedents[i])];
+    record[work.antecedents.size()] = row[static_cast<std::size_t>(work.succedent)];
+}
 
-// What the checks leave for learning: the bounded table, the selected
-// columns, the empty result and the learner with its thresholds.
-struct FTransformWork {
-    explicit FTransformWork(DataTable& data) : table(data) {}
-    int records = 0;
-    int columns = 0;
-    DataTable& table;
-    std::vector<int> antecedents; // columns, in column order
-    int succedent = -1;
-    std::unique_ptr<CRuleBase> result;
-    std::unique_ptr<FTr_learn> learner;
-    std::vector<CellMeasures> cellMeasures; // one per accepted cell, in report order
-
-    int Antecedents() const { return static_cast<int>(antecedents.size()); }
-
-    // A record: the antecedent values in order, then the succedent value.
-    void ReadRecord(int j, double* record) const
-    {
-        const std::span<const float> row = table.rows[j];
-        for (std::size_t i = 0; i < antecedents.size(); ++i)
-            record[i] = row[static_cast<std::size_t>(antecedents[i])];
-        record[antecedents.size()] = row[static_cast<std::size_t>(succedent)];
-    }
-};
-
-// Reads the table and the variable file, bounds the data to the contexts and
-// selects the variables; then makes the result base and the learner. False
-// when a check failed (its line is reported) or the host asked to stop.
+// Reads the variable file, bounds the data to the contexts and selects the
+// variables; then makes the result base and the learner. False when a check
+// failed (its line is reported) or the host asked to stop.
 bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& params,
            DataShape& shape, std::vector<int>& roles, FTransformWork& work)
 {
@@ -93,75 +68,24 @@ bool Check(MiningHost& host, const std::string& varPath, const CheckedParams& pa
         }
     }
 
-    int succedents = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (roles[c] >= 2)
-            work.antecedents.push_back(c);
-        if (roles[c] == -1) {
-            work.succedent = c;
-            ++succedents;
-        }
-    }
-    const int t = work.Antecedents();
-    if (succedents == 0) {
-        host.ReportCheck(RunField::VariableFile, "No succedent variable in .var file.");
+    if (const char* line = SelectVariables(roles, work)) {
+        host.ReportCheck(RunField::VariableFile, line);
         return false;
     }
-    if (succedents > 1) {
-        host.ReportCheck(RunField::VariableFile, "Too many succedent variables in .var file.");
-        return false;
-    }
-    if (t == 0) {
-        host.ReportCheck(RunField::VariableFile, "No variables selected.");
-        return false;
-    }
-
-    std::vector<int> selected = work.antecedents;
-    selected.push_back(work.succedent);
-    std::unique_ptr<CUniverse> contexts =
-        BuildContextUniverse(table.low, table.high, columns, &selected);
-    if (!contexts) {
+    switch (MakeLearner(roles, params, work)) {
+    case LearnerMade::Ok:
+        return true;
+    case LearnerMade::EqualContext: {
         host.ReportCheck(RunField::DataFile, "All values are identical in some column.");
+        const std::vector<int> selected = work.Selected();
         host.ReportProblem(DescribeEqualContext(table, columns, &selected));
         return false;
     }
-
-    std::vector<int> nodes;
-    for (int c : work.antecedents)
-        nodes.push_back(roles[c]);
-    const long long cellCount = TNDimArray::CellCount(t, nodes.data());
-    const char* tooMany = "Too many partition nodes: the grid of cells does not fit in memory.";
-    if (cellCount < 0 || !FitsInMemory(static_cast<double>(cellCount) * kBytesPerCell)) {
-        host.ReportCheck(RunField::DataFile, tooMany);
-        return false;
+    case LearnerMade::TooManyCells:
+        break;
     }
-
-    std::vector<std::string> names;
-    std::vector<int> variableRoles;
-    for (int c : selected) {
-        names.push_back(table.names[c]);
-        variableRoles.push_back(c == work.succedent ? 1 : 0);
-    }
-    work.result =
-        std::make_unique<CRuleBase>(t, 1, names, variableRoles, *contexts, kDiscretisation);
-    contexts.reset();
-
-    const bool triangular = params.partition == PartitionShape::Triangular;
-    std::vector<CoveringParams> coverings;
-    for (int c : work.antecedents)
-        coverings.push_back({static_cast<double>(table.low[c]), static_cast<double>(table.high[c]),
-                             roles[c], triangular ? kCoverTriangular : kCoverQuadratic});
-    try {
-        work.learner = std::make_unique<FTr_learn>(t, coverings.data(), records, 0.0);
-    } catch (const std::bad_alloc&) {
-        host.ReportCheck(RunField::DataFile, tooMany);
-        return false;
-    }
-    if (params.alpha)
-        work.learner->SetR(*params.alpha);
-    if (params.gammaFT)
-        work.learner->SetGamma(*params.gammaFT);
-    return true;
+    host.ReportCheck(RunField::DataFile, kTooManyCellsLine);
+    return false;
 }
 
 // The report's header: the table, the thresholds and the variables.
@@ -205,11 +129,24 @@ bool Learn(MiningHost& host, FTransformWork& work)
     for (int j = 0; j < work.records; ++j) {
         if (poll.At(j))
             return false;
-        work.ReadRecord(j, record.data());
+        ReadRecord(work, j, record.data());
         learner.Learn(record.data());
     }
     learner.Compute();
-    return !host.StopRequested();
+    if (host.StopRequested())
+        return false;
+    // The quality sums read the bounded records again.
+    work.replay = [&host, &work](const TRecordSink& take) {
+        std::vector<double> again(static_cast<std::size_t>(work.Antecedents()) + 1);
+        for (int j = 0; j < work.records; ++j) {
+            if (j % kPollEvery == 0 && j > 0 && host.StopRequested())
+                return false;
+            ReadRecord(work, j, again.data());
+            take(again.data());
+        }
+        return true;
+    };
+    return SumQuality(work) && !host.StopRequested();
 }
 
 // Tests every cell and adds the accepted ones to the result, with their
@@ -229,8 +166,6 @@ bool TestCells(MiningHost& host, FTransformWork& work, int& tested)
     CLinguisticSettings succedentSettings(result.GetContextLow(-1), result.GetContextHigh(-1));
     host.AddOutputLine("Found associations:");
 
-    TQualitySums sums;
-    bool summed = false;
     TNDimArray& cells = *learner.components;
     StopPoll poll(&host, cells.total);
     for (cells.Begin(); !cells.finished; cells.Next()) {
@@ -244,16 +179,7 @@ bool TestCells(MiningHost& host, FTransformWork& work, int& tested)
         if (s < r)
             continue;
 
-        if (!summed) {
-            // One pass over the records gives the sums of every cell.
-            const bool done = sums.Accumulate(
-                learner, records, [&work](int j, double* record) { work.ReadRecord(j, record); },
-                [&](int) { return host.StopRequested(); });
-            if (!done)
-                return false;
-            summed = true;
-        }
-        const TCellQuality q = sums.Get(offset, c);
+        const TCellQuality q = work.quality.Get(offset, c);
         bool marked = false;
         auto ratio = [&marked](double numerator, double denominator) {
             if (denominator == 0) {
@@ -324,6 +250,19 @@ void PlaceResult(MiningHost& host, FTransformWork& work, const CheckedParams& pa
     host.PlaceCellMeasures(std::move(work.cellMeasures));
 }
 
+// Tests the cells of a learned run, places its result and closes its part
+// of the report.
+int TestAndPlace(MiningHost& host, FTransformWork& work, const CheckedParams& params)
+{
+    int tested = 0;
+    if (!TestCells(host, work, tested))
+        return -1;
+    PlaceResult(host, work, params);
+    host.AddOutputLine("");
+    host.AddOutputLine("End of computation.");
+    return tested;
+}
+
 } // namespace
 
 int RunFTransform(MiningHost& host, const std::string& varPath, const CheckedParams& params,
@@ -335,11 +274,12 @@ int RunFTransform(MiningHost& host, const std::string& varPath, const CheckedPar
     Report(host, work, roles);
     if (!Learn(host, work))
         return -1;
-    int tested = 0;
-    if (!TestCells(host, work, tested))
-        return -1;
-    PlaceResult(host, work, params);
-    host.AddOutputLine("");
-    host.AddOutputLine("End of computation.");
-    return tested;
+    return TestAndPlace(host, work, params);
+}
+
+int FinishFTransform(MiningHost& host, FTransformWork& work, const CheckedParams& params,
+                     const std::vector<int>& roles)
+{
+    Report(host, work, roles);
+    return TestAndPlace(host, work, params);
 }

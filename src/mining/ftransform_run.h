@@ -8,6 +8,7 @@
 
 struct DataShape;
 struct DataTable;
+struct FTransformWork;
 
 // The F-transform branch of a run, entered after the common opening has loaded
 // the data file. `table` holds its records and column ranges (the branch bounds
@@ -20,3 +21,9 @@ struct DataTable;
 // asked to stop, and then nothing more is reported.
 int RunFTransform(MiningHost& host, const std::string& varPath, const CheckedParams& params,
                   DataTable& table, DataShape& shape, std::vector<int>& roles);
+
+// The rest of a run whose records were learned elsewhere (read a block at a
+// time, ftransform_stream.h): `work` holds the learned learner and its
+// quality sums, `roles` the variable file's roles. Returns as RunFTransform.
+int FinishFTransform(MiningHost& host, FTransformWork& work, const CheckedParams& params,
+                     const std::vector<int>& roles);

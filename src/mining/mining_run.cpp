@@ -19,6 +19,7 @@
 #include "mining/count_table.h"
 #include "mining/fill_data.h"
 #include "mining/ftransform_run.h"
+#include "mining/ftransform_stream.h"
 #include "mining/held_results.h"
 #include "mining/input_faults.h"
 #include "mining/missing_values.h"
@@ -41,10 +42,12 @@ namespace {
 // tested hypotheses).
 bool RunSteps(MiningHost& host, const RunInput& input, int* tested = nullptr);
 
-// RunMiningOnTable with the records' base already filled (null: from the table).
+// RunMiningOnTable with the records' base already filled (null: from the
+// table), or an F-transform run's records already learned (null: from the
+// table).
 bool RunOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
                 DataTable& table, DataShape& shape, int* testedCount, const RunInput& input,
-                std::unique_ptr<CRuleBase> filled);
+                std::unique_ptr<CRuleBase> filled, StreamedFTransform* learned = nullptr);
 
 // Puts the rule bases beside the data in place, saying what was skipped and
 // what could not be written.
@@ -402,6 +405,18 @@ bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
             break;
         }
     }
+    if (params.method == MiningMethod::FTransform && input.table == nullptr && !input.readWhole) {
+        StreamedFTransform learned;
+        switch (StreamFTransform(host, params.dataPath, params.varPath, *checked, learned)) {
+        case StreamedRead::Filled:
+            return RunOnTable(host, params, *checked, learned.table, learned.shape, tested, input,
+                              nullptr, &learned);
+        case StreamedRead::Stopped:
+            return false;
+        case StreamedRead::Declined:
+            break;
+        }
+    }
 
     DataTable own;
     DataTable& table = input.table != nullptr ? *input.table : own;
@@ -464,7 +479,7 @@ namespace {
 
 bool RunOnTable(MiningHost& host, const MiningParams& params, const CheckedParams& checked,
                 DataTable& table, DataShape& shape, int* testedCount, const RunInput& input,
-                std::unique_ptr<CRuleBase> filled)
+                std::unique_ptr<CRuleBase> filled, StreamedFTransform* learned)
 {
     for (const std::string& line :
          MovedVariableLines(table.names, ReadVariableNames(params.varPath, shape.columns)))
@@ -475,6 +490,8 @@ bool RunOnTable(MiningHost& host, const MiningParams& params, const CheckedParam
     if (params.method == MiningMethod::Linguistic)
         tested =
             RunLinguistic(host, params, checked, table, shape, roles, input, std::move(filled));
+    else if (learned != nullptr)
+        tested = FinishFTransform(host, learned->work, checked, learned->roles);
     else
         tested = RunFTransform(host, params.varPath, checked, table, shape, roles);
     if (tested < 0)

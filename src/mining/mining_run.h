@@ -29,8 +29,8 @@ struct RunInput {
     std::function<bool(MiningHost& host, const DataTable& contexts, const std::vector<int>& roles,
                        CountTable& counts)>
         count;
-    // Linguistic runs: read the data file whole even where it could be read
-    // a block at a time (streamed_records.h); both give the same run.
+    // Read the data file whole even where it could be read a block at a time
+    // (streamed_records.h, ftransform_stream.h); both give the same run.
     bool readWhole = false;
 };
 

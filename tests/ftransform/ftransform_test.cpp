@@ -226,6 +226,16 @@ TCellQuality LiteralSums(FTr_learn& l, const std::vector<std::vector<double>>& r
     return q;
 }
 
+// Every row, each time it is asked.
+TRecordPass PassOver(const std::vector<std::vector<double>>& rows)
+{
+    return [&rows](const TRecordSink& take) {
+        for (const auto& row : rows)
+            take(row.data());
+        return true;
+    };
+}
+
 void ExpectSameSums(std::vector<CoveringParams> params,
                     const std::vector<std::vector<double>>& rows)
 {
@@ -236,9 +246,7 @@ void ExpectSameSums(std::vector<CoveringParams> params,
         l.Learn(row.data());
     l.Compute();
     TQualitySums fast;
-    ASSERT_TRUE(fast.Accumulate(l, static_cast<int>(rows.size()), [&](int j, double* record) {
-        std::copy(rows[j].begin(), rows[j].end(), record);
-    }));
+    ASSERT_TRUE(fast.Accumulate(l, static_cast<int>(rows.size()), PassOver(rows)));
     for (l.components->Begin(); !l.components->finished; l.components->Next()) {
         const int* cell = l.components->current.data();
         const TCellQuality a = LiteralSums(l, rows, cell);
@@ -298,7 +306,7 @@ TEST(FTransformTest, QualitySumsOfConstantCells)
         l.Learn(row.data());
     l.Compute();
     TQualitySums sums;
-    sums.Accumulate(l, 4, [&](int j, double* r) { std::copy(rows[j].begin(), rows[j].end(), r); });
+    ASSERT_TRUE(sums.Accumulate(l, 4, PassOver(rows)));
     const int cell[] = {2, 1}; // (10, 5)
     const TCellQuality q = sums.Get(l.components->Offset(cell), l.components->Get(cell));
     EXPECT_EQ(q.s2, 0);
@@ -306,22 +314,35 @@ TEST(FTransformTest, QualitySumsOfConstantCells)
     EXPECT_EQ(q.s6, 0);
 }
 
-TEST(FTransformTest, QualitySumsStopWhenAsked)
+// A pass cut short (a stop), or passes that do not give the records
+// learned (a file changed between its readings), leave no sums to use.
+TEST(FTransformTest, QualitySumsRefuseAShortOrChangedPass)
 {
     const CoveringParams p{0, 1, 3, kCoverQuadratic};
-    FTr_learn l(1, &p, 10000, 0);
+    const std::vector<std::vector<double>> rows = {{0.2, 1}, {0.5, 2}, {0.9, 3}};
+    FTr_learn l(1, &p, 3, 0);
     l.Reset();
+    for (const auto& row : rows)
+        l.Learn(row.data());
     l.Compute();
     TQualitySums sums;
-    int polls = 0;
-    EXPECT_FALSE(sums.Accumulate(
-        l, 10000,
-        [](int j, double* r) {
-            r[0] = j / 10000.0;
-            r[1] = 0;
-        },
-        [&](int) { return ++polls == 2; }));
-    EXPECT_EQ(polls, 2);
+    int passes = 0;
+    const TRecordPass stopped = [&](const TRecordSink& take) {
+        take(rows[0].data());
+        return ++passes != 2;
+    };
+    EXPECT_FALSE(sums.Accumulate(l, 1, stopped));
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(sums.Accumulate(l, 4, PassOver(rows)));
+    passes = 0;
+    const TRecordPass shorter = [&](const TRecordSink& take) {
+        for (std::size_t j = 0; j < rows.size() - (passes > 0 ? 1 : 0); ++j)
+            take(rows[j].data());
+        ++passes;
+        return true;
+    };
+    EXPECT_FALSE(sums.Accumulate(l, 3, shorter));
+    EXPECT_TRUE(sums.Accumulate(l, 3, PassOver(rows)));
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -242,6 +244,110 @@ TEST_F(FTransformRunTest, StopLeavesNoTrace)
         EXPECT_EQ(host.callsAfterStop, 0);
         EXPECT_EQ(host.placeCount, 0);
         EXPECT_NE(host.lines.back(), "End of computation.");
+    }
+}
+
+// A host that notes whether progress came before the report began: only a
+// data file read a block at a time reports progress while reading.
+class RouteHost : public RecordingHost {
+public:
+    bool streamed = false;
+    void ReportProgress(int /*percent*/) override { streamed = streamed || lines.size() <= 1; }
+};
+
+// A data file with a variable file is read a block at a time and learned as
+// it arrives; the report, the result and its saved text are the whole
+// read's, on any number of threads, whether the selected values are kept for
+// the quality sums (few columns selected), the file is read again (many),
+// or a first pass finds the ranges a context is read over. A stop during
+// the read reports nothing more and writes nothing.
+TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
+{
+    {
+        std::ofstream data(dir_ / "s.dat", std::ios::binary);
+        data << "# sample\r\na b c d e f g h\r\n";
+        std::uint64_t state = 7;
+        auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<int>((state >> 33) % 1000);
+        };
+        for (int r = 0; r < 3000; ++r) {
+            const int a = next() / 10;
+            const int b = next() % 50 - 25;
+            data << a << " " << b << " " << next() << " " << next() / 100 << " " << next() << " "
+                 << next() << " " << next() << " " << a / 2 + b + next() % 10
+                 << (r % 7 ? "\n" : "\r\n");
+        }
+    }
+    const struct {
+        const char* name;
+        const char* vars;
+        bool triangular;
+    } cases[] = {
+        // Three of eight columns: kept; a's context cuts the data.
+        {"kept",
+         "a: 4: [10, 80]\nb: 3: [-30, 30]\nc: 0: [0, 1000]\nd: 0: [0, 10]\n"
+         "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
+         false},
+        // Four of eight: read again.
+        {"again",
+         "a: 4: [10, 80]\nb: 3: [-30, 30]\nc: 0: [0, 1000]\nd: 2: [0, 10]\n"
+         "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
+         true},
+        // b's context is the column's range.
+        {"ranged",
+         "a: 4: [10, 80]\nb: 3:\nc: 0: [0, 1000]\nd: 0: [0, 10]\n"
+         "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
+         true},
+    };
+    struct Outcome {
+        bool streamed = false;
+        std::vector<std::string> lines;
+        std::string saved;
+    };
+    auto run = [this](const char* threads, bool triangular, bool whole) {
+        ::setenv("LINGMINE_THREADS", threads, 1);
+        RouteHost host;
+        host.params = FTParams(dir_ / "s.dat", dir_ / "s.var", "0.01", "0.3", triangular);
+        RunInput input;
+        input.readWhole = whole;
+        Outcome out;
+        EXPECT_TRUE(RunMining(host, input));
+        out.streamed = host.streamed;
+        out.lines = host.lines;
+        if (host.associations)
+            out.saved = SavedText(*host.associations);
+        ::unsetenv("LINGMINE_THREADS");
+        return out;
+    };
+    for (const auto& c : cases) {
+        WriteText(dir_ / "s.var", c.vars);
+        const Outcome want = run("1", c.triangular, true);
+        EXPECT_FALSE(want.streamed);
+        ASSERT_NE(want.saved.find("approx_"), std::string::npos) << c.name;
+        for (const char* threads : {"1", "2", "5"}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + threads);
+            const Outcome got = run(threads, c.triangular, false);
+            EXPECT_TRUE(got.streamed);
+            EXPECT_EQ(got.lines, want.lines);
+            EXPECT_EQ(got.saved, want.saved);
+        }
+    }
+
+    fs::remove(dir_ / "assoc.rb");
+    for (const auto& c : cases) {
+        WriteText(dir_ / "s.var", c.vars);
+        for (int poll = 0; poll < 4; ++poll) {
+            SCOPED_TRACE(std::string(c.name) + ", stop at poll " + std::to_string(poll));
+            RouteHost host;
+            host.params = FTParams(dir_ / "s.dat", dir_ / "s.var", "0.01", "0.3", c.triangular);
+            host.stopAfterPolls = poll;
+            EXPECT_FALSE(RunMining(host));
+            EXPECT_EQ(host.callsAfterStop, 0);
+            EXPECT_EQ(host.placeCount, 0);
+            EXPECT_EQ(host.lines, std::vector<std::string>{"Initializing ..."});
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+        }
     }
 }
 
