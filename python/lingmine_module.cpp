@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/predict_command.h"
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 #include "db/packed_counts.h"
 #include "fuzzy/rule_base.h"
 #include "mining/count_table.h"

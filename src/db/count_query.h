@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 
 // The engines whose SQL is written: the first two are also run here.
 enum class SqlDialect { PostgreSql, Sqlite, DuckDb, Spark, Trino };

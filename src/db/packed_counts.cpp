@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 #include "mining/stop_poll.h"
 
 namespace {

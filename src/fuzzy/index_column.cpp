@@ -106,6 +106,18 @@ void IndexColumn::AppendNumbers(const int* numbers, std::size_t count)
         numbersFrom_ = size();
     if (!wide_) {
         const std::size_t first = codes_.size();
+        // Mostly every number is a byte: one pass finds out, one copies (both
+        // without a branch per cell).
+        unsigned most = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            most = std::max(most, static_cast<unsigned>(numbers[k]));
+        if (most < kCodes) {
+            codes_.resize(first + count);
+            std::uint8_t* codes = codes_.data() + first;
+            for (std::size_t k = 0; k < count; ++k)
+                codes[k] = static_cast<std::uint8_t>(numbers[k]);
+            return;
+        }
         codes_.resize(first + count);
         std::size_t k = 0;
         for (; k < count && numbers[k] >= 0 && static_cast<std::size_t>(numbers[k]) < kCodes; ++k)

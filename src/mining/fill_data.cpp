@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
 #include "fuzzy/rule_base.h"
+#include "mining/label_intervals.h"
 #include "mining/stop_poll.h"
 #include "platform/large_allocation.h"
 #include "platform/parallel.h"
@@ -123,6 +125,30 @@ struct ColumnTerms {
     std::vector<int> cells;
 };
 
+// The column's number of the expression of `value`, which joins `terms`
+// when no earlier record had it.
+int TermNumber(float value, CLinguisticSettings& settings, int rangeCode, ColumnTerms& terms)
+{
+    CLingTerm term; // a fresh default record: it stays when nothing fits
+    if (value != value) {
+        // A missing value of a CSV table (in a column the run ignores): the
+        // vocabulary's "undef", never a made-up description.
+        term.atomic = kAtomicUndef;
+        term.hedge = kHedgeNone;
+    } else {
+        settings.DescribeValue(value, term, rangeCode);
+    }
+    // Values with different bits (0 and -0, say) may read alike.
+    std::size_t found = 0;
+    while (found < terms.terms.size() && !SameTerm(terms.terms[found], term))
+        ++found;
+    if (found == terms.terms.size()) {
+        terms.terms.push_back(term);
+        terms.cells.push_back(0);
+    }
+    return static_cast<int>(found);
+}
+
 // Writes to out[k] the column's number of record k's expression (value k,
 // `stride` floats apart), numbering the expressions in order of their first
 // record; `terms` and `lookup` carry what earlier records gave. A value the
@@ -149,25 +175,7 @@ bool DescribeColumn(const float* value, std::size_t stride, int records,
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(*value);
         int t = bits == lastBits ? lastTerm : lookup.Find(bits);
         if (t < 0) {
-            CLingTerm term; // a fresh default record: it stays when nothing fits
-            if (*value != *value) {
-                // A missing value of a CSV table (in a column the run
-                // ignores): the vocabulary's "undef", never a made-up
-                // description.
-                term.atomic = kAtomicUndef;
-                term.hedge = kHedgeNone;
-            } else {
-                settings.DescribeValue(*value, term, rangeCode);
-            }
-            // Values with different bits (0 and -0, say) may read alike.
-            std::size_t found = 0;
-            while (found < terms.terms.size() && !SameTerm(terms.terms[found], term))
-                ++found;
-            if (found == terms.terms.size()) {
-                terms.terms.push_back(term);
-                terms.cells.push_back(0);
-            }
-            t = static_cast<int>(found);
+            t = TermNumber(*value, settings, rangeCode, terms);
             lookup.Insert(bits, t);
         }
         lastBits = bits;
@@ -178,18 +186,89 @@ bool DescribeColumn(const float* value, std::size_t stride, int records,
     return true;
 }
 
+// A column labelled by the steps between its expressions along the floats
+// (LabelColumn): a value's expression is found by a search among a few dozen
+// floats, with no table that grows with the distinct values and no value
+// described but the first of each expression. Finding the steps costs about
+// as much as describing some ten thousand values, so a column takes this
+// road once it has shown more distinct values than that.
+struct ColumnSteps {
+    ColumnLabelling labelling;
+    std::vector<int> termOfLabel; // the column's number of each label, -1 none yet
+    int undefTerm = -1;
+};
+
+// Distinct values after which a column is labelled by its steps.
+constexpr std::size_t kStepsAfter = std::size_t{1} << 14;
+
+// The steps of a column whose context is an ordinary interval; null for any
+// other (the search along the floats needs finite ends).
+std::unique_ptr<ColumnSteps> FindSteps(CLinguisticSettings& settings, int rangeCode)
+{
+    const double low = settings.GetLow();
+    const double high = settings.GetHigh();
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low < high))
+        return nullptr;
+    auto steps = std::make_unique<ColumnSteps>();
+    steps->labelling = LabelColumn(settings, rangeCode);
+    steps->termOfLabel.assign(steps->labelling.labels.size(), -1);
+    return steps;
+}
+
+// DescribeColumn by the column's steps: the same numbers, in the same order.
+bool LabelColumnBySteps(const float* value, std::size_t stride, int records,
+                        CLinguisticSettings& settings, int rangeCode, int* out, ColumnTerms& terms,
+                        ColumnSteps& steps, const HaltCheck& halted)
+{
+    long long nextPoll = kPollEvery;
+    for (int k = 0; k < records; ++k, value += stride) {
+        if (k >= nextPoll) {
+            nextPoll = k + kPollEvery;
+            if (halted())
+                return false;
+        }
+        const float f = *value;
+        int& known =
+            f != f ? steps.undefTerm
+                   : steps.termOfLabel[static_cast<std::size_t>(steps.labelling.LabelOfFloat(f))];
+        if (known < 0)
+            known = TermNumber(f, settings, rangeCode, terms);
+        out[k] = known;
+        ++terms.cells[static_cast<std::size_t>(known)];
+    }
+    return true;
+}
+
+// A column's labelling from one block of records to the next.
+struct ColumnLabels {
+    ColumnTerms terms;
+    std::unique_ptr<ColumnSteps> steps; // once the column goes by its steps
+    bool stepsTried = false;
+};
+
 // DescribeColumn for records appended to `column`, a piece at a time: the
 // column keeps a byte a cell, the numbers pass through a small buffer.
 bool DescribeInto(const float* value, std::size_t stride, int records,
                   CLinguisticSettings& settings, int rangeCode, IndexColumn& column,
-                  ColumnTerms& terms, TermLookup& lookup, const HaltCheck& halted)
+                  ColumnLabels& labels, TermLookup& lookup, const HaltCheck& halted)
 {
     constexpr int kPiece = 1 << 14;
     std::vector<int> numbers(static_cast<std::size_t>(std::min(records, kPiece)));
     for (int done = 0; done < records; done += kPiece) {
         const int count = std::min(kPiece, records - done);
-        if (!DescribeColumn(value + static_cast<std::size_t>(done) * stride, stride, count,
-                            settings, rangeCode, numbers.data(), terms, lookup, halted))
+        const float* piece = value + static_cast<std::size_t>(done) * stride;
+        if (!labels.stepsTried && lookup.Size() > kStepsAfter) {
+            labels.stepsTried = true;
+            labels.steps = FindSteps(settings, rangeCode);
+            if (labels.steps)
+                lookup.Reset();
+        }
+        const bool whole =
+            labels.steps ? LabelColumnBySteps(piece, stride, count, settings, rangeCode,
+                                              numbers.data(), labels.terms, *labels.steps, halted)
+                         : DescribeColumn(piece, stride, count, settings, rangeCode, numbers.data(),
+                                          labels.terms, lookup, halted);
+        if (!whole)
             return false;
         column.AppendNumbers(numbers.data(), static_cast<std::size_t>(count));
     }
@@ -253,7 +332,7 @@ struct BaseColumns {
 // columns only, which the base can release. `indices` end in the columns'
 // own expression numbers (AppendNumbers); they become pool numbers.
 bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
-              const std::vector<IndexColumn*>& indices, std::vector<ColumnTerms>& described,
+              const std::vector<IndexColumn*>& indices, std::vector<ColumnLabels>& described,
               MiningHost* host, UnfinishedColumns& unfinished)
 {
     const int columns = static_cast<int>(variables.size());
@@ -262,7 +341,7 @@ bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
         if (host != nullptr && host->StopRequested())
             return false;
         const VariableIndex variable = variables[static_cast<std::size_t>(column)];
-        ColumnTerms& terms = described[static_cast<std::size_t>(column)];
+        ColumnTerms& terms = described[static_cast<std::size_t>(column)].terms;
         poolIndex.clear();
         char text[kAbbreviatedBufferSize];
         for (std::size_t t = 0; t < terms.terms.size(); ++t) {
@@ -270,7 +349,7 @@ bool JoinPool(CRuleBase& base, const std::vector<VariableIndex>& variables,
             poolIndex.push_back(base.AddValue(text, variable, terms.cells[t]));
         }
         indices[static_cast<std::size_t>(column)]->MapNumbers(poolIndex);
-        terms = ColumnTerms{};
+        described[static_cast<std::size_t>(column)] = ColumnLabels{};
         unfinished.Finished(static_cast<std::size_t>(column) + 1);
     }
     base.ResetRuleState();
@@ -294,7 +373,7 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     // writes its own terms and its own variable's indices (describing reads
     // the settings only). The indices hold the column's own expression
     // numbers until the pool numbers are known.
-    std::vector<ColumnTerms> described(static_cast<std::size_t>(columns));
+    std::vector<ColumnLabels> described(static_cast<std::size_t>(columns));
     StopPoll poll(host, columns);
     // Lookup tables go from one column to the next on whichever thread
     // describes it.
@@ -335,7 +414,7 @@ struct BlockFill::State {
     }
     BaseColumns target;
     UnfinishedColumns unfinished;
-    std::vector<ColumnTerms> described;
+    std::vector<ColumnLabels> described;
     std::vector<TermLookup> lookups;
     int records = 0;
 };

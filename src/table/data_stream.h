@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_allocation.h"
 #include "table/data_table.h"
 
 class DataStream {
@@ -60,7 +61,7 @@ private:
 
     std::size_t blockBytes_;
     int fd_ = -1;
-    std::vector<char> buffer_; // held bytes, then room for one NUL
+    UnsetLargeVector<char> buffer_; // held bytes, then room for one NUL
     std::size_t held_ = 0;
     std::size_t start_ = 0; // the first byte not yet taken
     bool ended_ = false;    // the file has no more bytes

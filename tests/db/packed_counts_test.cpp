@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 
 namespace {
 

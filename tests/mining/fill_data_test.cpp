@@ -298,3 +298,61 @@ TEST(BlockFill, BlocksFillAsTheWholeTableDoes)
         }
     }
 }
+
+// Columns of many distinct values are labelled by the steps between their
+// expressions rather than value by value: the base must still equal the
+// cell-by-cell one, for the whole table and for blocks, with missing
+// values, both zeros and values beyond the context among the later records.
+TEST(FillDataRuleBase, ColumnsOfManyValuesMatchCellByCell)
+{
+    const std::vector<CInterval> contexts = {
+        {0.0, 100.0}, {-10.0, 10.0}, {1.0e-3, 2.0e-3}, {16777216.0, 16777230.0}};
+    const int columns = static_cast<int>(contexts.size());
+    const int records = 40000;
+    std::mt19937 rng(7);
+    DataTable table = MakeTable(records, contexts, rng);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              -0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::max(),
+                              -1.0e30f,
+                              std::numeric_limits<float>::denorm_min()};
+    for (int r = records / 2; r < records; r += 97)
+        for (int c = 0; c < columns; ++c)
+            table.rows[r][static_cast<std::size_t>(c)] = specials[(r + c) % 6];
+    const DataShape shape{columns, records, 0, 1};
+    const CUniverse universe(contexts);
+    for (int range : {0, 1, 2}) {
+        SCOPED_TRACE(range);
+        CRuleBase literal(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        FillCellByCell(literal, table, records, range);
+        CRuleBase whole(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        ASSERT_TRUE(FillDataRuleBase(whole, table, shape, table.defaultRoles, range));
+        CRuleBase blocks(columns - 1, 1, table.names, table.defaultRoles, universe, 301);
+        {
+            BlockFill fill(blocks, columns, table.defaultRoles, range);
+            DataRows rows;
+            for (int first = 0; first < records; first += 7000) {
+                const int size = std::min(7000, records - first);
+                rows.Reshape(size, columns);
+                for (int r = 0; r < size; ++r)
+                    std::copy_n(table.rows[first + r].data(), columns, rows[r].data());
+                ASSERT_TRUE(fill.Add(rows, [] { return false; }));
+            }
+            ASSERT_TRUE(fill.Finish(nullptr));
+        }
+        for (const CRuleBase* filled : {&whole, &blocks}) {
+            for (int c = 0; c < columns; ++c) {
+                const IndexColumn& got = filled->GetVariable(VariableOf(c, columns))->valueIndices;
+                const IndexColumn& want = literal.GetVariable(VariableOf(c, columns))->valueIndices;
+                ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end()))
+                    << "column " << c;
+            }
+            ASSERT_EQ(filled->values.size(), literal.values.size());
+            for (std::size_t p = 0; p < literal.values.size(); ++p) {
+                EXPECT_EQ(filled->values[p]->text, literal.values[p]->text);
+                EXPECT_EQ(filled->values[p]->refCount, literal.values[p]->refCount);
+            }
+        }
+    }
+}

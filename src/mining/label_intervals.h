@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,31 @@ struct ColumnLabelling {
     std::vector<double> bounds;
     std::vector<char> inclusive;
     std::vector<int> intervalLabel; // one per interval: bounds.size() + 1
+    // The least float of each interval after the first: no float lies on a
+    // bound, so a float's interval is the number of these at or below it.
+    std::vector<float> floatSteps;
 
     // The label of the interval a double falls in (NaN: none, -1).
     int LabelOf(double x) const;
+    // The same for a float that is not NaN, by a search without branches:
+    // labelling every value of a large table costs a few compares each.
+    int LabelOfFloat(float f) const
+    {
+        std::size_t count = floatSteps.size();
+        if (count == 0)
+            return intervalLabel[0];
+        // The floats at or below f are those before `at` and perhaps some of
+        // the `count` from `at` on; each turn halves the undecided ones.
+        const float* at = floatSteps.data();
+        while (count > 1) {
+            const std::size_t half = count / 2;
+            at += static_cast<std::size_t>(at[half - 1] <= f) * half;
+            count -= half;
+        }
+        const auto below = static_cast<std::size_t>(at - floatSteps.data()) +
+                           static_cast<std::size_t>(*at <= f);
+        return intervalLabel[below];
+    }
 };
 
 // The labelling of a column under `settings` (the column's own, with its

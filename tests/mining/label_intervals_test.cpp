@@ -1,4 +1,4 @@
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,18 @@ TEST_P(LabelIntervals, AgreeWithTheLabellingOfTheNearestFloat)
     CLinguisticSettings& settings = column.Settings();
     const ColumnLabelling labelling = LabelColumn(settings, range);
     ASSERT_EQ(labelling.intervalLabel.size(), labelling.bounds.size() + 1);
+    ASSERT_EQ(labelling.floatSteps.size(), labelling.bounds.size());
     ASSERT_EQ(labelling.labels.size(), labelling.representative.size());
     EXPECT_GE(labelling.labels.size(), 2u);
 
     auto check = [&](double x) {
         const int label = labelling.LabelOf(x);
         ASSERT_GE(label, 0) << x;
+        // A float gets the same interval by the search among floats.
+        const auto f = static_cast<float>(x);
+        if (static_cast<double>(f) == x) {
+            ASSERT_EQ(labelling.LabelOfFloat(f), label) << std::hexfloat << x;
+        }
         ASSERT_EQ(labelling.labels[static_cast<std::size_t>(label)],
                   LabelOfValue(settings, range, x))
             << "at " << std::hexfloat << x;
@@ -148,6 +154,7 @@ TEST(LabelIntervalsExhaustive, EveryFloatOfAContextGetsItsLabel)
     for (float f = 1023.99f; f <= 1056.01f; f = std::nextafter(f, INFINITY)) {
         const int label = labelling.LabelOf(f);
         ASSERT_GE(label, 0);
+        ASSERT_EQ(labelling.LabelOfFloat(f), label) << f;
         term = CLingTerm();
         settings.DescribeValue(f, term, 2);
         term.PrintAbbreviated(text);

@@ -1,4 +1,4 @@
-#include "db/label_intervals.h"
+#include "mining/label_intervals.h"
 
 #include <algorithm>
 #include <bit>
@@ -156,6 +156,7 @@ ColumnLabelling LabelColumn(CLinguisticSettings& settings, int rangeCode)
         const double midpoint = (static_cast<double>(below) + static_cast<double>(above)) / 2;
         result.bounds.push_back(midpoint);
         result.inclusive.push_back(FloatKey(static_cast<float>(midpoint)) == step - 1 ? 1 : 0);
+        result.floatSteps.push_back(above);
     }
     return result;
 }
