@@ -11,50 +11,12 @@
 #include "platform/whole_file.h"
 #include "table/csv_reader.h"
 #include "table/dat_format.h"
+#include "table/dat_lines.h"
 #include "table/data_file.h"
 #include "table/data_stream.h"
 #include "table/decimal_text.h"
 
 namespace {
-
-inline bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-inline bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-inline bool IsTokenChar(char c)
-{
-    return c != '\0' && !IsBlank(c) && !IsLineEnd(c);
-}
-inline bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-
-inline void SkipBlanks(const char*& p)
-{
-    while (IsBlank(*p))
-        ++p;
-}
-inline void SkipToken(const char*& p)
-{
-    while (IsTokenChar(*p))
-        ++p;
-}
-// CR LF and LF CR are one line end, as in the data file.
-inline void NextLine(const char*& p)
-{
-    while (*p != '\0' && !IsLineEnd(*p))
-        ++p;
-    if (IsLineEnd(*p)) {
-        const char first = *p++;
-        if (IsLineEnd(*p) && *p != first)
-            ++p;
-    }
-}
 
 // The role: a decimal integer that fits an int, ended by the role's colon or
 // by whitespace. Returns the end of its digits, or nullptr.
