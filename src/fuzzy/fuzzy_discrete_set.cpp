@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -364,4 +365,41 @@ void CCompressedFuzzyDiscreteSet::Compress()
     values.swap(stretch);
     first = lo;
     last = hi;
+}
+
+// The base class's sampling onto a grid lives with the set it makes.
+std::unique_ptr<CFuzzyDiscreteSet> CFuzzySet::Discretize(const int* gridCounts) const
+{
+    auto result = std::make_unique<CFuzzyDiscreteSet>(gridCounts, nullptr, *universe);
+    const int d = universe->dimension;
+    std::vector<double> step(static_cast<std::size_t>(d));
+    std::vector<double> x(static_cast<std::size_t>(d));
+    std::vector<int> k(static_cast<std::size_t>(d), 0);
+    for (int j = 0; j < d; ++j) {
+        const CInterval& iv = universe->intervals[static_cast<std::size_t>(j)];
+        step[static_cast<std::size_t>(j)] = (iv.high - iv.low) / (gridCounts[j] - 1);
+        x[static_cast<std::size_t>(j)] = iv.low;
+    }
+    std::vector<double> table(static_cast<std::size_t>(result->total));
+    for (int i = 0; i < result->total; ++i) {
+        table[static_cast<std::size_t>(i)] = Membership(x.data());
+        for (int j = 0; j < d; ++j) {
+            const std::size_t sj = static_cast<std::size_t>(j);
+            const CInterval& iv = universe->intervals[sj];
+            k[sj] += 1;
+            x[sj] = iv.low + k[sj] * (iv.high - iv.low) / (gridCounts[j] - 1);
+            if (x[sj] <= iv.high)
+                break;
+            // The last point may overshoot by rounding: sample it exactly at
+            // the upper bound.
+            if (x[sj] < iv.high + step[sj] / 2) {
+                x[sj] = iv.high;
+                break;
+            }
+            x[sj] = iv.low;
+            k[sj] = 0;
+        }
+    }
+    result->SetValues(table.data());
+    return result;
 }
