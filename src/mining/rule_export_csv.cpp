@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mining/rule_export.h"
+#include "mining/rule_export_model.h"
 
 namespace {
 

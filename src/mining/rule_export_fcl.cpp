@@ -19,7 +19,7 @@
 #include "fuzzy/rule_base.h"
 #include "fuzzy/settings.h"
 #include "fuzzy/syntax_error.h"
-#include "mining/rule_export.h"
+#include "mining/rule_export_model.h"
 
 namespace {
 

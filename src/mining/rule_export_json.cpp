@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "mining/rule_export.h"
+#include "mining/rule_export_model.h"
 
 namespace {
 
