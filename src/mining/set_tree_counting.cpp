@@ -35,15 +35,21 @@ struct Room {
     std::vector<std::uint32_t> stamp;          // per key: the last small group that had it
     std::uint32_t tick = 0;                    // the small group being counted
     std::vector<std::uint32_t> conditionTotal; // per digit; zero between groups
-    std::vector<std::uint32_t> histogram;      // per digit; zero between groups
+    std::vector<std::uint32_t> histogram;      // per digit; zero between splits
     std::vector<std::uint8_t> touched;         // digits of a group in order of first use
-    std::vector<std::uint32_t> slot;           // each row's row in a child
+    std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
     struct Seen {
         std::uint32_t key;
         std::uint32_t a;
         std::uint32_t row; // the first with the key
     };
     std::vector<Seen> seen;
+    struct First {
+        std::uint32_t key;
+        std::uint32_t row;
+    };
+    std::vector<First> first; // keys of a group at their first sight
+    std::size_t distinct = 0; // how many
 };
 
 // At least n elements, the new ones zero.
@@ -78,6 +84,9 @@ struct PairKeys {
     std::uint32_t Condition(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
     std::uint32_t At(std::size_t r) const { return Condition(r) * sucRadix + succedent[r]; }
 };
+
+// Rows a split moves at a time.
+constexpr std::size_t kSplitBlock = std::size_t{1} << 14;
 
 // Most keys of a pair counted without splitting the records first.
 constexpr std::size_t kPairKeys = std::size_t{1} << 16;
@@ -208,11 +217,11 @@ private:
                                : CountLarge(keys, begin, end, room, out);
             Tables(node, keys, room, out);
             std::uint32_t* conditionTotal = room.conditionTotal.data();
-            if (wide || end - begin > keys.radix) {
+            if (wide || room.distinct > keys.radix) {
                 std::fill(conditionTotal, conditionTotal + keys.radix, 0);
             } else {
-                for (std::size_t r = begin; r < end; ++r)
-                    conditionTotal[keys.Condition(r)] = 0;
+                for (std::size_t i = 0; i < room.distinct; ++i)
+                    conditionTotal[room.first[i].key / keys.sucRadix] = 0;
             }
         }
         out.hypotheses = static_cast<int>(hypotheses);
@@ -226,8 +235,9 @@ private:
     // A group that can hold neither a kept table nor a condition that
     // reaches: its distinct keys, marked by the group's own stamp.
     template <class K>
-    static long long CountSmall(const K& keys, std::size_t begin, std::size_t end, Room& room)
+    static long long CountSmall(const K& groupKeys, std::size_t begin, std::size_t end, Room& room)
     {
+        const K keys = groupKeys;
         const std::uint32_t tick = NextTick(room);
         std::uint32_t* stamp = room.stamp.data();
         long long distinct = 0;
@@ -240,51 +250,41 @@ private:
     }
 
     // A group with fewer records than keys, counted in one pass without
-    // branches on the data: each key's count, its first sight by the group's
-    // stamp and its condition's total. A key that reaches the least kept a is
-    // noted then; only such keys look for their first row afterwards.
+    // branches on the data: each key's count and, at its first sight, the
+    // key and its row, written one after another. The condition totals and
+    // the keys that may be kept then come from the keys seen, not the rows.
     template <class K>
-    long long CountLarge(const K& keys, std::size_t begin, std::size_t end, Room& room,
+    long long CountLarge(const K& groupKeys, std::size_t begin, std::size_t end, Room& room,
                          SetOutcome& out) const
     {
+        const K keys = groupKeys; // in registers: the loop stores through pointers
         std::uint32_t* count = room.count.data();
-        std::uint32_t* count2 = room.count2.data();
-        std::uint32_t* conditionTotal = room.conditionTotal.data();
-        const std::uint32_t tick = NextTick(room);
-        std::uint32_t* stamp = room.stamp.data();
-        const std::uint32_t keepFrom = KeepFrom();
-        const auto minSupport = static_cast<std::uint32_t>(std::max(job_.minSupport, 1));
-        long long distinct = 0;
-        bool reaches = false;
+        Room::First* first = Grown(room.first, end - begin);
+        std::size_t distinct = 0;
         for (std::size_t r = begin; r < end; ++r) {
             const std::uint32_t key = keys.At(r);
-            distinct += stamp[key] != tick;
-            stamp[key] = tick;
-            reaches = reaches | (++conditionTotal[keys.Condition(r)] >= minSupport);
-            if (++count[key] == keepFrom)
-                room.seen.push_back(Room::Seen{key, 0, static_cast<std::uint32_t>(r)});
+            const std::uint32_t had = count[key];
+            count[key] = had + 1;
+            first[distinct] = Room::First{key, static_cast<std::uint32_t>(r)};
+            distinct += had == 0;
         }
-        std::size_t left = 0;
-        for (std::size_t k = 0; k < room.seen.size(); ++k) {
-            Room::Seen& s = room.seen[k];
-            s.a = count[s.key];
-            if (keepFrom > 1) {
-                count2[s.key] = static_cast<std::uint32_t>(k) + 1;
-                ++left;
-            }
+        std::uint32_t* conditionTotal = room.conditionTotal.data();
+        for (std::size_t i = 0; i < distinct; ++i)
+            conditionTotal[first[i].key / keys.sucRadix] += count[first[i].key];
+        const std::uint32_t keepFrom = KeepFrom();
+        const auto minSupport = static_cast<std::uint32_t>(std::max(job_.minSupport, 1));
+        bool reaches = false;
+        for (std::size_t i = 0; i < distinct; ++i) {
+            const std::uint32_t key = first[i].key;
+            const std::uint32_t a = count[key];
+            count[key] = 0;
+            reaches = reaches || conditionTotal[key / keys.sucRadix] >= minSupport;
+            if (a >= keepFrom)
+                room.seen.push_back(Room::Seen{key, a, first[i].row});
         }
-        for (std::size_t r = begin; r < end && left != 0; ++r) {
-            const std::uint32_t key = keys.At(r);
-            if (count2[key] != 0) {
-                room.seen[count2[key] - 1].row = static_cast<std::uint32_t>(r);
-                count2[key] = 0;
-                --left;
-            }
-        }
-        for (std::size_t r = begin; r < end; ++r)
-            count[keys.At(r)] = 0;
         out.reaches = out.reaches || reaches;
-        return distinct;
+        room.distinct = distinct;
+        return static_cast<long long>(distinct);
     }
 
     // A new stamp for a group; every stamp is older.
@@ -307,9 +307,10 @@ private:
     // run of one key does not wait on its own increments), the totals read
     // off the keys, and only keys that may be kept look for their first row.
     template <class K>
-    long long CountWide(const K& keys, std::size_t begin, std::size_t end, Room& room,
+    long long CountWide(const K& groupKeys, std::size_t begin, std::size_t end, Room& room,
                         SetOutcome& out) const
     {
+        const K keys = groupKeys;
         std::uint32_t* count = room.count.data();
         std::uint32_t* count2 = room.count2.data();
         std::uint32_t* conditionTotal = room.conditionTotal.data();
@@ -377,42 +378,17 @@ private:
 
     // node + {c}: every group split by c's digit, the parts in order of first
     // use, rows in record order within each; the columns after c go along.
+    // The rows move a block at a time: the place of each row in the child is
+    // held for one block only, not for every row of the node.
     void Split(const NodeView& node, int c, Room& room, NodeRows& rows, NodeView& child) const
     {
         const std::size_t n = node.rows;
         const std::uint8_t* digits = node.columns[static_cast<std::size_t>(c)];
-        std::uint32_t* slot = Grown(room.slot, n);
-        std::uint32_t* histogram = Grown(room.histogram, 256);
-        std::uint8_t* touched = Grown(room.touched, 257); // one past the last digit
+        std::uint32_t* slot = Grown(room.slot, std::min(n, kSplitBlock));
+        std::uint32_t* place = Grown(room.histogram, 256); // the next row of each part
+        std::uint8_t* touched = Grown(room.touched, 257);  // one past the last digit
         std::uint32_t* record = Grown(rows.record, n);
         rows.starts.clear();
-        for (std::size_t g = 0; g < node.groups; ++g) {
-            const std::size_t begin = node.starts[g];
-            const std::size_t end = node.starts[g + 1];
-            std::size_t used = 0;
-            for (std::size_t r = begin; r < end; ++r) {
-                touched[used] = digits[r];
-                used += histogram[digits[r]]++ == 0;
-            }
-            auto place = static_cast<std::uint32_t>(begin);
-            for (std::size_t k = 0; k < used; ++k) {
-                rows.starts.push_back(place);
-                const std::uint32_t size = histogram[touched[k]];
-                histogram[touched[k]] = place;
-                place += size;
-            }
-            for (std::size_t r = begin; r < end; ++r)
-                slot[r] = histogram[digits[r]]++;
-            for (std::size_t k = 0; k < used; ++k)
-                histogram[touched[k]] = 0;
-            // Only groups that may hold kept tables need their records.
-            if (end - begin >= smallBelow_) {
-                for (std::size_t r = begin; r < end; ++r)
-                    record[slot[r]] =
-                        node.record != nullptr ? node.record[r] : static_cast<std::uint32_t>(r);
-            }
-        }
-        rows.starts.push_back(static_cast<std::uint32_t>(n));
 
         const auto after = static_cast<std::size_t>(Antecedents() - c - 1);
         std::uint8_t* columns = Grown(rows.columns, after * n);
@@ -425,15 +401,77 @@ private:
             child.columns[position] = columns + k * n;
         }
         moves.emplace_back(node.succedent, succedent);
-        // Four columns a pass: each row's slot is read once for them.
+
+        std::size_t used = 0;     // parts of the open group
+        std::size_t group = 0;    // the next group to open
+        bool withRecords = false; // the open group may hold kept tables
+        for (std::size_t blockBegin = 0; blockBegin < n; blockBegin += kSplitBlock) {
+            const std::size_t blockEnd = std::min(n, blockBegin + kSplitBlock);
+            for (std::size_t r = blockBegin; r < blockEnd; ++r) {
+                if (r == node.starts[group]) {
+                    for (std::size_t k = 0; k < used; ++k)
+                        place[touched[k]] = 0;
+                    const std::size_t begin = r;
+                    const std::size_t end = node.starts[group + 1];
+                    used = OpenParts(digits, begin, end, place, touched, rows.starts);
+                    withRecords = end - begin >= smallBelow_;
+                    ++group;
+                }
+                const std::uint32_t to = place[digits[r]]++;
+                slot[r - blockBegin] = to;
+                // Only groups that may hold kept tables need their records.
+                if (withRecords)
+                    record[to] =
+                        node.record != nullptr ? node.record[r] : static_cast<std::uint32_t>(r);
+            }
+            MoveRows(moves, slot, blockBegin, blockEnd);
+        }
+        for (std::size_t k = 0; k < used; ++k)
+            place[touched[k]] = 0;
+        rows.starts.push_back(static_cast<std::uint32_t>(n));
+
+        child.rows = n;
+        child.succedent = succedent;
+        child.record = record;
+        child.starts = rows.starts.data();
+        child.groups = rows.starts.size() - 1;
+    }
+
+    // The parts of the group [begin, end) by digit, in order of first use:
+    // each part's first row goes to `starts` and to place[digit]; returns how
+    // many parts there are, their digits in `touched`.
+    static std::size_t OpenParts(const std::uint8_t* digits, std::size_t begin, std::size_t end,
+                                 std::uint32_t* place, std::uint8_t* touched,
+                                 std::vector<std::uint32_t>& starts)
+    {
+        std::size_t used = 0;
+        for (std::size_t r = begin; r < end; ++r) {
+            touched[used] = digits[r];
+            used += place[digits[r]]++ == 0;
+        }
+        auto next = static_cast<std::uint32_t>(begin);
+        for (std::size_t k = 0; k < used; ++k) {
+            starts.push_back(next);
+            const std::uint32_t size = place[touched[k]];
+            place[touched[k]] = next;
+            next += size;
+        }
+        return used;
+    }
+
+    // Rows [begin, end) of the node's columns to their places in the child;
+    // four columns a pass, so that each row's place is read once for them.
+    static void MoveRows(const std::vector<std::pair<const std::uint8_t*, std::uint8_t*>>& moves,
+                         const std::uint32_t* slot, std::size_t begin, std::size_t end)
+    {
         std::size_t k = 0;
         for (; k + 4 <= moves.size(); k += 4) {
             const auto [from0, to0] = moves[k];
             const auto [from1, to1] = moves[k + 1];
             const auto [from2, to2] = moves[k + 2];
             const auto [from3, to3] = moves[k + 3];
-            for (std::size_t r = 0; r < n; ++r) {
-                const std::uint32_t to = slot[r];
+            for (std::size_t r = begin; r < end; ++r) {
+                const std::uint32_t to = slot[r - begin];
                 to0[to] = from0[r];
                 to1[to] = from1[r];
                 to2[to] = from2[r];
@@ -442,14 +480,9 @@ private:
         }
         for (; k < moves.size(); ++k) {
             const auto [from, to] = moves[k];
-            for (std::size_t r = 0; r < n; ++r)
-                to[slot[r]] = from[r];
+            for (std::size_t r = begin; r < end; ++r)
+                to[slot[r - begin]] = from[r];
         }
-        child.rows = n;
-        child.succedent = succedent;
-        child.record = record;
-        child.starts = rows.starts.data();
-        child.groups = rows.starts.size() - 1;
     }
 
     const SetTreeJob& job_;

@@ -330,3 +330,84 @@ TEST(CountConditionSets, PairsWithManyCombinationsMatchTheGeneralCounting)
     }
     ::unsetenv("LINGMINE_THREADS");
 }
+
+// A table large enough that the records move between nodes in several
+// blocks, with few labels so that sets of four and five antecedents still
+// reach the support: every set length, with and without a filter, against
+// the general counting.
+TEST(CountConditionSets, DeepSetsOfALargeTableMatchTheGeneralCounting)
+{
+    const std::vector<std::string> vocabulary = {"sm", "me", "bi", "ex sm", "vr bi", "ze"};
+    std::mt19937 rng(2027);
+    // Skewed labels: one frequent, a few rare; the succedent follows v0.
+    std::discrete_distribution<int> pick({50, 25, 12, 8, 4, 1});
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 40000; ++r) {
+        std::vector<std::string> row;
+        for (int v = 0; v < 6; ++v)
+            row.push_back(vocabulary[static_cast<std::size_t>(pick(rng))]);
+        row.push_back(r % 3 == 0 ? row[0] : vocabulary[static_cast<std::size_t>(pick(rng))]);
+        rows.push_back(row);
+    }
+    auto base = MakeBase(6, 1, rows);
+    const TableFilter confident = [](const FourFoldTable& t) { return 2 * t.a >= t.a + t.b; };
+    for (const int maxLength : {1, 2, 3, 4, 5}) {
+        for (const int minSupport : {1, 300}) {
+            std::vector<ConditionSet> general;
+            ASSERT_TRUE(CountConditionSetsGeneral(*base, maxLength, minSupport, general));
+            for (const char* threads : {"1", "2", "5"}) {
+                ::setenv("LINGMINE_THREADS", threads, 1);
+                std::vector<ConditionSet> fast;
+                ASSERT_TRUE(CountConditionSets(*base, maxLength, minSupport, fast));
+                EXPECT_TRUE(SameSets(fast, general)) << "length " << maxLength << " support "
+                                                     << minSupport << " threads " << threads;
+                std::vector<ConditionSet> kept;
+                ASSERT_TRUE(CountConditionSets(*base, maxLength, minSupport, kept, nullptr,
+                                               confident, minSupport));
+                ASSERT_EQ(kept.size(), general.size());
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    std::vector<FourFoldTable> expected = general[i].tables;
+                    std::erase_if(expected, [&](const FourFoldTable& t) {
+                        return !confident(t) || t.a < minSupport;
+                    });
+                    EXPECT_EQ(kept[i].hypotheses, static_cast<int>(general[i].tables.size()));
+                    EXPECT_TRUE(SameTables(kept[i].tables, expected))
+                        << "kept, length " << maxLength << " support " << minSupport;
+                }
+            }
+        }
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
+
+// A stop at any poll ends the counting with false, on one thread and on
+// several; a counting not stopped gives every set.
+TEST(CountConditionSets, AStopAtAnyPollEndsIt)
+{
+    const std::vector<std::string> labels = {"sm", "me", "bi", "ve sm", "ex bi"};
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 20000; ++r)
+        rows.push_back({labels[r % 5], labels[r / 7 % 5], labels[r / 31 % 5], labels[r / 3 % 4],
+                        labels[r / 11 % 3]});
+    auto base = MakeBase(4, 1, rows);
+    std::vector<ConditionSet> whole;
+    ASSERT_TRUE(CountConditionSetsGeneral(*base, 4, 10, whole));
+    for (const char* threads : {"1", "2"}) {
+        ::setenv("LINGMINE_THREADS", threads, 1);
+        int polls = 0;
+        for (int stopAfter = 0;; ++stopAfter) {
+            RecordingHost host;
+            host.stopAfterPolls = stopAfter;
+            std::vector<ConditionSet> sets;
+            if (CountConditionSets(*base, 4, 10, sets, &host)) {
+                EXPECT_FALSE(host.stopped);
+                EXPECT_TRUE(SameSets(sets, whole)) << "threads " << threads;
+                break;
+            }
+            EXPECT_TRUE(host.stopped);
+            ++polls;
+        }
+        EXPECT_GE(polls, 2) << "threads " << threads;
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
