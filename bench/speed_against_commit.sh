@@ -8,6 +8,10 @@
 # Usage: bench/speed_against_commit.sh OLD_COMMIT [NEW_COMMIT [WORK_DIR]]
 #   NEW_COMMIT defaults to main, WORK_DIR to /tmp/lingmine-speed (kept, so that
 #   the builds are incremental on a second call).
+# With SAME=1 it times nothing and checks instead that NEW gives OLD's report
+# and rule bases beside the data byte for byte on both tables at full length
+# and --max-length 2, 3 and 4, NEW at 1, 2 and 5 threads (exit status 1 on a
+# difference).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 old=${1:?usage: $0 OLD_COMMIT [NEW_COMMIT [WORK_DIR]]}
@@ -28,8 +32,8 @@ build() {
   cmake --build "$work/$name-build" -j 2 --target lingmine gen_data >/dev/null
   find "$work/$name-build" -name lingmine -type f -perm -u+x | head -1
 }
-old_bin=$(build "$old" old)
-new_bin=$(build "$new" new)
+old_bin=$(realpath "$(build "$old" old)")
+new_bin=$(realpath "$(build "$new" new)")
 gen=$(find "$work/new-build" -name gen_data -type f -perm -u+x | head -1)
 
 data="$work/data"
@@ -39,6 +43,43 @@ mkdir -p "$data"
 # The first run writes each variable file, so that both commits read the same.
 "$new_bin" "$data/m8.dat" >/dev/null 2>&1 || true
 "$new_bin" "$data/w15.dat" --max-length 1 >/dev/null 2>&1 || true
+
+# Each commit runs in a folder of its own holding a copy of the table, since
+# a run writes its rule bases beside the data.
+same_outputs() {
+  local status=0 table length threads f
+  for table in m8 w15; do
+    for length in full 2 3 4; do
+      local args=()
+      [ "$length" = full ] || args=(--max-length "$length")
+      local differ=0
+      for threads in old 1 2 5; do
+        local dir="$work/same-$threads" bin=$new_bin
+        [ "$threads" = old ] && bin=$old_bin
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        cp "$data/$table.dat" "$data/$table.var" "$dir/"
+        (cd "$dir" && LINGMINE_THREADS=${threads/old/2} "$bin" "$table.dat" "${args[@]}" \
+          >report 2>err) || true
+        [ "$threads" = old ] && continue
+        for f in report err "$table.rb" "${table}2.rb"; do
+          if ! cmp -s "$work/same-old/$f" "$dir/$f"; then
+            echo "$table, length $length, $threads threads: $f differs" >&2
+            differ=1
+          fi
+        done
+      done
+      [ "$differ" = 0 ] && echo "$table, length $length: the same report and rule bases at 1, 2 and 5 threads"
+      [ "$differ" = 0 ] || status=1
+    done
+  done
+  rm -rf "$work"/same-*
+  return "$status"
+}
+if [ "${SAME:-0}" = 1 ]; then
+  same_outputs
+  exit $?
+fi
 
 # Runs both commits in turn RUNS times on one case; prints for each the least
 # processor time and the peak resident size in kB.
