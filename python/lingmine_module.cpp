@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -202,14 +203,14 @@ void FillTable(DataTable& table, const std::vector<std::string>& names, const Co
     table.minimum.assign(names.size(), 0.0f);
     table.maximum.assign(names.size(), 0.0f);
     table.defaultRoles.assign(names.size(), 0);
+    // Record by record: the table is written once, in order, while the
+    // columns are read side by side.
     float* out = table.rows.data();
     const std::size_t width = names.size();
-    for (std::size_t c = 0; c < width; ++c) {
-        const double* in = columns.data[c];
-        const py::ssize_t stride = columns.strides[c];
-        for (std::size_t r = 0; r < columns.records; ++r)
-            out[r * width + c] = static_cast<float>(in[static_cast<py::ssize_t>(r) * stride]);
-    }
+    for (std::size_t r = 0; r < columns.records; ++r, out += width)
+        for (std::size_t c = 0; c < width; ++c)
+            out[c] = static_cast<float>(
+                columns.data[c][static_cast<py::ssize_t>(r) * columns.strides[c]]);
     ComputeColumnRanges(table, shape);
 }
 
@@ -351,12 +352,22 @@ Outcome Run(const py::dict& params, const std::vector<std::string>& names,
         input.table = &table;
     }
     if (!count.is_none()) {
-        input.count = [&count](MiningHost& run, const DataTable& contexts,
-                               const std::vector<int>& roles, CountTable& counts) {
+        input.count = [&count, &table](MiningHost& run, const DataTable& contexts,
+                                       const std::vector<int>& roles, CountTable& counts) {
             py::gil_scoped_acquire gil;
             const py::tuple made = count(contexts.low, contexts.high, roles);
             for (const py::handle line : made[1].cast<py::list>())
                 run.AddOutputLine(line.cast<std::string>());
+            // Ranges found while counting (the contexts came from the
+            // variable file): the report prints them.
+            if (made.size() > 2 && !made[2].is_none()) {
+                const auto ranges = made[2].cast<py::tuple>();
+                table.minimum = ranges[0].cast<std::vector<float>>();
+                table.maximum = ranges[1].cast<std::vector<float>>();
+                if (table.minimum.size() != table.names.size() ||
+                    table.maximum.size() != table.names.size())
+                    throw py::value_error("one minimum and maximum per column is needed");
+            }
             if (made[0].is_none())
                 return false;
             counts = CountTableOf(made[0], contexts, roles);
@@ -536,6 +547,25 @@ PYBIND11_MODULE(_lingmine, m)
         return "could not write a default variable file " + varPath +
                (error ? ": " + error.message() : std::string());
     });
+
+    m.def(
+        "variable_contexts",
+        [](const std::string& varPath, const std::vector<std::string>& names) -> py::object {
+            const auto columns = static_cast<int>(names.size());
+            DataTable table;
+            table.names = names;
+            table.low.assign(names.size(), std::numeric_limits<float>::quiet_NaN());
+            table.high = table.low;
+            std::vector<int> roles(names.size(), 0);
+            if (ReadVariableFile(roles, varPath, table, columns) != kVarOk)
+                return py::none();
+            for (std::size_t c = 0; c < names.size(); ++c)
+                if (std::isnan(table.low[c]) || std::isnan(table.high[c]))
+                    return py::none();
+            return py::make_tuple(table.low, table.high);
+        },
+        "The contexts a Linguistic variable file gives for these columns; None when it leaves "
+        "some to the columns' ranges or cannot be read.");
 
     m.def("detect_ftransform", [](const std::string& varPath) {
         return DetectVariableFileMethod(varPath) == VariableFileMethod::FTransform;

@@ -158,6 +158,16 @@ def _params(method: Optional[str], quantifier: str, range: str, r: Any, gamma: A
     }
 
 
+def _float64(series: Any) -> np.ndarray:
+    """A numeric pandas Series as float64 values, missing ones NaN; a float64
+    column as it lies."""
+    if series.dtype == np.float64:
+        # Missing values are NaN already; asking for na_value would make
+        # pandas copy the column.
+        return series.to_numpy(copy=False)
+    return series.to_numpy(dtype=np.float64, na_value=np.nan)
+
+
 def _columns(data: Any, names: Optional[Sequence[str]] = None):
     """Names and float64 columns of a DataFrame or a 2-D array; float64
     columns are handed over without a copy."""
@@ -172,14 +182,8 @@ def _columns(data: Any, names: Optional[Sequence[str]] = None):
             if pd.api.types.is_bool_dtype(series) or not pd.api.types.is_numeric_dtype(series):
                 warnings.warn(f'Column "{name}" holds text; left out.', stacklevel=3)
                 continue
-            if series.dtype == np.float64:
-                # Missing values are NaN already; asking for na_value would
-                # make pandas copy the column.
-                values = series.to_numpy(copy=False)
-            else:
-                values = series.to_numpy(dtype=np.float64, na_value=np.nan)
             kept_names.append(str(name))
-            arrays.append(values)
+            arrays.append(_float64(series))
         return kept_names, arrays
     array = np.asarray(data)
     if array.ndim != 2:

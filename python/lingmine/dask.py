@@ -18,8 +18,8 @@ from typing import Any, Optional
 
 import numpy as np
 
-from . import MiningResult, ProgressCallback, Variables, _check_names, _lingmine, _params
-from . import _raise_at_check, _RANGE_CODES
+from . import MiningResult, ProgressCallback, Variables, _check_names, _float64, _lingmine
+from . import _params, _raise_at_check, _RANGE_CODES
 
 __all__ = ["mine"]
 
@@ -28,16 +28,31 @@ __all__ = ["mine"]
 _SHIFT = 40
 
 
-def _count_partition(frame, columns, labellings, number):
-    arrays = [frame[n].to_numpy(dtype=np.float64, na_value=np.nan) for n in columns]
+def _extent(arrays):
+    """Each column's least and greatest value, missing values aside (+inf and
+    -inf for a column without a value)."""
+    return (np.array([np.fmin.reduce(a, initial=np.inf) for a in arrays]),
+            np.array([np.fmax.reduce(a, initial=-np.inf) for a in arrays]))
+
+
+def _count_partition(frame, columns, labellings, number, ranged):
+    """One partition's packed counts, missing values per column, records left
+    out and records; with ``ranged`` (column names) the extent of those
+    columns too, found in the same pass over the partition."""
+    arrays = [_float64(frame[n]) for n in columns]
     counts, missing, left_out = _lingmine.count_packed(arrays, labellings, number << _SHIFT)
-    return counts, np.asarray(missing, dtype=np.int64), int(left_out), len(frame)
+    extent = _extent([_float64(frame[n]) for n in ranged]) if ranged else None
+    return counts, np.asarray(missing, dtype=np.int64), int(left_out), len(frame), extent
 
 
 def _merge(parts):
     """Partition results merged: the counts, and the figures added."""
+    extents = [p[4] for p in parts]
+    extent = None
+    if all(e is not None for e in extents):
+        extent = (np.fmin.reduce([e[0] for e in extents]), np.fmax.reduce([e[1] for e in extents]))
     return (_lingmine.merge_packed([p[0] for p in parts]), sum(p[1] for p in parts),
-            sum(p[2] for p in parts), sum(p[3] for p in parts))
+            sum(p[2] for p in parts), sum(p[3] for p in parts), extent)
 
 
 def _kept(part):
@@ -74,7 +89,7 @@ def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicatio
 
     if method not in (None, "linguistic"):
         raise ValueError("only the linguistic method counts on a cluster")
-    names = []
+    names, labels = [], []
     for name in ddf.columns:
         dtype = ddf.dtypes[name]
         if pd.api.types.is_bool_dtype(dtype) or not pd.api.types.is_numeric_dtype(dtype):
@@ -83,26 +98,35 @@ def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicatio
             warnings.warn(f'Column "{name}" holds text; left out.', stacklevel=2)
             continue
         names.append(str(name))
+        labels.append(name)
     _check_names(names)
-    ddf = ddf[names]
-    minimum, maximum = dask.compute(ddf.min(), ddf.max())
-    minimum = [np.float32(minimum[n]) for n in names]
-    maximum = [np.float32(maximum[n]) for n in names]
 
     with tempfile.TemporaryDirectory(prefix="lingmine-") as folder:
-        if variables is None:
-            var_path = os.path.join(folder, "variables.var")
-            _lingmine.write_variable_file(var_path, names, minimum, maximum)
-        elif isinstance(variables, (str, os.PathLike)):
+        if isinstance(variables, (str, os.PathLike)):
             var_path = os.fspath(variables)
-        else:
+        elif variables is not None:
             from . import _variable_file
 
             var_path = _variable_file(variables, names, [], folder)
+        # Where the variable file gives every context, the columns' ranges
+        # only go into the report: the partitions find them while they are
+        # counted. Otherwise a first pass over the data finds them.
+        given = None if variables is None else _lingmine.variable_contexts(var_path, names)
+        if given is None:
+            numeric = ddf if len(labels) == len(ddf.columns) else ddf[labels]
+            minimum, maximum = dask.compute(numeric.min(), numeric.max())
+            minimum = [np.float32(minimum[n]) for n in labels]
+            maximum = [np.float32(maximum[n]) for n in labels]
+        else:
+            minimum = maximum = [np.float32(np.nan)] * len(names)
+        if variables is None:
+            var_path = os.path.join(folder, "variables.var")
+            _lingmine.write_variable_file(var_path, names, minimum, maximum)
         params = _params("linguistic", quantifier, range, r, gamma, max_length, "quadratic",
                          None, "", var_path)
         range_code = _RANGE_CODES[range]
         partitions = ddf.to_delayed()
+        ranged = labels if given is not None else None
 
         def count(low, high, roles):
             used = [i for i, role in enumerate(roles) if role in (1, 2)]
@@ -112,11 +136,18 @@ def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicatio
             labellings = _lingmine.labellings(names, low, high, order, range_code)
             if labellings is None:
                 return None, []
-            parts = [dask.delayed(_count_partition)(p, [names[i] for i in order], labellings, k)
+            parts = [dask.delayed(_count_partition)(p, [labels[i] for i in order], labellings, k,
+                                                    ranged)
                      for k, p in enumerate(partitions)]
             merged, kept = dask.compute(_tree(parts, max(2, fan_in)),
                                         [dask.delayed(_kept)(p) for p in parts])
-            table, missing, left_out, records = merged
+            table, missing, left_out, records, extent = merged
+            ranges = None
+            if extent is not None:
+                # As the local run finds them: over every record, in single
+                # precision; a column without a value has none.
+                ranges = tuple([float(np.float32(v)) if np.isfinite(v) else float("nan")
+                                for v in ends] for ends in extent)
             # Each partition's records follow those kept before it.
             offsets = np.concatenate([[0], np.cumsum(kept)[:-1]]).astype(np.int64)
             keys, counts, firsts = table
@@ -132,8 +163,8 @@ def mine(ddf: Any, variables: Variables = None, *, quantifier: str = "implicatio
                 if left_out == records:
                     lines.append("No record has a value in every column of the run.")
                     return None, lines
-            labels = [labelling[0] for labelling in labellings]
-            return (keys, counts, firsts, labels, records - left_out), lines
+            texts = [labelling[0] for labelling in labellings]
+            return (keys, counts, firsts, texts, records - left_out), lines, ranges
 
         outcome = _lingmine.run(params, names, [], minimum, maximum, count, progress)
         if check:

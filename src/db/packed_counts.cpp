@@ -113,31 +113,43 @@ bool CountPacked(std::span<const double* const> columns, std::size_t records,
     const CodePacking packing(labelCounts);
     const auto words = static_cast<std::size_t>(packing.Words());
     leftOut.missing.assign(width, 0);
-    // Every kept record's key, in record order.
-    std::vector<std::uint64_t> keys;
-    keys.reserve(records * words);
-    std::vector<std::uint16_t> codes(width);
-    std::vector<std::uint64_t> key(words);
-    for (std::size_t r = 0; r < records; ++r) {
-        if (halted && r % static_cast<std::size_t>(kPollEvery) == 0 && halted())
-            return false;
-        bool complete = true;
-        for (std::size_t c = 0; c < width; ++c) {
-            const int label = labellings[c]->LabelOf(columns[c][r]);
-            if (label < 0) {
-                complete = false;
-                ++leftOut.missing[c];
+    // Every record's key, in record order, built a column at a time (one
+    // column's bounds stay in the cache); records with a missing value are
+    // marked and dropped after.
+    std::vector<std::uint64_t> keys(records * words, 0);
+    std::vector<std::uint8_t> incomplete(records, 0);
+    for (std::size_t c = 0; c < width; ++c) {
+        const IntervalLookup lookup(*labellings[c]);
+        const double* values = columns[c];
+        std::uint64_t* word = keys.data() + packing.Word(c);
+        const int shift = packing.Shift(c);
+        std::int64_t missing = 0;
+        for (std::size_t from = 0; from < records; from += static_cast<std::size_t>(kPollEvery)) {
+            if (halted && halted())
+                return false;
+            const std::size_t to = std::min(records, from + static_cast<std::size_t>(kPollEvery));
+            for (std::size_t r = from; r < to; ++r) {
+                const int label = lookup.LabelOf(values[r]);
+                if (label < 0) {
+                    ++missing;
+                    incomplete[r] = 1;
+                    continue;
+                }
+                word[r * words] |= static_cast<std::uint64_t>(label) << shift;
             }
-            codes[c] = static_cast<std::uint16_t>(label);
         }
-        if (!complete) {
+        leftOut.missing[c] = missing;
+    }
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        if (incomplete[r] != 0) {
             ++leftOut.records;
             continue;
         }
-        packing.Pack(codes, key.data());
-        keys.insert(keys.end(), key.begin(), key.end());
+        std::copy_n(&keys[r * words], words, &keys[kept * words]);
+        ++kept;
     }
-    const std::size_t kept = keys.size() / words;
+    keys.resize(kept * words);
     if (kept > std::numeric_limits<std::uint32_t>::max())
         throw CountTableError("too many records in one part");
     out = PackedCounts();

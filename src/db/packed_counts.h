@@ -24,6 +24,9 @@ public:
     explicit CodePacking(std::span<const std::size_t> labelCounts);
 
     int Words() const { return words_; }
+    // The word and the lowest bit of column c's code.
+    int Word(std::size_t c) const { return word_[c]; }
+    int Shift(std::size_t c) const { return shift_[c]; }
     void Pack(std::span<const std::uint16_t> codes, std::uint64_t* key) const;
     void Unpack(const std::uint64_t* key, std::span<std::uint16_t> codes) const;
 

@@ -222,3 +222,30 @@ def test_dask_equals_the_local_run(cluster_client, partitions, options):
     pd.testing.assert_frame_equal(result.rules, expected.rules)
     # Contexts from the cluster: the columns' ranges, the default roles.
     assert lingmine.dask.mine(ddf, **options).report == lingmine.mine(frame, **options).report
+
+
+def test_dask_ranges_found_with_the_counts_or_in_a_pass_of_their_own(cluster_client, tmp_path):
+    """With every context given, the ranges in the report come from the
+    counting tasks; a variable file that leaves one to the column's range
+    needs the ranges first. Both report as the local run does."""
+    import dask.dataframe as dd
+
+    frame = read_dat(os.path.join(EXAMPLES, "cars.dat"))
+    frame["cylinders"] = frame["cylinders"].astype("Int64")
+    frame.loc[[7, 50], "cylinders"] = pd.NA
+    frame.loc[[3], "weight"] = np.nan
+    frame.insert(2, "origin", "usa")
+    ddf = dd.from_pandas(frame, npartitions=3)
+    numeric = frame.drop(columns="origin")
+    mapping = {"cylinders": (1, 3, 8), "displacement": (0, 68, 455),
+               "horsepower": (1, 46, 230), "weight": (1, 1613, 5140),
+               "acceleration": (1, 8, 24.8), "mpg": (2, 9, 46.6)}
+    unreadable = tmp_path / "cars.var"
+    unreadable.write_text(open(os.path.join(EXAMPLES, "cars.var")).read()
+                          .replace("[46.000, 230.000]", "[forty, 230.000]"))
+    for variables in (mapping, str(unreadable)):
+        with pytest.warns(UserWarning, match='Column "origin" holds text'):
+            result = lingmine.dask.mine(ddf, variables)
+        expected = lingmine.mine(numeric, variables)
+        assert result.report == expected.report
+        assert "name: weight, low: 1613.000 (1613.000), high: 5140.000 (5140.000)" in result.lines
