@@ -19,53 +19,33 @@ bool KeyLess(const std::uint64_t* x, const std::uint64_t* y, int words)
     return false;
 }
 
-void AppendRow(PackedCounts& out, const std::uint64_t* key, std::int64_t count, std::int64_t first)
+// Adds a row to `out`, onto its last row when the keys agree.
+void MergeRow(PackedCounts& out, const std::uint64_t* key, std::int64_t count, std::int64_t first)
 {
-    out.keys.insert(out.keys.end(), key, key + out.words);
+    const auto words = static_cast<std::size_t>(out.words);
+    if (!out.counts.empty()) {
+        const std::uint64_t* last = out.keys.data() + out.keys.size() - words;
+        bool same = true;
+        for (std::size_t w = 0; w < words; ++w)
+            same = same && last[w] == key[w];
+        if (same) {
+            out.counts.back() += count;
+            out.firsts.back() = std::min(out.firsts.back(), first);
+            return;
+        }
+    }
+    for (std::size_t w = 0; w < words; ++w)
+        out.keys.push_back(key[w]);
     out.counts.push_back(count);
     out.firsts.push_back(first);
 }
 
-// Adds a row to `out`, onto its last row when the keys agree.
-void MergeRow(PackedCounts& out, const std::uint64_t* key, std::int64_t count, std::int64_t first)
+// Room for this many rows, none of it touched yet.
+void ReserveRows(PackedCounts& out, std::size_t rows)
 {
-    const std::size_t rows = out.counts.size();
-    if (rows > 0 &&
-        std::equal(key, key + out.words, out.keys.end() - static_cast<std::ptrdiff_t>(out.words))) {
-        out.counts.back() += count;
-        out.firsts.back() = std::min(out.firsts.back(), first);
-        return;
-    }
-    AppendRow(out, key, count, first);
-}
-
-PackedCounts MergeTwo(const PackedView& x, const PackedView& y)
-{
-    PackedCounts out;
-    out.words = x.words;
-    const auto w = static_cast<std::size_t>(x.words);
-    out.keys.reserve(x.keys.size() + y.keys.size());
-    out.counts.reserve(x.Rows() + y.Rows());
-    out.firsts.reserve(x.Rows() + y.Rows());
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < x.Rows() || j < y.Rows()) {
-        const bool fromX =
-            j == y.Rows() || (i < x.Rows() && !KeyLess(&y.keys[j * w], &x.keys[i * w], x.words));
-        if (fromX) {
-            MergeRow(out, &x.keys[i * w], x.counts[i], x.firsts[i]);
-            ++i;
-        } else {
-            MergeRow(out, &y.keys[j * w], y.counts[j], y.firsts[j]);
-            ++j;
-        }
-    }
-    return out;
-}
-
-PackedView ViewOf(const PackedCounts& p)
-{
-    return {p.words, p.keys, p.counts, p.firsts};
+    out.keys.reserve(rows * static_cast<std::size_t>(out.words));
+    out.counts.reserve(rows);
+    out.firsts.reserve(rows);
 }
 
 } // namespace
@@ -154,6 +134,7 @@ bool CountPacked(std::span<const double* const> columns, std::size_t records,
         throw CountTableError("too many records in one part");
     out = PackedCounts();
     out.words = packing.Words();
+    ReserveRows(out, kept);
     // Kept records by key, equal keys in record order: each run of equal
     // keys is a row, its first record the run's first.
     if (words == 1) {
@@ -182,21 +163,35 @@ PackedCounts MergePacked(std::span<const PackedView> parts)
     for (const PackedView& p : parts)
         if (p.words != parts[0].words)
             throw CountTableError("packed counts of different keys");
-    // Pairwise in a tree: every row is copied once per level.
-    PackedView none;
-    none.words = parts[0].words;
-    std::vector<PackedCounts> level;
-    for (std::size_t i = 0; i < parts.size(); i += 2)
-        level.push_back(MergeTwo(parts[i], i + 1 < parts.size() ? parts[i + 1] : none));
-    while (level.size() > 1) {
-        std::vector<PackedCounts> next;
-        for (std::size_t i = 0; i + 1 < level.size(); i += 2)
-            next.push_back(MergeTwo(ViewOf(level[i]), ViewOf(level[i + 1])));
-        if (level.size() % 2 == 1)
-            next.push_back(std::move(level.back()));
-        level = std::move(next);
+    PackedCounts out;
+    out.words = parts[0].words;
+    const auto words = static_cast<std::size_t>(out.words);
+    std::size_t total = 0;
+    for (const PackedView& p : parts)
+        total += p.Rows();
+    ReserveRows(out, total);
+    // All parts at once: the part with the least next key gives the next
+    // row, so every row is copied once.
+    std::vector<std::size_t> next(parts.size(), 0);
+    const auto keyOf = [&](std::size_t p) { return &parts[p].keys[next[p] * words]; };
+    const auto later = [&](std::size_t x, std::size_t y) {
+        return KeyLess(keyOf(y), keyOf(x), out.words);
+    };
+    std::vector<std::size_t> heap;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        if (parts[p].Rows() > 0)
+            heap.push_back(p);
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const std::size_t p = heap.back();
+        MergeRow(out, keyOf(p), parts[p].counts[next[p]], parts[p].firsts[next[p]]);
+        if (++next[p] < parts[p].Rows())
+            std::push_heap(heap.begin(), heap.end(), later);
+        else
+            heap.pop_back();
     }
-    return std::move(level[0]);
+    return out;
 }
 
 CountTable UnpackCounts(const PackedView& counts, const std::vector<std::string>& antecedents,
