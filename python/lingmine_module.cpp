@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "cli/predict_command.h"
-#include "mining/label_intervals.h"
 #include "db/packed_counts.h"
 #include "fuzzy/rule_base.h"
 #include "mining/count_table.h"
+#include "mining/label_intervals.h"
 #include "mining/mining_run.h"
 #include "mining/params.h"
 #include "mining/rule_export.h"
@@ -287,7 +287,8 @@ py::tuple LabellingTuple(const ColumnLabelling& l)
     std::vector<std::uint8_t> inclusive(l.inclusive.begin(), l.inclusive.end());
     return py::make_tuple(
         l.labels, ArrayOf(std::vector<double>(l.bounds)), ArrayOf(std::move(inclusive)),
-        ArrayOf(std::vector<std::int32_t>(l.intervalLabel.begin(), l.intervalLabel.end())));
+        ArrayOf(std::vector<std::int32_t>(l.intervalLabel.begin(), l.intervalLabel.end())),
+        ArrayOf(std::vector<float>(l.floatSteps)));
 }
 
 ColumnLabelling LabellingOf(const py::tuple& t)
@@ -299,7 +300,9 @@ ColumnLabelling LabellingOf(const py::tuple& t)
     l.inclusive.assign(inclusive.begin(), inclusive.end());
     const auto intervals = t[3].cast<std::vector<std::int32_t>>();
     l.intervalLabel.assign(intervals.begin(), intervals.end());
-    if (l.intervalLabel.size() != l.bounds.size() + 1 || l.inclusive.size() != l.bounds.size())
+    l.floatSteps = t[4].cast<std::vector<float>>();
+    if (l.intervalLabel.size() != l.bounds.size() + 1 || l.inclusive.size() != l.bounds.size() ||
+        l.floatSteps.size() != l.bounds.size())
         throw py::value_error("a labelling needs one label per interval");
     for (const int label : l.intervalLabel)
         if (label < 0 || static_cast<std::size_t>(label) >= l.labels.size())
@@ -475,7 +478,8 @@ PYBIND11_MODULE(_lingmine, m)
             return py::object(out);
         },
         "The labelling of each listed column under its context, as plain values (labels, "
-        "bounds, inclusive, interval labels); None when a context has equal ends.");
+        "bounds, inclusive, interval labels, float steps); None when a context has equal "
+        "ends.");
 
     m.def(
         "count_packed",

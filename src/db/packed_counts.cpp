@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -94,12 +95,12 @@ bool CountPacked(std::span<const double* const> columns, std::size_t records,
     const auto words = static_cast<std::size_t>(packing.Words());
     leftOut.missing.assign(width, 0);
     // Every record's key, in record order, built a column at a time (one
-    // column's bounds stay in the cache); records with a missing value are
+    // column's steps stay in the cache); records with a missing value are
     // marked and dropped after.
     std::vector<std::uint64_t> keys(records * words, 0);
     std::vector<std::uint8_t> incomplete(records, 0);
     for (std::size_t c = 0; c < width; ++c) {
-        const IntervalLookup lookup(*labellings[c]);
+        const ColumnLabelling& labelling = *labellings[c];
         const double* values = columns[c];
         std::uint64_t* word = keys.data() + packing.Word(c);
         const int shift = packing.Shift(c);
@@ -109,12 +110,14 @@ bool CountPacked(std::span<const double* const> columns, std::size_t records,
                 return false;
             const std::size_t to = std::min(records, from + static_cast<std::size_t>(kPollEvery));
             for (std::size_t r = from; r < to; ++r) {
-                const int label = lookup.LabelOf(values[r]);
-                if (label < 0) {
+                const double x = values[r];
+                if (std::isnan(x)) {
                     ++missing;
                     incomplete[r] = 1;
                     continue;
                 }
+                // A value is labelled as the float nearest it.
+                const int label = labelling.LabelOfFloat(static_cast<float>(x));
                 word[r * words] |= static_cast<std::uint64_t>(label) << shift;
             }
         }

@@ -89,34 +89,6 @@ int ColumnLabelling::LabelOf(double x) const
     return intervalLabel[lo];
 }
 
-IntervalLookup::IntervalLookup(const ColumnLabelling& labelling)
-    : bounds_(labelling.bounds), inclusive_(labelling.inclusive),
-      intervalLabel_(labelling.intervalLabel)
-{
-    const std::size_t n = bounds_.size();
-    if (n < 2)
-        return;
-    // A few slices per bound: most slices then hold no bound at all.
-    const std::size_t count = std::min<std::size_t>(1 << 16, 64 * n);
-    low_ = bounds_.front();
-    scale_ = static_cast<double>(count) / (bounds_.back() - bounds_.front());
-    last_ = static_cast<double>(count - 1);
-    if (!std::isfinite(scale_))
-        return; // bounds too close for slices: every search starts at the first
-    // Interval i can hold a value of slice s only when bound i - 1 (if any)
-    // lies in slice s or an earlier one, so slice s starts after the bounds
-    // of the slices before it.
-    std::vector<std::uint32_t> inSlice(count, 0);
-    for (const double b : bounds_)
-        ++inSlice[Slice(b)];
-    slices_.resize(count);
-    std::uint32_t before = 0;
-    for (std::size_t s = 0; s < count; ++s) {
-        slices_[s] = before;
-        before += inSlice[s];
-    }
-}
-
 std::string LabelOfValue(CLinguisticSettings& settings, int rangeCode, double x)
 {
     return DescribeFloat(settings, rangeCode, static_cast<float>(x));

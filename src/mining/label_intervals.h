@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,47 +49,6 @@ struct ColumnLabelling {
                            static_cast<std::size_t>(*at <= f);
         return intervalLabel[below];
     }
-};
-
-// A labelling's LabelOf for many values: the values between the first and
-// the last bound are cut into equal slices, and a value's slice gives the
-// first interval that can hold it, so that a step or two along the bounds
-// finds the one that does. Gives what LabelOf gives for every double.
-class IntervalLookup {
-public:
-    explicit IntervalLookup(const ColumnLabelling& labelling);
-    int LabelOf(double x) const
-    {
-        if (x != x)
-            return -1;
-        std::size_t i = slices_.empty() ? 0 : slices_[Slice(x)];
-        while (i < bounds_.size() && Above(x, i))
-            ++i;
-        return intervalLabel_[i];
-    }
-
-private:
-    // Monotonic in x, so that a value above a bound is in its slice or a
-    // later one, and a value at or below it in its slice or an earlier one.
-    std::size_t Slice(double x) const
-    {
-        double t = (x - low_) * scale_;
-        t = t < 0 ? 0 : t > last_ ? last_ : t;
-        return static_cast<std::size_t>(t);
-    }
-    // Whether x lies beyond interval i.
-    bool Above(double x, std::size_t i) const
-    {
-        return x > bounds_[i] || (x == bounds_[i] && inclusive_[i] == 0);
-    }
-
-    const std::vector<double>& bounds_;
-    const std::vector<char>& inclusive_;
-    const std::vector<int>& intervalLabel_;
-    double low_ = 0;
-    double scale_ = 0;
-    double last_ = 0;
-    std::vector<std::uint32_t> slices_; // the first interval each slice can hold
 };
 
 // The labelling of a column under `settings` (the column's own, with its

@@ -61,8 +61,6 @@ TEST_P(LabelIntervals, AgreeWithTheLabellingOfTheNearestFloat)
     ASSERT_EQ(labelling.labels.size(), labelling.representative.size());
     EXPECT_GE(labelling.labels.size(), 2u);
 
-    // The sliced lookup the counting uses must agree with the plain search.
-    const IntervalLookup lookup(labelling);
     auto check = [&](double x) {
         const int label = labelling.LabelOf(x);
         ASSERT_GE(label, 0) << x;
@@ -71,7 +69,8 @@ TEST_P(LabelIntervals, AgreeWithTheLabellingOfTheNearestFloat)
         if (static_cast<double>(f) == x) {
             ASSERT_EQ(labelling.LabelOfFloat(f), label) << std::hexfloat << x;
         }
-        ASSERT_EQ(lookup.LabelOf(x), label) << "at " << std::hexfloat << x;
+        // Any double: the counting of double columns labels the float nearest.
+        ASSERT_EQ(labelling.LabelOfFloat(f), label) << "nearest float, " << std::hexfloat << x;
         ASSERT_EQ(labelling.labels[static_cast<std::size_t>(label)],
                   LabelOfValue(settings, range, x))
             << "at " << std::hexfloat << x;
@@ -112,7 +111,6 @@ TEST_P(LabelIntervals, AgreeWithTheLabellingOfTheNearestFloat)
           double{INFINITY}, -double{INFINITY}, std::numeric_limits<double>::denorm_min()})
         check(x);
     EXPECT_EQ(labelling.LabelOf(NAN), -1);
-    EXPECT_EQ(lookup.LabelOf(NAN), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,14 +151,12 @@ TEST(LabelIntervalsExhaustive, EveryFloatOfAContextGetsItsLabel)
     OneColumn column({1024.0f, 1056.0f});
     CLinguisticSettings& settings = column.Settings();
     const ColumnLabelling labelling = LabelColumn(settings, 2);
-    const IntervalLookup lookup(labelling);
     CLingTerm term;
     std::string text;
     for (float f = 1023.99f; f <= 1056.01f; f = std::nextafter(f, INFINITY)) {
         const int label = labelling.LabelOf(f);
         ASSERT_GE(label, 0);
         ASSERT_EQ(labelling.LabelOfFloat(f), label) << f;
-        ASSERT_EQ(lookup.LabelOf(f), label) << f;
         term = CLingTerm();
         settings.DescribeValue(f, term, 2);
         term.PrintAbbreviated(text);
