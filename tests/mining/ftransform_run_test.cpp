@@ -351,4 +351,43 @@ TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
     }
 }
 
+// A data file replaced after its records were learned, before they are
+// read again for the quality sums: the run does not mix the two files, it
+// reads the new one whole.
+TEST_F(FTransformRunTest, AFileReplacedBetweenItsReadingsIsReadWhole)
+{
+    class ReplacingHost : public RouteHost {
+    public:
+        fs::path data;
+        std::string replacement;
+        void ReportProgress(int percent) override
+        {
+            RouteHost::ReportProgress(percent);
+            if (replacement.empty())
+                return;
+            WriteText(data.string() + ".new", replacement);
+            fs::rename(data.string() + ".new", data);
+            replacement.clear();
+        }
+    };
+    const std::string before = "a b c\n1 2 3\n2 3 4\n4 1 0\n3 3 3\n0 4 1\n";
+    const std::string after = "a b c\n1 2 3\n2 3 4\n4 1 0\n3 3 3\n";
+    WriteText(dir_ / "t.var", "a: 3: [0, 4]\nb: 2: [0, 4]\nc: -1: [0, 4]\n");
+    WriteText(dir_ / "t.dat", after);
+    RecordingHost whole;
+    whole.params = FTParams(dir_ / "t.dat", dir_ / "t.var", "0.05", "0.01", false);
+    ASSERT_TRUE(RunMining(whole));
+
+    WriteText(dir_ / "t.dat", before);
+    ReplacingHost host;
+    host.params = whole.params;
+    host.data = dir_ / "t.dat";
+    host.replacement = after;
+    ASSERT_TRUE(RunMining(host));
+    EXPECT_TRUE(host.streamed);
+    EXPECT_EQ(host.lines, whole.lines);
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "Number of data records: 4."),
+              host.lines.end());
+}
+
 } // namespace
