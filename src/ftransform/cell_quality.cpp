@@ -26,7 +26,8 @@ double TQualitySums::Moments::Sum(double c, int n) const
     return std::max(sum, largest); // the sum is never below its largest term
 }
 
-bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass)
+bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass,
+                              bool holdApproximations)
 {
     const int dims = learner.dims;
     const TNDimArray& comp = *learner.components;
@@ -48,16 +49,32 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
     }
 
     // First pass: the cells' sums, and the sums and ranges of F and y in
-    // record order.
+    // record order; held, the approximations, and the deviations of y from
+    // its mean, which the learning gave.
     int taken = 0;
     double sumF = 0;
     double sumY = 0;
+    std::vector<double> held;
+    if (holdApproximations) {
+        held.resize(static_cast<std::size_t>(recordCount));
+        if (recordCount > 0)
+            y_.mean = learner.valueSum / recordCount;
+    }
     const bool whole = pass([&](const double* record) {
         const double F = learner.Evaluate(record);
         const double y = record[dims];
         if (taken == 0) {
             f_.min = f_.max = F;
             y_.min = y_.max = y;
+        }
+        if (holdApproximations) {
+            if (taken >= recordCount) {
+                ++taken; // more records than learned: refused below
+                return;
+            }
+            held[static_cast<std::size_t>(taken)] = F;
+            y_.squares += (y - y_.mean) * (y - y_.mean);
+            y_.deviation += y - y_.mean;
         }
         ++taken;
         sumF += F;
@@ -122,10 +139,17 @@ bool TQualitySums::Accumulate(FTr_learn& learner, int recordCount, const TRecord
         return true;
     }
 
-    // Second pass: the deviations from the means. The approximation is
-    // formed again, bit for bit as in the first pass, rather than kept: a
-    // double a record would outweigh everything else the run holds.
     f_.mean = sumF / recordCount;
+    if (holdApproximations) {
+        for (const double F : held) {
+            f_.squares += (F - f_.mean) * (F - f_.mean);
+            f_.deviation += F - f_.mean;
+        }
+        return true;
+    }
+
+    // Second pass: the deviations from the means. The approximation is
+    // formed again, bit for bit as in the first pass.
     y_.mean = sumY / recordCount;
     taken = 0;
     const bool again = pass([&](const double* record) {

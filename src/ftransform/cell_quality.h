@@ -22,9 +22,9 @@ using TRecordSink = std::function<void(const double* record)>;
 // be read); the sums are then of no use.
 using TRecordPass = std::function<bool(const TRecordSink& take)>;
 
-// The quality sums of every cell from two passes over the records; nothing
-// is kept per record, so the records may come from anywhere that can give
-// them twice in the same order.
+// The quality sums of every cell from two passes over the records, nothing
+// kept per record, so that the records may come from anywhere that can give
+// them twice in the same order; or from one pass, holding a double a record.
 //
 // The approximation at a record does not depend on the cell, so each record
 // is approximated once a pass and visits only the cells where its weight is
@@ -35,9 +35,12 @@ using TRecordPass = std::function<bool(const TRecordSink& take)>;
 // exact to rounding and exactly 0 when every term is.
 class TQualitySums {
 public:
-    // After the learner's Compute. False when a pass was cut short or gave
-    // other than `recordCount` records.
-    bool Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass);
+    // After the learner's Compute, over the records it learned. With
+    // `holdApproximations`, one pass: the approximations are held for the
+    // moments, and the values' mean comes from the learner's valueSum. False
+    // when a pass was cut short or gave other than `recordCount` records.
+    bool Accumulate(FTr_learn& learner, int recordCount, const TRecordPass& pass,
+                    bool holdApproximations = false);
 
     // The sums of the cell at `offset` (its offset in the learner's arrays),
     // whose component is `c`.

@@ -151,6 +151,7 @@ void FTr_learn::Reset()
 {
     TFTransform::Reset();
     support->Zero();
+    valueSum = 0;
     for (auto& counts : nodeCounts)
         std::fill(counts.begin(), counts.end(), 0);
 }
@@ -165,6 +166,7 @@ void FTr_learn::Learn(const double* record)
                 ++nodeCounts[i][j];
     }
     const double y = record[dims];
+    valueSum += y;
     for (PrepareNeighbours(record); !finished; NextNeighbour()) {
         double w = NeighbourWeight();
         int at = numerator->Offset(cellIndex.data());

@@ -77,9 +77,10 @@ public:
     int rowCount;                        // number of records; divides the supports
     std::unique_ptr<TNDimArray> support; // per cell: records with weight > 1e-8, then their share
     std::vector<std::vector<int>>
-        nodeCounts;   // per variable and node: records with membership > 1e-8
-    double r = 0;     // minimal support
-    double gamma = 0; // minimal quality
+        nodeCounts;      // per variable and node: records with membership > 1e-8
+    double r = 0;        // minimal support
+    double gamma = 0;    // minimal quality
+    double valueSum = 0; // the records' values, summed in record order
 
     FTr_learn(int dims, const CoveringParams* params, int rowCount, double r);
 

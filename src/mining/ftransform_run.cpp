@@ -135,7 +135,8 @@ bool Learn(MiningHost& host, FTransformWork& work)
     learner.Compute();
     if (host.StopRequested())
         return false;
-    // The quality sums read the bounded records again.
+    // The quality sums read the bounded records again, once.
+    work.holdApproximations = true;
     work.replay = [&host, &work](const TRecordSink& take) {
         std::vector<double> again(static_cast<std::size_t>(work.Antecedents()) + 1);
         for (int j = 0; j < work.records; ++j) {

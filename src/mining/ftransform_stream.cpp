@@ -248,10 +248,14 @@ StreamedRead StreamFTransform(MiningHost& host, const std::string& dataPath,
         return StreamedRead::Stopped;
 
     auto changed = std::make_shared<bool>(false);
-    if (keep)
+    if (keep) {
         work.replay = KeptReplay(host, std::move(kept), maker, records);
-    else
+    } else {
+        // Reading the file once more instead of twice holds a double a record.
+        work.holdApproximations =
+            static_cast<double>(sizeof(double)) <= kKeptBytesPerCell * static_cast<double>(columns);
         work.replay = FileReplay(host, dataPath, maker, table, records, changed);
+    }
     if (!SumQuality(work))
         return *changed || !host.StopRequested() ? StreamedRead::Declined : StreamedRead::Stopped;
     return host.StopRequested() ? StreamedRead::Stopped : StreamedRead::Filled;

@@ -100,5 +100,6 @@ bool SumQuality(FTransformWork& work)
         reached = !(support.data[at] < learner.GetR());
     if (!reached)
         return true;
-    return work.quality.Accumulate(*work.learner, work.records, work.replay);
+    return work.quality.Accumulate(*work.learner, work.records, work.replay,
+                                   work.holdApproximations);
 }

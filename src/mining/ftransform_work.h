@@ -27,6 +27,8 @@ struct FTransformWork {
     std::unique_ptr<FTr_learn> learner;
     // Every record again, as the learner took it (for the quality sums).
     TRecordPass replay;
+    // Whether the quality sums may hold a double a record, to replay once.
+    bool holdApproximations = false;
     TQualitySums quality;                   // filled when some cell reaches r
     std::vector<CellMeasures> cellMeasures; // one per accepted cell, in report order
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,13 +246,18 @@ void ExpectSameSums(std::vector<CoveringParams> params,
     for (const auto& row : rows)
         l.Learn(row.data());
     l.Compute();
-    TQualitySums fast;
-    ASSERT_TRUE(fast.Accumulate(l, static_cast<int>(rows.size()), PassOver(rows)));
+    // Both ways: two passes, and one holding the approximations.
+    TQualitySums twice;
+    TQualitySums held;
+    ASSERT_TRUE(twice.Accumulate(l, static_cast<int>(rows.size()), PassOver(rows)));
+    ASSERT_TRUE(held.Accumulate(l, static_cast<int>(rows.size()), PassOver(rows), true));
     for (l.components->Begin(); !l.components->finished; l.components->Next()) {
         const int* cell = l.components->current.data();
         const TCellQuality a = LiteralSums(l, rows, cell);
-        const TCellQuality b = fast.Get(l.components->Offset(cell), l.components->Get());
+        const TCellQuality b = twice.Get(l.components->Offset(cell), l.components->Get());
+        const TCellQuality h = held.Get(l.components->Offset(cell), l.components->Get());
         const std::string where = "cell offset " + std::to_string(l.components->Offset(cell));
+        EXPECT_EQ(std::memcmp(&b, &h, sizeof b), 0) << where;
         // These decide acceptance and marks: bit for bit.
         EXPECT_EQ(a.s1, b.s1) << where;
         EXPECT_EQ(a.s2, b.s2) << where;
@@ -343,6 +349,15 @@ TEST(FTransformTest, QualitySumsRefuseAShortOrChangedPass)
     };
     EXPECT_FALSE(sums.Accumulate(l, 3, shorter));
     EXPECT_TRUE(sums.Accumulate(l, 3, PassOver(rows)));
+    // Held: one pass, which must give the records learned.
+    const TRecordPass stoppedAtOnce = [&](const TRecordSink& take) {
+        take(rows[0].data());
+        return false;
+    };
+    EXPECT_FALSE(sums.Accumulate(l, 1, stoppedAtOnce, true));
+    EXPECT_FALSE(sums.Accumulate(l, 2, PassOver(rows), true));
+    EXPECT_FALSE(sums.Accumulate(l, 4, PassOver(rows), true));
+    EXPECT_TRUE(sums.Accumulate(l, 3, PassOver(rows), true));
 }
 
 } // namespace
