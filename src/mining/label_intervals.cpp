@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "fuzzy/ling_term.h"
 #include "fuzzy/linguistic_settings.h"
@@ -55,19 +56,31 @@ public:
     int At(std::int64_t key)
     {
         const float f = KeyFloat(key);
-        const std::string text = DescribeFloat(settings_, rangeCode_, f);
+        CLingTerm term; // a fresh record, as the labelling of the records starts from
+        settings_.DescribeValue(f, term, rangeCode_);
+        // The text is made of the fields IsEqualTerm compares: a term seen
+        // before needs no printing (the search describes tens of thousands
+        // of floats per column).
+        for (const auto& [seen, label] : seen_)
+            if (IsEqualTerm(seen, term))
+                return label;
+        std::string text;
+        term.PrintAbbreviated(text);
         const auto found = std::find(out_.labels.begin(), out_.labels.end(), text);
-        if (found != out_.labels.end())
-            return static_cast<int>(found - out_.labels.begin());
-        out_.labels.push_back(text);
-        out_.representative.push_back(f);
-        return static_cast<int>(out_.labels.size()) - 1;
+        int label = static_cast<int>(found - out_.labels.begin());
+        if (found == out_.labels.end()) {
+            out_.labels.push_back(text);
+            out_.representative.push_back(f);
+        }
+        seen_.emplace_back(term, label);
+        return label;
     }
 
 private:
     CLinguisticSettings& settings_;
     int rangeCode_;
     ColumnLabelling& out_;
+    std::vector<std::pair<CLingTerm, int>> seen_;
 };
 
 } // namespace
