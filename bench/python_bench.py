@@ -100,6 +100,13 @@ def main():
     print(f"1M x 8 processor: command line {cli_cpu:.2f} s, parse-only {parse_cpu:.2f} s, minus "
           f"parse {cli_cpu - parse_cpu:.2f} s; lingmine.mine(DataFrame) {py_cpu:.2f} s, "
           f"lingmine.mine(path) {file_cpu:.2f} s (wall {file_py:.2f} s)")
+    without_parse = cli_cpu - parse_cpu
+    without_read = cli_cpu - (file_cpu - py_cpu)
+    print("1M x 8 DataFrame ratio (processor): against the command line minus parse-only "
+          + (f"{py_cpu / without_parse:.2f}" if without_parse > 0 else
+             "undefined (parse-only takes as long as the whole command line)")
+          + "; against the command line minus its reading (mine(path) - mine(DataFrame)) "
+          + (f"{py_cpu / without_read:.2f}" if without_read > 0 else "undefined"))
     print(f"1M x 8: DataFrame {frame_mb:.0f} MB; resident before the run {before:.0f} MB, peak "
           f"{peak:.0f} MB: {peak - before:.0f} MB above it, {(peak - before) / frame_mb:.2f} x the "
           "DataFrame")
@@ -146,7 +153,7 @@ def main():
     del frame, result
 
     import dask.dataframe as dd  # noqa: E402
-    from distributed import Client, LocalCluster, wait  # noqa: E402
+    from distributed import Client, LocalCluster, get_task_stream, wait  # noqa: E402
 
     var_large = os.path.splitext(large)[0] + ".var"
     big = read(large)
@@ -164,23 +171,29 @@ def main():
 
 
     workers_before = worker_cpu()
-    distributed_time, distributed_cpu, got = best(lambda: lingmine.dask.mine(ddf, var_large))
+    with get_task_stream(client) as stream:
+        distributed_time, distributed_cpu, got = best(lambda: lingmine.dask.mine(ddf, var_large))
     workers_cpu = (worker_cpu() - workers_before) / runs
     assert got.report == expected.report, "the cluster's report differs"
-    # What the cluster's time is made of: the pass for the columns' ranges,
-    # then the partitions' labelling and counting with the merges.
-    import dask  # noqa: E402
-
-    start = time.perf_counter()
-    dask.compute(ddf.min(), ddf.max())
-    ranges = time.perf_counter() - start
+    # What the cluster's time is made of: the workers' time in each kind of
+    # task (labelling and counting a partition, merging counts) and in moving
+    # results between processes, per run.
+    spent = {}
+    for task in stream.data:
+        key = task["key"] if isinstance(task["key"], str) else task["key"][0]
+        kind = key.split("-", 1)[0].lstrip("_")
+        for part in task["startstops"]:
+            name = kind if part["action"] == "compute" else part["action"]
+            spent[name] = spent.get(name, 0.0) + (part["stop"] - part["start"]) / runs
     print(f"4M x 8, 8 partitions, LocalCluster 2 processes: lingmine.dask.mine {distributed_time:.2f}"
-          f" s, lingmine.mine {local:.2f} s, ratio {distributed_time / local:.2f}; of it the "
-          f"columns' ranges {ranges:.2f} s, the counting on the workers with the merges and the "
-          f"quantifiers {distributed_time - ranges:.2f} s")
+          f" s, lingmine.mine {local:.2f} s, ratio {distributed_time / local:.2f} (wall)")
     print(f"4M x 8 processor: lingmine.mine {local_cpu:.2f} s; lingmine.dask.mine client "
           f"{distributed_cpu:.2f} s + workers {workers_cpu:.2f} s per run, ratio "
           f"{(distributed_cpu + workers_cpu) / local_cpu:.2f}")
+    parts = sorted(spent.items(), key=lambda item: -item[1])
+    print("4M x 8 on the workers, per run (wall seconds summed over tasks): "
+          + ", ".join(f"{name} {seconds:.2f} s" for name, seconds in parts)
+          + f"; on the client: the run with the merged counts {distributed_cpu:.2f} s processor")
     client.close()
     cluster.close()
 

@@ -4,7 +4,7 @@
 # lingmine.dask.mine on a LocalCluster of 2 worker processes with 8
 # partitions of a 4M x 8 table against lingmine.mine.
 # Usage: bench/python_bench.sh [BUILD_DIR]   (default build-bench-python, Release)
-# Each figure is from the run of least processor time of RUNS (default 2):
+# Each figure is from the run of least processor time of RUNS (default 5):
 # on a loaded machine wall times say more about the other processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +21,4 @@ trap 'rm -rf "$work"' EXIT
 for data in m8 l8; do
   "$build/lingmine" "$work/$data.dat" --quiet >/dev/null 2>&1 || true # default variable file
 done
-/usr/bin/python3 bench/python_bench.py "$build" "$work/m8.dat" "$work/l8.dat" "${RUNS:-2}"
+/usr/bin/python3 bench/python_bench.py "$build" "$work/m8.dat" "$work/l8.dat" "${RUNS:-5}"
