@@ -185,8 +185,9 @@ def main():
         for part in task["startstops"]:
             name = kind if part["action"] == "compute" else part["action"]
             spent[name] = spent.get(name, 0.0) + (part["stop"] - part["start"]) / runs
-    print(f"4M x 8, 8 partitions, LocalCluster 2 processes: lingmine.dask.mine {distributed_time:.2f}"
-          f" s, lingmine.mine {local:.2f} s, ratio {distributed_time / local:.2f} (wall)")
+    print(f"4M x 8, 8 partitions, LocalCluster 2 processes: lingmine.dask.mine "
+          f"{distributed_time:.2f} s, lingmine.mine {local:.2f} s, ratio "
+          f"{distributed_time / local:.2f} (wall)")
     print(f"4M x 8 processor: lingmine.mine {local_cpu:.2f} s; lingmine.dask.mine client "
           f"{distributed_cpu:.2f} s + workers {workers_cpu:.2f} s per run, ratio "
           f"{(distributed_cpu + workers_cpu) / local_cpu:.2f}")

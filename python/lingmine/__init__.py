@@ -347,8 +347,6 @@ def predict(rule_base: Union[str, os.PathLike], data: Any, variables: Variables 
     Returns a Prediction; raises ValueError with the command's message when
     it fails.
     """
-    import io
-
     import pandas as pd
 
     with tempfile.TemporaryDirectory(prefix="lingmine-") as folder:
