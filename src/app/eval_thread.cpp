@@ -5,7 +5,6 @@
 #include <exception>
 #include <new>
 
-#include "app/run_controller.h"
 #include "fuzzy/rule_base.h"
 
 TRunOp::TRunOp(Kind kind, std::string text) : kind(kind), text(std::move(text)) {}
@@ -29,9 +28,7 @@ void TRunChannel::Post(TRunOp op)
     // flood the window's event queue, and the order stays the run's order.
     drainPosted_ = true;
     QMetaObject::invokeMethod(
-        controller_,
-        [controller = controller_, self = shared_from_this()] { controller->Drain(self); },
-        Qt::QueuedConnection);
+        window_, [self = shared_from_this()] { self->drain_(self); }, Qt::QueuedConnection);
 }
 
 std::vector<TRunOp> TRunChannel::Take()

@@ -14,7 +14,7 @@
 #include "mining/mining_run.h"
 
 class CRuleBase;
-class TRunController;
+class TRunChannel;
 
 // One change a run makes to the window, carried out on the window's thread.
 struct TRunOp {
@@ -50,13 +50,16 @@ struct TRunOp {
     std::vector<FailedCheck> checks;
 };
 
+// What the window does with a channel that has something queued.
+using TRunDrain = std::function<void(const std::shared_ptr<TRunChannel>&)>;
+
 // The queue between one run and the window. The worker appends, the window
 // takes everything queued in one go and carries it out in order. A stopped
 // channel takes nothing more and is never drained again, so a stopped run
-// cannot reach the window.
+// cannot reach the window. `window` is the object whose thread drains it.
 class TRunChannel : public std::enable_shared_from_this<TRunChannel> {
 public:
-    explicit TRunChannel(TRunController* controller) : controller_(controller) {}
+    TRunChannel(QObject* window, TRunDrain drain) : window_(window), drain_(std::move(drain)) {}
 
     void Post(TRunOp op);
     std::vector<TRunOp> Take();
@@ -65,7 +68,8 @@ public:
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
-    TRunController* controller_;
+    QObject* window_;
+    TRunDrain drain_;
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::vector<TRunOp> ops_;

@@ -19,7 +19,8 @@ void TRunController::Start(MiningParams params)
     std::vector<std::shared_ptr<TRunLatch>> earlier;
     for (const std::unique_ptr<TEvalThread>& worker : workers_)
         earlier.push_back(worker->Latch());
-    channel_ = std::make_shared<TRunChannel>(this);
+    channel_ = std::make_shared<TRunChannel>(
+        this, [this](const std::shared_ptr<TRunChannel>& channel) { Drain(channel); });
     auto worker =
         std::make_unique<TEvalThread>(channel_, std::move(params), std::move(earlier), hook_);
     connect(worker.get(), &QThread::finished, this, &TRunController::Reap, Qt::QueuedConnection);
