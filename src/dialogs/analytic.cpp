@@ -32,7 +32,6 @@
 #include <memory>
 #include <utility>
 
-#include "dialogs/edit_variables.h"
 #include "dialogs/label_shapes.h"
 #include "dialogs/paths.h"
 #include "dialogs/variable_line.h"
@@ -99,23 +98,6 @@ QString FormatGeneral(double value, int precision, int exponentDigits)
     char fixed[512];
     std::snprintf(fixed, sizeof fixed, "%.*f", precision - 1 - exponent, value);
     return QString::fromStdString(stripZeros(fixed));
-}
-
-bool ParseNumber(const QString& text, float& value)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty())
-        return false;
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
-    if (*first == '+')
-        ++first;
-    double number = 0;
-    const auto [end, ec] = std::from_chars(first, last, number);
-    if (ec != std::errc() || end != last || !std::isfinite(number))
-        return false;
-    value = static_cast<float>(number);
-    return true;
 }
 
 TFormAnalytic::TFormAnalytic(QWidget* parent) : QDialog(parent)

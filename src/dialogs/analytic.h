@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/data_snapshot.h"
-#include "dialogs/edit_variables.h"
+#include "dialogs/variable_files.h"
 #include "table/data_file.h"
 
 class QAbstractAxis;
@@ -151,6 +151,3 @@ private:
 QString FormatGeneral(double value, int precision, int exponentDigits);
 // The shortest text that reads back as the same float.
 QString ShortestText(float value);
-// Reads a whole number text (blanks around it allowed, "." as the decimal
-// separator); false when it is no number.
-bool ParseNumber(const QString& text, float& value);

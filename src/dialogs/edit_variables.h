@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialogs/file_chooser.h"
+#include "dialogs/variable_files.h"
 #include "mining/mining_host.h"
 
 class QPlainTextEdit;
@@ -16,18 +17,6 @@ class TVariableTable;
 class QWidget;
 class TFormAnalytic;
 struct TDataSnapshot;
-
-// What the editor and the context dialog work on: the files and the method
-// chosen in the main window when the editor opened.
-struct TVariableFiles {
-    QString dataPath;
-    QString varPath;
-    MiningMethod method = MiningMethod::Linguistic;
-    int coverIndex = 0; // the partition type: 0 quadratic, 1 triangular
-    // The data file's table as the window read it off its thread (null
-    // until it has been read); a dialog reads the file itself only without it.
-    std::shared_ptr<const TDataSnapshot> data;
-};
 
 // The variable editor: the variable file as plain text, saved back as a whole.
 // The memo is the working copy. It is given the files it works on and tells

@@ -1,5 +1,10 @@
 #include "dialogs/variable_line.h"
 
+#include <QByteArray>
+
+#include <charconv>
+#include <cmath>
+
 TVariableLineParts ReadVariableLineParts(const QString& text)
 {
     TVariableLineParts parts;
@@ -38,4 +43,21 @@ QString FormatVariableLine(const TVariableLine& line)
 {
     return line.name + QStringLiteral(": ") + QString::number(line.role) + QStringLiteral(": [") +
            line.low + QStringLiteral(", ") + line.high + QStringLiteral("]");
+}
+
+bool ParseNumber(const QString& text, float& value)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    double number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc() || end != last || !std::isfinite(number))
+        return false;
+    value = static_cast<float>(number);
+    return true;
 }

@@ -33,3 +33,6 @@ TVariableLineParts ReadVariableLineParts(const QString& text);
 std::optional<TVariableLine> ParseVariableLine(const QString& text);
 // The line of an entry, as the file writes it.
 QString FormatVariableLine(const TVariableLine& line);
+// Reads a whole number text (blanks around it allowed, "." as the decimal
+// separator); false when it is no number.
+bool ParseNumber(const QString& text, float& value);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/analytic.h"
 #include "dialogs/data_snapshot.h"
 #include "dialogs/label_shapes.h"
 #include "dialogs/variable_line.h"
