@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times whole F-transform runs of lingmine on generated data: one million
 # records, three antecedents with 10 nodes each (1000 cells) and one
-# succedent, r = 0.0001, gamma = 0.2. Prints the best of three runs; the
+# succedent, r = 0.0001, gamma = 0.2. Prints each run's processor time
+# (user + system) and peak memory, and the best wall time of three; the
 # target is at most 3 seconds.
 #
 #   bench/ftransform_run.sh [BUILD_DIR] [RECORDS]
@@ -39,12 +40,11 @@ awk '/^#/ { next }
 
 best=
 for run in 1 2 3; do
-    start=$(date +%s.%N)
-    "$lingmine" --quiet --method ftransform -r 0.0001 -g 0.2 "$work/ft.dat" "$work/ft.var" \
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" \
+        "$lingmine" --quiet --method ftransform -r 0.0001 -g 0.2 "$work/ft.dat" "$work/ft.var" \
         > "$work/report.txt"
-    end=$(date +%s.%N)
-    seconds=$(echo "$end - $start" | bc)
-    echo "run $run: $seconds s"
+    read -r seconds user sys peak < "$work/time"
+    echo "run $run: $seconds s (processor $(echo "$user + $sys" | bc) s), peak $((peak >> 10)) MB"
     if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then
         best=$seconds
     fi

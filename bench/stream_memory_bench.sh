@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Peak resident memory of runs on a generated table read a block at a time:
 # RECORDS x 15 columns (default 10,000,000: about 1 GB of text), a
-# Linguistic run at full length and at --max-length 3, and an F-transform
-# run, each as bytes per cell beside the goal of 1.5 bytes a cell plus
-# 128 MB; then the --max-length 3 run again under an address-space limit
-# (ulimit -v) that a whole read does not fit, which must give the same
-# report; and
+# Linguistic run at full length and at --max-length 3, and two F-transform
+# runs, each as bytes per cell beside the goal of 1.5 bytes a cell plus
+# 128 MB; then the --max-length 3 and F-transform runs again under an
+# address-space limit (ulimit -v) that a whole read does not fit, which must
+# give the same reports; and
 # the time of 1/4 of the records against the whole (linear scaling: at most
 # 4.4 times).
 # Usage: bench/stream_memory_bench.sh [BUILD_DIR]   (default build-bench, Release)
@@ -56,22 +56,35 @@ show "--max-length 3" "$wall" "$cpu" "$peak"
 k3_cpu=$cpu
 
 # F-transform: three antecedents of 10 nodes, the last column the succedent,
-# over the contexts of the default variable file.
+# over the contexts of the default variable file (their values kept between
+# the passes); then five antecedents of 3 nodes (too many values to keep:
+# the file is read again).
 awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 3 ? 10 : 0)
                                printf "%s: %d: %s\n", $1, role, $3 }' "$work/big.var" >"$work/ft.var"
-read -r wall cpu peak < <(measure ft "$work/big.dat" "$work/ft.var" --quiet --method ftransform)
+read -r wall cpu peak < <(measure ft "$work/big.dat" "$work/ft.var" --quiet --method ftransform -r 0.0001 -g 0.005)
 show "F-transform" "$wall" "$cpu" "$peak"
+awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 5 ? 3 : 0)
+                               printf "%s: %d: %s\n", $1, role, $3 }' "$work/big.var" >"$work/ft5.var"
+read -r wall cpu peak < <(measure ft5 "$work/big.dat" "$work/ft5.var" --quiet --method ftransform -r 0.0001 -g 0.005)
+show "F-transform, read again" "$wall" "$cpu" "$peak"
 
 # Under an address-space limit of 1.5 times the text, below what a whole read
 # needs (the text and a float a value; it runs out of memory): the same
-# report.
+# reports.
 limit_kb=$(($(stat -c %s "$work/big.dat") * 3 / 2 >> 10))
-if (ulimit -v "$limit_kb" && "$build/lingmine" "$work/big.dat" --max-length 3 \
-  >"$work/limited.report" 2>/dev/null) && cmp -s "$work/limited.report" "$work/k3.report"; then
-  echo "--max-length 3 under ulimit -v $((limit_kb >> 10)) MB: the same report"
-else
-  echo "--max-length 3 under ulimit -v $((limit_kb >> 10)) MB: FAILED or a different report" >&2
-fi
+limited() {
+  local name=$1
+  shift
+  if (ulimit -v "$limit_kb" && "$build/lingmine" "$@" >"$work/limited.report" 2>/dev/null) &&
+    cmp -s "$work/limited.report" "$work/$name.report"; then
+    echo "$name under ulimit -v $((limit_kb >> 10)) MB: the same report"
+  else
+    echo "$name under ulimit -v $((limit_kb >> 10)) MB: FAILED or a different report" >&2
+  fi
+}
+limited k3 "$work/big.dat" --max-length 3
+limited ft "$work/big.dat" "$work/ft.var" --quiet --method ftransform -r 0.0001 -g 0.005
+limited ft5 "$work/big.dat" "$work/ft5.var" --quiet --method ftransform -r 0.0001 -g 0.005
 
 # Scaling: a quarter of the records against all of them, same length.
 measure quarter_first "$work/quarter.dat" --quiet >/dev/null
