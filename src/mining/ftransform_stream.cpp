@@ -13,8 +13,8 @@
 namespace {
 
 // The selected columns' values of every record, kept for the quality sums
-// while they take at most this many bytes a cell of the file; beyond, the
-// file is read again instead.
+// while they take at most this many bytes a cell of the file (and the run's
+// allowance); beyond, the file is read again instead.
 constexpr double kKeptBytesPerCell = 1.5;
 
 // Reads every block of the stream into `take`, with the bytes read as the
@@ -209,10 +209,21 @@ StreamedRead StreamFTransform(MiningHost& host, const std::string& dataPath,
     FTr_learn& learner = *work.learner;
     learner.Reset();
     RecordMaker maker(table, selected);
-    const bool keep = static_cast<double>(sizeof(float) * selected.size()) <=
-                      kKeptBytesPerCell * static_cast<double>(columns);
+    // Whether n records may hold this many bytes each.
+    const auto fits = [&run, columns](double bytes, long long n) {
+        return bytes * static_cast<double>(n) <=
+               kKeptBytesPerCell * static_cast<double>(columns) * static_cast<double>(n) +
+                   static_cast<double>(run.allowance);
+    };
+    const double keptBytes = static_cast<double>(sizeof(float) * selected.size());
+    bool keep = true;
     auto kept = std::make_shared<std::vector<std::vector<float>>>();
     const StreamedRead read = ReadBlocks(host, stream, [&](const DataRows& rows) {
+        if (keep && !fits(keptBytes, stream.Records())) {
+            // Beyond the bound: the file will be read again instead.
+            keep = false;
+            std::vector<std::vector<float>>().swap(*kept);
+        }
         float* values = nullptr;
         if (keep)
             values =
@@ -252,8 +263,7 @@ StreamedRead StreamFTransform(MiningHost& host, const std::string& dataPath,
         work.replay = KeptReplay(host, std::move(kept), maker, records);
     } else {
         // Reading the file once more instead of twice holds a double a record.
-        work.holdApproximations =
-            static_cast<double>(sizeof(double)) <= kKeptBytesPerCell * static_cast<double>(columns);
+        work.holdApproximations = fits(static_cast<double>(sizeof(double)), records);
         work.replay = FileReplay(host, dataPath, maker, table, records, changed);
     }
     if (!SumQuality(work))

@@ -6,8 +6,8 @@
 // read a block at a time and every record is learned as it arrives, so the
 // text is never held whole. The cells' quality sums need the records twice
 // more, in the same order: the selected columns' values are kept while they
-// take at most 1.5 bytes a cell of the file, otherwise the file is read
-// again. Anything this route cannot take exactly as the whole read would (a
+// take at most 1.5 bytes a cell of the file and a fixed allowance, otherwise
+// the file is read again. Anything this route cannot take exactly as the whole read would (a
 // CSV table, a pipe, a fault, a check that ends the run, a file that changes
 // between its readings) is left to the whole read, which then says what it
 // says today.
@@ -25,6 +25,11 @@ struct StreamedFTransform {
     StreamedFTransform() : work(table) {}
     StreamedFTransform(const StreamedFTransform&) = delete;
     StreamedFTransform& operator=(const StreamedFTransform&) = delete;
+
+    // Bytes the records may take beyond 1.5 a cell of the file (the kept
+    // values, the held approximations): a small table keeps its values
+    // however few its columns.
+    long long allowance = 64LL << 20;
 
     DataTable table; // names, ranges and contexts; no rows
     DataShape shape;

@@ -407,6 +407,7 @@ bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
     }
     if (params.method == MiningMethod::FTransform && input.table == nullptr && !input.readWhole) {
         StreamedFTransform learned;
+        learned.allowance = input.recordAllowance;
         switch (StreamFTransform(host, params.dataPath, params.varPath, *checked, learned)) {
         case StreamedRead::Filled:
             return RunOnTable(host, params, *checked, learned.table, learned.shape, tested, input,

@@ -32,6 +32,10 @@ struct RunInput {
     // Read the data file whole even where it could be read a block at a time
     // (streamed_records.h, ftransform_stream.h); both give the same run.
     bool readWhole = false;
+    // F-transform runs read a block at a time: bytes the records may take
+    // beyond 1.5 a cell of the file (ftransform_stream.h); 0 keeps them to
+    // that bound, as a table too large for the allowance would.
+    long long recordAllowance = 64LL << 20;
 };
 
 // How a run, and the saves that follow it, ended.

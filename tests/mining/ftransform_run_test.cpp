@@ -258,14 +258,16 @@ public:
 // A data file with a variable file is read a block at a time and learned as
 // it arrives; the report, the result and its saved text are the whole
 // read's, on any number of threads, whether the selected values are kept for
-// the quality sums (few columns selected), the file is read again (many),
-// or a first pass finds the ranges a context is read over. A stop during
+// the quality sums (few columns selected, or a small table), the file is
+// read again (many), or a first pass finds the ranges a context is read over. A stop during
 // the read reports nothing more and writes nothing.
 TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
 {
     {
         std::ofstream data(dir_ / "s.dat", std::ios::binary);
+        std::ofstream narrow(dir_ / "n.dat", std::ios::binary);
         data << "# sample\r\na b c d e f g h\r\n";
+        narrow << "a b c d h\n";
         std::uint64_t state = 7;
         auto next = [&state] {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -274,43 +276,55 @@ TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
         for (int r = 0; r < 3000; ++r) {
             const int a = next() / 10;
             const int b = next() % 50 - 25;
-            data << a << " " << b << " " << next() << " " << next() / 100 << " " << next() << " "
-                 << next() << " " << next() << " " << a / 2 + b + next() % 10
-                 << (r % 7 ? "\n" : "\r\n");
+            const int c = next();
+            const int d = next() / 100;
+            const int h = a / 2 + b + next() % 10;
+            data << a << " " << b << " " << c << " " << d << " " << next() << " " << next() << " "
+                 << next() << " " << h << (r % 7 ? "\n" : "\r\n");
+            narrow << a << " " << b << " " << c << " " << d << " " << h << "\n";
         }
     }
+    // Held to 1.5 bytes a cell (no allowance), the cases take the routes
+    // named; with the allowance every one keeps its values.
     const struct {
         const char* name;
+        const char* data;
         const char* vars;
         bool triangular;
     } cases[] = {
         // Three of eight columns: kept; a's context cuts the data.
-        {"kept",
+        {"kept", "s.dat",
          "a: 4: [10, 80]\nb: 3: [-30, 30]\nc: 0: [0, 1000]\nd: 0: [0, 10]\n"
          "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
          false},
-        // Four of eight: read again.
-        {"again",
+        // Four of eight: read again once, the approximations held.
+        {"again", "s.dat",
          "a: 4: [10, 80]\nb: 3: [-30, 30]\nc: 0: [0, 1000]\nd: 2: [0, 10]\n"
          "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
          true},
         // b's context is the column's range.
-        {"ranged",
+        {"ranged", "s.dat",
          "a: 4: [10, 80]\nb: 3:\nc: 0: [0, 1000]\nd: 0: [0, 10]\n"
          "e: 0: [0, 1000]\nf: 0: [0, 1000]\ng: 0: [0, 1000]\nh: -1: [-25, 60]\n",
          true},
+        // Three of five: read again twice, nothing held.
+        {"twice", "n.dat",
+         "a: 4: [10, 80]\nb: 3: [-30, 30]\nc: 0: [0, 1000]\nd: 0: [0, 10]\nh: -1: [-25, 60]\n",
+         false},
     };
     struct Outcome {
         bool streamed = false;
         std::vector<std::string> lines;
         std::string saved;
     };
-    auto run = [this](const char* threads, bool triangular, bool whole) {
+    auto run = [this](const char* data, const char* threads, bool triangular, bool whole,
+                      long long allowance) {
         ::setenv("LINGMINE_THREADS", threads, 1);
         RouteHost host;
-        host.params = FTParams(dir_ / "s.dat", dir_ / "s.var", "0.01", "0.3", triangular);
+        host.params = FTParams(dir_ / data, dir_ / "s.var", "0.01", "0.3", triangular);
         RunInput input;
         input.readWhole = whole;
+        input.recordAllowance = allowance;
         Outcome out;
         EXPECT_TRUE(RunMining(host, input));
         out.streamed = host.streamed;
@@ -322,15 +336,18 @@ TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
     };
     for (const auto& c : cases) {
         WriteText(dir_ / "s.var", c.vars);
-        const Outcome want = run("1", c.triangular, true);
+        const Outcome want = run(c.data, "1", c.triangular, true, 0);
         EXPECT_FALSE(want.streamed);
         ASSERT_NE(want.saved.find("approx_"), std::string::npos) << c.name;
         for (const char* threads : {"1", "2", "5"}) {
-            SCOPED_TRACE(std::string(c.name) + ", threads " + threads);
-            const Outcome got = run(threads, c.triangular, false);
-            EXPECT_TRUE(got.streamed);
-            EXPECT_EQ(got.lines, want.lines);
-            EXPECT_EQ(got.saved, want.saved);
+            for (const long long allowance : {0LL, RunInput().recordAllowance}) {
+                SCOPED_TRACE(std::string(c.name) + ", threads " + threads + ", allowance " +
+                             std::to_string(allowance));
+                const Outcome got = run(c.data, threads, c.triangular, false, allowance);
+                EXPECT_TRUE(got.streamed);
+                EXPECT_EQ(got.lines, want.lines);
+                EXPECT_EQ(got.saved, want.saved);
+            }
         }
     }
 
@@ -340,13 +357,13 @@ TEST_F(FTransformRunTest, StreamedRunGivesTheWholeReadsRun)
         for (int poll = 0; poll < 4; ++poll) {
             SCOPED_TRACE(std::string(c.name) + ", stop at poll " + std::to_string(poll));
             RouteHost host;
-            host.params = FTParams(dir_ / "s.dat", dir_ / "s.var", "0.01", "0.3", c.triangular);
+            host.params = FTParams(dir_ / c.data, dir_ / "s.var", "0.01", "0.3", c.triangular);
             host.stopAfterPolls = poll;
             EXPECT_FALSE(RunMining(host));
             EXPECT_EQ(host.callsAfterStop, 0);
             EXPECT_EQ(host.placeCount, 0);
             EXPECT_EQ(host.lines, std::vector<std::string>{"Initializing ..."});
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
         }
     }
 }
@@ -383,7 +400,9 @@ TEST_F(FTransformRunTest, AFileReplacedBetweenItsReadingsIsReadWhole)
     host.params = whole.params;
     host.data = dir_ / "t.dat";
     host.replacement = after;
-    ASSERT_TRUE(RunMining(host));
+    RunInput input;
+    input.recordAllowance = 0; // read again, not kept
+    ASSERT_TRUE(RunMining(host, input));
     EXPECT_TRUE(host.streamed);
     EXPECT_EQ(host.lines, whole.lines);
     EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "Number of data records: 4."),
