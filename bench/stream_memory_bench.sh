@@ -57,8 +57,9 @@ k3_cpu=$cpu
 
 # F-transform: three antecedents of 10 nodes, the last column the succedent,
 # over the contexts of the default variable file (their values kept between
-# the passes); then five antecedents of 3 nodes (too many values to keep:
-# the file is read again).
+# the passes); then five antecedents of 3 nodes (their values take 0.1 bytes
+# a cell more than 1.5, kept within the 64 MB allowance; a larger table
+# would read the file again).
 awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 3 ? 10 : 0)
                                printf "%s: %d: %s\n", $1, role, $3 }' "$work/big.var" >"$work/ft.var"
 read -r wall cpu peak < <(measure ft "$work/big.dat" "$work/ft.var" --quiet --method ftransform -r 0.0001 -g 0.005)
@@ -66,7 +67,7 @@ show "F-transform" "$wall" "$cpu" "$peak"
 awk -F': ' -v n="$columns" '{ role = NR == n ? -1 : (NR <= 5 ? 3 : 0)
                                printf "%s: %d: %s\n", $1, role, $3 }' "$work/big.var" >"$work/ft5.var"
 read -r wall cpu peak < <(measure ft5 "$work/big.dat" "$work/ft5.var" --quiet --method ftransform -r 0.0001 -g 0.005)
-show "F-transform, read again" "$wall" "$cpu" "$peak"
+show "F-transform, 5 antecedents" "$wall" "$cpu" "$peak"
 
 # Under an address-space limit of 1.5 times the text, below what a whole read
 # needs (the text and a float a value; it runs out of memory): the same
