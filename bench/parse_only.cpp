@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <fast_float/fast_float.h>
@@ -20,8 +18,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read into a buffer of the file's size: reading a character at a time
+    // into a growing string spent nearly half the time copying and faulting.
+    std::FILE* file = std::fopen(argv[1], "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "parse_only: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::string text;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+    }
+    std::fclose(file);
     const char* p = text.data();
     const char* end = p + text.size();
     // Skip the names line (and comments before it).
