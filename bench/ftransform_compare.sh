@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The F-transform run of one lingmine against another (e.g. the last commit
 # before a change) on generated tables: 1 M x 8 and 1 M x 15 records, with
-# variable files that select few columns (their values kept between passes),
-# many (the file read again) and one whose antecedent context is the column's
-# range (found by a first pass); each at 1, 2 and 5 threads, quadratic and
+# variable files that select few columns and many (at this size both keep
+# their values between the passes, within the 64 MB allowance; the routes
+# that read the file again are compared in the run tests) and one whose
+# antecedent context is the column's range (found by a first pass); each at
+# 1, 2 and 5 threads, quadratic and
 # triangular. Reports, saved associations and JSON exports must be
 # byte-identical; prints one line per run and the processor time (user +
 # system) and peak memory of each binary.
