@@ -36,7 +36,7 @@ for table in m8 w15; do
     "$table.dat" >"$table.ranges"
 done
 variables() {
-  awk -v spec="$2" -F': ' 'BEGIN { n = split(spec, s, ",")
+  awk -v roles="$2" -F': ' 'BEGIN { n = split(roles, s, ",")
                                    for (i = 1; i <= n; i++) { split(s[i], kv, "="); role[kv[1]] = kv[2] } }
     { r = (NR in role) ? role[NR] : 0; context = $3
       if (r == "x") { r = 8; context = "" }
