@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "mining/stop_poll.h"
-#include "table/csv_reader.h"
 #include "table/data_stream.h"
 #include "table/variable_file.h"
 
@@ -161,16 +160,12 @@ StreamedRead StreamFTransform(MiningHost& host, const std::string& dataPath,
                               const std::string& varPath, const CheckedParams& params,
                               StreamedFTransform& run)
 {
-    if (IsCsvPath(dataPath))
-        return StreamedRead::Declined;
     DataStream stream;
-    if (!stream.Open(dataPath))
+    DataTable& table = run.table;
+    if (!OpenStreamedTable(dataPath, stream, table))
         return StreamedRead::Declined;
     const int columns = stream.Columns();
-    DataTable& table = run.table;
     FTransformWork& work = run.work;
-    AllocDataTable(table, DataShape{columns, 0, 0, 0});
-    table.names = stream.Names();
     work.columns = columns;
 
     // A context the variable file gives reads the same over any ranges.

@@ -6,7 +6,6 @@
 #include "fuzzy/universe.h"
 #include "mining/context_universe.h"
 #include "mining/fill_data.h"
-#include "table/csv_reader.h"
 #include "table/data_stream.h"
 #include "table/variable_file.h"
 
@@ -69,15 +68,11 @@ StreamedRead StreamRecords(MiningHost& host, const std::string& dataPath,
                            const std::string& varPath, int rangeCode, int maxLength,
                            StreamedRecords& records)
 {
-    if (IsCsvPath(dataPath))
-        return StreamedRead::Declined;
     DataStream stream;
-    if (!stream.Open(dataPath))
+    DataTable& table = records.table;
+    if (!OpenStreamedTable(dataPath, stream, table))
         return StreamedRead::Declined;
     const int columns = stream.Columns();
-    DataTable& table = records.table;
-    AllocDataTable(table, DataShape{columns, 0, 0, 0});
-    table.names = stream.Names();
     for (int column = 0; column < columns; ++column)
         table.defaultRoles[static_cast<std::size_t>(column)] = column == columns - 1 ? 1 : 0;
     int antecedents = 0;

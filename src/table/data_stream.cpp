@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "table/csv_reader.h"
 #include "table/dat_format.h"
 #include "table/dat_reading.h"
 
@@ -143,5 +144,14 @@ bool StreamColumnRanges(const std::string& path, DataTable& table, DataShape& sh
     table.high = table.maximum;
     for (int column = 0; column < columns; ++column)
         table.defaultRoles[static_cast<std::size_t>(column)] = column == columns - 1 ? 1 : 0;
+    return true;
+}
+
+bool OpenStreamedTable(const std::string& path, DataStream& stream, DataTable& table)
+{
+    if (IsCsvPath(path) || !stream.Open(path))
+        return false;
+    AllocDataTable(table, DataShape{stream.Columns(), 0, 0, 0});
+    table.names = stream.Names();
     return true;
 }

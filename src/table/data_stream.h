@@ -79,3 +79,8 @@ private:
 // the first pass of a file whose contexts are not known. False when the
 // file cannot be read so or holds no record (LoadDataTable then says why).
 bool StreamColumnRanges(const std::string& path, DataTable& table, DataShape& shape);
+
+// Opens a data file for a run that reads it a block at a time and gives
+// `table` its names and columns, with no rows yet. False for a CSV table or
+// a file that cannot be read so: the run then reads it whole.
+bool OpenStreamedTable(const std::string& path, DataStream& stream, DataTable& table);
