@@ -36,7 +36,7 @@ struct Room {
     std::uint32_t tick = 0;                    // the small group being counted
     std::vector<std::uint32_t> conditionTotal; // per digit; zero between groups
     std::vector<std::uint32_t> histogram;      // per digit; zero between splits
-    std::vector<std::uint8_t> touched;         // digits of a group in order of first use
+    std::vector<std::uint32_t> touched;        // digits of a group in order of first use
     std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
     struct Seen {
         std::uint32_t key;
@@ -85,11 +85,48 @@ struct PairKeys {
     std::uint32_t At(std::size_t r) const { return Condition(r) * sucRadix + succedent[r]; }
 };
 
+// The keys of node + {c, e, g}, counted without a split: the digits of c, e
+// and g make the condition.
+struct TripleKeys {
+    const std::uint8_t* digits;
+    const std::uint8_t* second;
+    const std::uint8_t* third;
+    const std::uint8_t* succedent;
+    std::uint32_t secondRadix;
+    std::uint32_t thirdRadix;
+    std::uint32_t radix; // conditions
+    std::uint32_t sucRadix;
+
+    std::uint32_t Condition(std::size_t r) const
+    {
+        return (digits[r] * secondRadix + second[r]) * thirdRadix + third[r];
+    }
+    std::uint32_t At(std::size_t r) const { return Condition(r) * sucRadix + succedent[r]; }
+};
+
+// The digit of one column, or of two columns together, for a split.
+struct ColumnDigit {
+    const std::uint8_t* digits;
+    std::uint32_t operator()(std::size_t r) const { return digits[r]; }
+};
+struct PairDigit {
+    const std::uint8_t* digits;
+    const std::uint8_t* second;
+    std::uint32_t secondRadix;
+    std::uint32_t operator()(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
+};
+
 // Rows a split moves at a time.
 constexpr std::size_t kSplitBlock = std::size_t{1} << 14;
 
 // Most keys of a pair counted without splitting the records first.
 constexpr std::size_t kPairKeys = std::size_t{1} << 16;
+
+// Most keys of a set of three counted on all the records at once: the
+// sets of the last length but two then need no split, whose copies of the
+// records would cost each thread bytes a record; the counts still fit the
+// second-level cache.
+constexpr std::size_t kTripleKeys = std::size_t{1} << 18;
 
 class SetTree {
 public:
@@ -116,16 +153,112 @@ public:
 
     using Found = std::vector<std::pair<std::vector<int>, SetOutcome>>;
 
-    // The subtree of the set {first}.
-    void Subtree(int first, Room& room, Found& found, const HaltCheck& halted)
+    // The set {first}, counted on all the records; true when it reaches.
+    bool Single(int first, Room& room, Found& found) const
+    {
+        SetOutcome outcome;
+        Count(root_, SingleKeys(root_, first), room, outcome);
+        const bool reaches = outcome.reaches;
+        found.emplace_back(std::vector<int>{first}, std::move(outcome));
+        return reaches;
+    }
+
+    // The set {first, second} and every set that begins with it. It is
+    // counted on all the records when its keys are few; so are the sets of
+    // three when they end there; longer sets go down from a split of the
+    // records by both members at once.
+    void Pair(int first, int second, Room& room, Found& found, const HaltCheck& halted)
     {
         room.depth.resize(static_cast<std::size_t>(job_.maxLength));
-        std::vector<int> members;
-        Children(root_, first, first + 1, members, room, found, halted);
+        std::vector<int> members{first};
+        const auto pairs = static_cast<std::size_t>(Radix(first)) * Radix(second);
+        if (pairs * static_cast<std::size_t>(job_.succedent.radix) > kPairKeys) {
+            NodeView child;
+            Split(root_, ColumnDigit{root_.columns[Column(first)]}, Radix(first), first, room,
+                  room.depth[0], child);
+            Children(child, second, second + 1, members, room, found, halted);
+            return;
+        }
+        if (halted())
+            return;
+        members.push_back(second);
+        SetOutcome outcome;
+        Count(root_, PairOf(root_, first, second), room, outcome);
+        const bool deeper = outcome.reaches && job_.maxLength > 2 && second + 1 < Antecedents();
+        found.emplace_back(members, std::move(outcome));
+        if (!deeper)
+            return;
+        if (job_.maxLength == 3 && TriplesFit(pairs, second)) {
+            for (int third = second + 1; third < Antecedents(); ++third) {
+                if (halted())
+                    return;
+                const auto thirdRadix = static_cast<std::uint32_t>(Radix(third));
+                const TripleKeys keys{root_.columns[Column(first)],
+                                      root_.columns[Column(second)],
+                                      root_.columns[Column(third)],
+                                      root_.succedent,
+                                      static_cast<std::uint32_t>(Radix(second)),
+                                      thirdRadix,
+                                      static_cast<std::uint32_t>(pairs) * thirdRadix,
+                                      static_cast<std::uint32_t>(job_.succedent.radix)};
+                members.push_back(third);
+                SetOutcome triple;
+                Count(root_, keys, room, triple);
+                found.emplace_back(members, std::move(triple));
+                members.pop_back();
+            }
+            return;
+        }
+        NodeView child;
+        Split(root_,
+              PairDigit{root_.columns[Column(first)], root_.columns[Column(second)],
+                        static_cast<std::uint32_t>(Radix(second))},
+              pairs, second, room, room.depth[1], child);
+        Children(child, second + 1, Antecedents(), members, room, found, halted);
+    }
+
+    // The work below {first, second}, to hand out the largest first.
+    std::size_t PairWeight(int second) const
+    {
+        // Sets of the last length below the pair dominate.
+        std::size_t weight = 1;
+        const int rest = Antecedents() - second - 1;
+        for (int k = 0; k < std::min(job_.maxLength - 2, rest); ++k)
+            weight = weight * static_cast<std::size_t>(rest - k) / static_cast<std::size_t>(k + 1);
+        return weight;
     }
 
 private:
     int Antecedents() const { return static_cast<int>(job_.antecedents.size()); }
+    static std::size_t Column(int position) { return static_cast<std::size_t>(position); }
+
+    Keys SingleKeys(const NodeView& node, int c) const
+    {
+        return Keys{node.columns[Column(c)], node.succedent, static_cast<std::uint32_t>(Radix(c)),
+                    static_cast<std::uint32_t>(job_.succedent.radix)};
+    }
+
+    PairKeys PairOf(const NodeView& node, int c, int e) const
+    {
+        const auto second = static_cast<std::uint32_t>(Radix(e));
+        return PairKeys{node.columns[Column(c)],
+                        node.columns[Column(e)],
+                        node.succedent,
+                        second,
+                        static_cast<std::uint32_t>(Radix(c)) * second,
+                        static_cast<std::uint32_t>(job_.succedent.radix)};
+    }
+
+    // Whether every set of three that begins with a pair of `pairs`
+    // combinations ending in `second` fits kTripleKeys.
+    bool TriplesFit(std::size_t pairs, int second) const
+    {
+        for (int third = second + 1; third < Antecedents(); ++third) {
+            if (pairs * Radix(third) * static_cast<std::size_t>(job_.succedent.radix) > kTripleKeys)
+                return false;
+        }
+        return true;
+    }
 
     // Counts node + {c} for c in [from, to), each followed by its subtree.
     void Children(const NodeView& node, int from, int to, std::vector<int>& members, Room& room,
@@ -136,10 +269,7 @@ private:
                 return;
             members.push_back(c);
             SetOutcome outcome;
-            const Keys keys{node.columns[static_cast<std::size_t>(c)], node.succedent,
-                            static_cast<std::uint32_t>(Radix(c)),
-                            static_cast<std::uint32_t>(job_.succedent.radix)};
-            Count(node, keys, room, outcome);
+            Count(node, SingleKeys(node, c), room, outcome);
             const bool deeper = outcome.reaches &&
                                 static_cast<int>(members.size()) < job_.maxLength &&
                                 c + 1 < Antecedents();
@@ -148,7 +278,8 @@ private:
                 Leaves(node, c, members, room, found, halted);
             } else if (deeper) {
                 NodeView child;
-                Split(node, c, room, room.depth[members.size() - 1], child);
+                Split(node, ColumnDigit{node.columns[Column(c)]}, Radix(c), c, room,
+                      room.depth[members.size() - 1], child);
                 Children(child, c + 1, Antecedents(), members, room, found, halted);
             }
             members.pop_back();
@@ -167,22 +298,16 @@ private:
         for (int e = c + 1; e < Antecedents(); ++e) {
             if (static_cast<std::size_t>(radix) * Radix(e) * sucRadix > kPairKeys) {
                 NodeView child;
-                Split(node, c, room, room.depth[members.size() - 1], child);
+                Split(node, ColumnDigit{node.columns[Column(c)]}, radix, c, room,
+                      room.depth[members.size() - 1], child);
                 Children(child, e, Antecedents(), members, room, found, halted);
                 return;
             }
             if (halted())
                 return;
             members.push_back(e);
-            const auto second = static_cast<std::uint32_t>(Radix(e));
-            const PairKeys keys{node.columns[static_cast<std::size_t>(c)],
-                                node.columns[static_cast<std::size_t>(e)],
-                                node.succedent,
-                                second,
-                                radix * second,
-                                sucRadix};
             SetOutcome outcome;
-            Count(node, keys, room, outcome);
+            Count(node, PairOf(node, c, e), room, outcome);
             found.emplace_back(members, std::move(outcome));
             members.pop_back();
         }
@@ -376,17 +501,20 @@ private:
         }
     }
 
-    // node + {c}: every group split by c's digit, the parts in order of first
-    // use, rows in record order within each; the columns after c go along.
-    // The rows move a block at a time: the place of each row in the child is
-    // held for one block only, not for every row of the node.
-    void Split(const NodeView& node, int c, Room& room, NodeRows& rows, NodeView& child) const
+    // The node with each group split by `digitOf` (below `radix`), the parts
+    // in order of first use, rows in record order within each; the columns
+    // after position `last` go along. The rows move a block at a time: the
+    // place of each row in the child is held for one block only, not for
+    // every row of the node.
+    template <class D>
+    void Split(const NodeView& node, const D& digitOf, std::size_t radix, int last, Room& room,
+               NodeRows& rows, NodeView& child) const
     {
         const std::size_t n = node.rows;
-        const std::uint8_t* digits = node.columns[static_cast<std::size_t>(c)];
+        const int c = last;
         std::uint32_t* slot = Grown(room.slot, std::min(n, kSplitBlock));
-        std::uint32_t* place = Grown(room.histogram, 256); // the next row of each part
-        std::uint8_t* touched = Grown(room.touched, 257);  // one past the last digit
+        std::uint32_t* place = Grown(room.histogram, radix);     // the next row of each part
+        std::uint32_t* touched = Grown(room.touched, radix + 1); // one past the last digit
         std::uint32_t* record = Grown(rows.record, n);
         rows.starts.clear();
 
@@ -413,11 +541,11 @@ private:
                         place[touched[k]] = 0;
                     const std::size_t begin = r;
                     const std::size_t end = node.starts[group + 1];
-                    used = OpenParts(digits, begin, end, place, touched, rows.starts);
+                    used = OpenParts(digitOf, begin, end, place, touched, rows.starts);
                     withRecords = end - begin >= smallBelow_;
                     ++group;
                 }
-                const std::uint32_t to = place[digits[r]]++;
+                const std::uint32_t to = place[digitOf(r)]++;
                 slot[r - blockBegin] = to;
                 // Only groups that may hold kept tables need their records.
                 if (withRecords)
@@ -440,14 +568,16 @@ private:
     // The parts of the group [begin, end) by digit, in order of first use:
     // each part's first row goes to `starts` and to place[digit]; returns how
     // many parts there are, their digits in `touched`.
-    static std::size_t OpenParts(const std::uint8_t* digits, std::size_t begin, std::size_t end,
-                                 std::uint32_t* place, std::uint8_t* touched,
+    template <class D>
+    static std::size_t OpenParts(const D& digitOf, std::size_t begin, std::size_t end,
+                                 std::uint32_t* place, std::uint32_t* touched,
                                  std::vector<std::uint32_t>& starts)
     {
         std::size_t used = 0;
         for (std::size_t r = begin; r < end; ++r) {
-            touched[used] = digits[r];
-            used += place[digits[r]]++ == 0;
+            const std::uint32_t digit = digitOf(r);
+            touched[used] = digit;
+            used += place[digit]++ == 0;
         }
         auto next = static_cast<std::uint32_t>(begin);
         for (std::size_t k = 0; k < used; ++k) {
@@ -500,22 +630,53 @@ bool CountSetTree(const SetTreeJob& job, std::map<std::vector<int>, SetOutcome>&
     sets.clear();
     SetTree tree(job);
     const int antecedents = static_cast<int>(job.antecedents.size());
-    // One item per first member; the first ones have the largest subtrees.
-    std::vector<SetTree::Found> found(static_cast<std::size_t>(antecedents));
     RoomPool<Room> pool;
-    const bool done = ParallelFor(
+    // Each item writes its own list: what the sets give does not depend on
+    // which thread counted them.
+    std::vector<SetTree::Found> singles(static_cast<std::size_t>(antecedents));
+    std::vector<char> reaches(static_cast<std::size_t>(antecedents), 0);
+    bool done = ParallelFor(
         antecedents,
-        [&](int first, const HaltCheck& halted) {
+        [&](int first, const HaltCheck&) {
             std::unique_ptr<Room> room = pool.Take();
-            tree.Subtree(first, *room, found[static_cast<std::size_t>(first)], halted);
+            const auto at = static_cast<std::size_t>(first);
+            reaches[at] = tree.Single(first, *room, singles[at]) ? 1 : 0;
             pool.Give(std::move(room));
         },
         stop);
     if (!done)
         return false;
-    for (SetTree::Found& part : found) {
-        for (auto& [members, outcome] : part)
-            sets.emplace(std::move(members), std::move(outcome));
+
+    // One item per pair of leading members whose first reaches, the largest
+    // subtrees first, so that the threads end together.
+    std::vector<std::pair<int, int>> pairs;
+    if (job.maxLength >= 2) {
+        for (int first = 0; first < antecedents; ++first) {
+            for (int second = first + 1;
+                 reaches[static_cast<std::size_t>(first)] != 0 && second < antecedents; ++second)
+                pairs.emplace_back(first, second);
+        }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& x, const auto& y) {
+        return tree.PairWeight(x.second) > tree.PairWeight(y.second);
+    });
+    std::vector<SetTree::Found> below(pairs.size());
+    done = ParallelFor(
+        static_cast<int>(pairs.size()),
+        [&](int item, const HaltCheck& halted) {
+            std::unique_ptr<Room> room = pool.Take();
+            const auto at = static_cast<std::size_t>(item);
+            tree.Pair(pairs[at].first, pairs[at].second, *room, below[at], halted);
+            pool.Give(std::move(room));
+        },
+        stop);
+    if (!done)
+        return false;
+    for (std::vector<SetTree::Found>* parts : {&singles, &below}) {
+        for (SetTree::Found& part : *parts) {
+            for (auto& [members, outcome] : part)
+                sets.emplace(std::move(members), std::move(outcome));
+        }
     }
     return true;
 }

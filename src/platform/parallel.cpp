@@ -188,8 +188,6 @@ BackgroundWork::~BackgroundWork()
     stop_.store(true);
     if (thread_.joinable())
         thread_.join();
-    if (borrowed_)
-        thread_budget::Return(1);
 }
 
 void BackgroundWork::Start(std::function<void()> work, std::function<bool()> stop)
@@ -198,8 +196,12 @@ void BackgroundWork::Start(std::function<void()> work, std::function<bool()> sto
     done_ = false;
     if (thread_budget::Borrow(1) == 1) {
         try {
-            thread_ = std::jthread([this, work] { Run(work); });
-            borrowed_ = true;
+            // The thread goes back to the budget as soon as the work ends, not
+            // at Finish: work started meanwhile may use it.
+            thread_ = std::jthread([this, work] {
+                Run(work);
+                thread_budget::Return(1);
+            });
             return;
         } catch (const std::system_error&) {
             thread_budget::Return(1);
@@ -237,8 +239,6 @@ bool BackgroundWork::Finish()
         lock.unlock();
         thread_.join();
     }
-    if (std::exchange(borrowed_, false))
-        thread_budget::Return(1);
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
     return !stop_.load();

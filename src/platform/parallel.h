@@ -65,7 +65,6 @@ private:
     void Run(const std::function<void()>& work) noexcept;
 
     std::jthread thread_;
-    bool borrowed_ = false;
     bool onCaller_ = false; // the work runs on the calling thread
     std::function<bool()> callerStop_;
     mutable std::atomic<bool> stop_{false};

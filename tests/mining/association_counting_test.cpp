@@ -331,6 +331,37 @@ TEST(CountConditionSets, PairsWithManyCombinationsMatchTheGeneralCounting)
     ::unsetenv("LINGMINE_THREADS");
 }
 
+TEST(CountConditionSets, SetsOfThreeWithManyCombinationsMatchTheGeneralCounting)
+{
+    // 100 labels on v0 and v1, 40 on v2, with the succedent's 2: each pair
+    // is counted on all the records, but {v0, v1, v2} takes 800,000
+    // combinations, which go down from a split of the records by the pair.
+    std::mt19937 rng(58);
+    std::uniform_int_distribution<int> wide(0, 99);
+    std::uniform_int_distribution<int> middle(0, 39);
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 30000; ++r) {
+        const int first = wide(rng);
+        rows.push_back({"about " + std::to_string(first), "about " + std::to_string(wide(rng)),
+                        "about " + std::to_string(middle(rng)), coin(rng) ? "sm" : "bi",
+                        first % 3 == 0 ? "me" : "ex sm"});
+    }
+    auto base = MakeBase(4, 1, rows);
+    for (const int maxLength : {3, 4}) {
+        std::vector<ConditionSet> general;
+        ASSERT_TRUE(CountConditionSetsGeneral(*base, maxLength, 1, general));
+        for (const char* threads : {"1", "2"}) {
+            ::setenv("LINGMINE_THREADS", threads, 1);
+            std::vector<ConditionSet> fast;
+            ASSERT_TRUE(CountConditionSets(*base, maxLength, 1, fast));
+            EXPECT_TRUE(SameSets(fast, general))
+                << "length " << maxLength << " threads " << threads;
+        }
+    }
+    ::unsetenv("LINGMINE_THREADS");
+}
+
 // A table large enough that the records move between nodes in several
 // blocks, with few labels so that sets of four and five antecedents still
 // reach the support: every set length, with and without a filter, against
