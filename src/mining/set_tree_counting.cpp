@@ -38,6 +38,7 @@ struct Room {
     std::vector<std::uint32_t> histogram;      // per digit; zero between splits
     std::vector<std::uint32_t> touched;        // digits of a group in order of first use
     std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
+    std::vector<std::uint16_t> code;           // each row's key part of the last length
     struct Seen {
         std::uint32_t key;
         std::uint32_t a;
@@ -83,6 +84,20 @@ struct PairKeys {
 
     std::uint32_t Condition(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
     std::uint32_t At(std::size_t r) const { return Condition(r) * sucRadix + succedent[r]; }
+};
+
+// The keys of node + {c, e} as the last length counts them: each row's
+// digit of c and succedent class are one code, made once for every e, so
+// that a key takes two loads. The conditions are numbered e first, which
+// changes no table: a condition's keys stay sucRadix apart from its first.
+struct CodedPairKeys {
+    const std::uint16_t* code; // c's digit * sucRadix + the succedent class
+    const std::uint8_t* second;
+    std::uint32_t width; // radix(c) * sucRadix
+    std::uint32_t radix; // conditions
+    std::uint32_t sucRadix;
+
+    std::uint32_t At(std::size_t r) const { return second[r] * width + code[r]; }
 };
 
 // The keys of node + {c, e, g}, counted without a split: the digits of c, e
@@ -295,6 +310,10 @@ private:
     {
         const auto radix = static_cast<std::uint32_t>(Radix(c));
         const auto sucRadix = static_cast<std::uint32_t>(job_.succedent.radix);
+        std::uint16_t* code = Grown(room.code, node.rows);
+        const std::uint8_t* digits = node.columns[Column(c)];
+        for (std::size_t r = 0; r < node.rows; ++r)
+            code[r] = static_cast<std::uint16_t>(digits[r] * sucRadix + node.succedent[r]);
         for (int e = c + 1; e < Antecedents(); ++e) {
             if (static_cast<std::size_t>(radix) * Radix(e) * sucRadix > kPairKeys) {
                 NodeView child;
@@ -307,7 +326,11 @@ private:
                 return;
             members.push_back(e);
             SetOutcome outcome;
-            Count(node, PairOf(node, c, e), room, outcome);
+            const auto second = static_cast<std::uint32_t>(Radix(e));
+            Count(node,
+                  CodedPairKeys{code, node.columns[Column(e)], radix * sucRadix, radix * second,
+                                sucRadix},
+                  room, outcome);
             found.emplace_back(members, std::move(outcome));
             members.pop_back();
         }
@@ -590,22 +613,20 @@ private:
     }
 
     // Rows [begin, end) of the node's columns to their places in the child;
-    // four columns a pass, so that each row's place is read once for them.
+    // two columns a pass: each row's place is read once for both, and the
+    // lines being written (two for each part) stay in the first-level cache
+    // even when a split by two members makes hundreds of parts.
     static void MoveRows(const std::vector<std::pair<const std::uint8_t*, std::uint8_t*>>& moves,
                          const std::uint32_t* slot, std::size_t begin, std::size_t end)
     {
         std::size_t k = 0;
-        for (; k + 4 <= moves.size(); k += 4) {
+        for (; k + 2 <= moves.size(); k += 2) {
             const auto [from0, to0] = moves[k];
             const auto [from1, to1] = moves[k + 1];
-            const auto [from2, to2] = moves[k + 2];
-            const auto [from3, to3] = moves[k + 3];
             for (std::size_t r = begin; r < end; ++r) {
                 const std::uint32_t to = slot[r - begin];
                 to0[to] = from0[r];
                 to1[to] = from1[r];
-                to2[to] = from2[r];
-                to3[to] = from3[r];
             }
         }
         for (; k < moves.size(); ++k) {
