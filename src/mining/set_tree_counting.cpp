@@ -137,11 +137,11 @@ constexpr std::size_t kSplitBlock = std::size_t{1} << 14;
 // Most keys of a pair counted without splitting the records first.
 constexpr std::size_t kPairKeys = std::size_t{1} << 16;
 
-// Most keys of a set of three counted on all the records at once: the
-// sets of the last length but two then need no split, whose copies of the
-// records would cost each thread bytes a record; the counts still fit the
-// second-level cache.
-constexpr std::size_t kTripleKeys = std::size_t{1} << 18;
+// Most keys of a set of three counted on all the records at once, when
+// three is the last length: those sets then need no split, whose copy of the
+// records would cost each thread over ten bytes a record. The counts of up
+// to 40 labels on each of the three with 16 succedent classes fit.
+constexpr std::size_t kTripleKeys = std::size_t{1} << 20;
 
 class SetTree {
 public:

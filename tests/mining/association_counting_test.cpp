@@ -333,12 +333,12 @@ TEST(CountConditionSets, PairsWithManyCombinationsMatchTheGeneralCounting)
 
 TEST(CountConditionSets, SetsOfThreeWithManyCombinationsMatchTheGeneralCounting)
 {
-    // 100 labels on v0 and v1, 40 on v2, with the succedent's 2: each pair
-    // is counted on all the records, but {v0, v1, v2} takes 800,000
+    // 100 labels on v0 and v1, 60 on v2, with the succedent's 2: each pair
+    // is counted on all the records, but {v0, v1, v2} takes 1,200,000
     // combinations, which go down from a split of the records by the pair.
     std::mt19937 rng(58);
     std::uniform_int_distribution<int> wide(0, 99);
-    std::uniform_int_distribution<int> middle(0, 39);
+    std::uniform_int_distribution<int> middle(0, 59);
     std::uniform_int_distribution<int> coin(0, 1);
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < 30000; ++r) {
