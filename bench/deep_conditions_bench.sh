@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times deep conditions against the yardstick of reading and converting the
 # same file on one core (bench/parse_only): 1,000,000 records x 15 columns
-# (14 antecedents) at -r 0.001 -g 0.5 with --max-length 4 and 5, and checks
-# that 1, 2 and 5 threads give the same report.
+# (14 antecedents) at -r 0.001 -g 0.5 with --max-length 4 and 5, each also on
+# one thread (LINGMINE_THREADS=1) to show what the second core gives, and
+# checks that 1, 2 and 5 threads give the same report.
 # Usage: bench/deep_conditions_bench.sh [BUILD_DIR]   (default build-bench, Release)
 # Each time is the best of RUNS runs (default 2); wall times need an otherwise
 # idle machine, the processor times (user + system) less so.
@@ -36,6 +37,11 @@ for length in 4 5; do
     --max-length "$length")
   printf -- '--max-length %d: run %s s (processor %s s), run / parse %.2f; peak %d MB\n' \
     "$length" "$t" "$cpu" "$(awk "BEGIN{print $t / $parse}")" $((peak / 1024))
+  # The same run on one thread: how much of the work the second core takes.
+  read -r t1 cpu1 _ < <(LINGMINE_THREADS=1 best_of "$build/lingmine" "$work/w.dat" --quiet \
+    -r 0.001 -g 0.5 --max-length "$length")
+  printf '  one thread: run %s s (processor %s s); two threads run %.2fx faster for %.2fx the processor time\n' \
+    "$t1" "$cpu1" "$(awk "BEGIN{print $t1 / $t}")" "$(awk "BEGIN{print $cpu / $cpu1}")"
   for threads in 1 2 5; do
     LINGMINE_THREADS=$threads "$build/lingmine" "$work/w.dat" -r 0.001 -g 0.5 \
       --max-length "$length" >"$work/report$threads" 2>/dev/null
