@@ -137,6 +137,9 @@ constexpr std::size_t kSplitBlock = std::size_t{1} << 14;
 // Most keys of a pair counted without splitting the records first.
 constexpr std::size_t kPairKeys = std::size_t{1} << 16;
 
+// Most keys counted into two arrays in turn; more keys go to one.
+constexpr std::size_t kAlternateBelow = std::size_t{1} << 16;
+
 // Most keys of a set of three counted on all the records at once, when
 // three is the last length: those sets then need no split, whose copy of the
 // records would cost each thread over ten bytes a record. The counts of up
@@ -463,6 +466,12 @@ private:
         std::uint32_t* count2 = room.count2.data();
         std::uint32_t* conditionTotal = room.conditionTotal.data();
         std::size_t r = begin;
+        if (static_cast<std::size_t>(keys.radix) * keys.sucRadix > kAlternateBelow) {
+            // Keys this many seldom follow themselves: one array keeps the
+            // counts in half the cache.
+            for (; r < end; ++r)
+                ++count[keys.At(r)];
+        }
         for (; r + 1 < end; r += 2) {
             ++count[keys.At(r)];
             ++count2[keys.At(r + 1)];

@@ -333,30 +333,39 @@ TEST(CountConditionSets, PairsWithManyCombinationsMatchTheGeneralCounting)
 
 TEST(CountConditionSets, SetsOfThreeWithManyCombinationsMatchTheGeneralCounting)
 {
-    // 100 labels on v0 and v1, 60 on v2, with the succedent's 2: each pair
-    // is counted on all the records, but {v0, v1, v2} takes 1,200,000
-    // combinations, which go down from a split of the records by the pair.
+    struct Shape {
+        int rows;
+        std::vector<int> labels; // of v0, v1, v2
+    };
+    // With the succedent's 2 classes: 100, 100 and 60 labels make each pair
+    // few enough to count on all the records, but {v0, v1, v2} 1,200,000
+    // combinations, which go down from a split of the records by the pair;
+    // 40 labels each make 128,000, counted on all the records into one
+    // array, since keys that many seldom follow themselves.
+    const Shape shapes[] = {{30000, {100, 100, 60}}, {270000, {40, 40, 40}}};
     std::mt19937 rng(58);
-    std::uniform_int_distribution<int> wide(0, 99);
-    std::uniform_int_distribution<int> middle(0, 59);
     std::uniform_int_distribution<int> coin(0, 1);
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 0; r < 30000; ++r) {
-        const int first = wide(rng);
-        rows.push_back({"about " + std::to_string(first), "about " + std::to_string(wide(rng)),
-                        "about " + std::to_string(middle(rng)), coin(rng) ? "sm" : "bi",
-                        first % 3 == 0 ? "me" : "ex sm"});
-    }
-    auto base = MakeBase(4, 1, rows);
-    for (const int maxLength : {3, 4}) {
-        std::vector<ConditionSet> general;
-        ASSERT_TRUE(CountConditionSetsGeneral(*base, maxLength, 1, general));
-        for (const char* threads : {"1", "2"}) {
-            ::setenv("LINGMINE_THREADS", threads, 1);
-            std::vector<ConditionSet> fast;
-            ASSERT_TRUE(CountConditionSets(*base, maxLength, 1, fast));
-            EXPECT_TRUE(SameSets(fast, general))
-                << "length " << maxLength << " threads " << threads;
+    for (const Shape& shape : shapes) {
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < shape.rows; ++r) {
+            std::vector<std::string> row;
+            for (const int labels : shape.labels)
+                row.push_back("about " + std::to_string(rng() % static_cast<unsigned>(labels)));
+            row.push_back(coin(rng) ? "sm" : "bi");
+            row.push_back(row[0].size() % 2 == 0 ? "me" : "ex sm");
+            rows.push_back(row);
+        }
+        auto base = MakeBase(4, 1, rows);
+        for (const int maxLength : {3, 4}) {
+            std::vector<ConditionSet> general;
+            ASSERT_TRUE(CountConditionSetsGeneral(*base, maxLength, 1, general));
+            for (const char* threads : {"1", "2"}) {
+                ::setenv("LINGMINE_THREADS", threads, 1);
+                std::vector<ConditionSet> fast;
+                ASSERT_TRUE(CountConditionSets(*base, maxLength, 1, fast));
+                EXPECT_TRUE(SameSets(fast, general))
+                    << shape.rows << " rows, length " << maxLength << " threads " << threads;
+            }
         }
     }
     ::unsetenv("LINGMINE_THREADS");
