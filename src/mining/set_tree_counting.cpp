@@ -39,6 +39,8 @@ struct Room {
     std::vector<std::uint32_t> touched;        // digits of a group in order of first use
     std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
     std::vector<std::uint16_t> code;           // each row's key part of the last length
+    std::vector<std::uint8_t> minor;           // per group: only hypotheses to count
+    std::vector<std::uint32_t> tally;          // per digit; zero between groups
     struct Seen {
         std::uint32_t key;
         std::uint32_t a;
@@ -315,8 +317,22 @@ private:
         const auto sucRadix = static_cast<std::uint32_t>(job_.succedent.radix);
         std::uint16_t* code = Grown(room.code, node.rows);
         const std::uint8_t* digits = node.columns[Column(c)];
-        for (std::size_t r = 0; r < node.rows; ++r)
-            code[r] = static_cast<std::uint16_t>(digits[r] * sucRadix + node.succedent[r]);
+        // A group in which no label of c holds smallBelow_ rows holds no
+        // condition of c and e that does: only its hypotheses count, for
+        // every e.
+        std::uint8_t* minor = Grown(room.minor, node.groups);
+        std::uint32_t* tally = Grown(room.tally, 256);
+        for (std::size_t g = 0; g < node.groups; ++g) {
+            const std::size_t begin = node.starts[g];
+            const std::size_t end = node.starts[g + 1];
+            std::uint32_t most = 0;
+            for (std::size_t r = begin; r < end; ++r) {
+                code[r] = static_cast<std::uint16_t>(digits[r] * sucRadix + node.succedent[r]);
+                most = std::max(most, ++tally[digits[r]]);
+            }
+            minor[g] = most < smallBelow_ ? 1 : 0;
+            std::fill(tally, tally + radix, 0);
+        }
         for (int e = c + 1; e < Antecedents(); ++e) {
             if (static_cast<std::size_t>(radix) * Radix(e) * sucRadix > kPairKeys) {
                 NodeView child;
@@ -333,7 +349,7 @@ private:
             Count(node,
                   CodedPairKeys{code, node.columns[Column(e)], radix * sucRadix, radix * second,
                                 sucRadix},
-                  room, outcome);
+                  room, outcome, minor);
             found.emplace_back(members, std::move(outcome));
             members.pop_back();
         }
@@ -347,7 +363,8 @@ private:
     // The tables of node + {c}: per group, each combination of c's digit and
     // the succedent class is one key below radix(c) * radix(succedent).
     template <class K>
-    void Count(const NodeView& node, const K& keys, Room& room, SetOutcome& out) const
+    void Count(const NodeView& node, const K& keys, Room& room, SetOutcome& out,
+               const std::uint8_t* minor = nullptr) const
     {
         const std::size_t span = static_cast<std::size_t>(keys.radix) * keys.sucRadix;
         Grown(room.count, span);
@@ -358,7 +375,7 @@ private:
         for (std::size_t g = 0; g < node.groups; ++g) {
             const std::size_t begin = node.starts[g];
             const std::size_t end = node.starts[g + 1];
-            if (end - begin < smallBelow_) {
+            if (end - begin < smallBelow_ || (minor != nullptr && minor[g] != 0)) {
                 hypotheses += CountSmall(keys, begin, end, room);
                 continue;
             }
