@@ -325,11 +325,13 @@ private:
         for (std::size_t g = 0; g < node.groups; ++g) {
             const std::size_t begin = node.starts[g];
             const std::size_t end = node.starts[g + 1];
-            std::uint32_t most = 0;
             for (std::size_t r = begin; r < end; ++r) {
                 code[r] = static_cast<std::uint16_t>(digits[r] * sucRadix + node.succedent[r]);
-                most = std::max(most, ++tally[digits[r]]);
+                ++tally[digits[r]];
             }
+            // The largest after the rows, not a running one: no chain of
+            // comparisons through every row.
+            const std::uint32_t most = *std::max_element(tally, tally + radix);
             minor[g] = most < smallBelow_ ? 1 : 0;
             std::fill(tally, tally + radix, 0);
         }
