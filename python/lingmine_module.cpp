@@ -307,6 +307,7 @@ ColumnLabelling LabellingOf(const py::tuple& t)
     for (const int label : l.intervalLabel)
         if (label < 0 || static_cast<std::size_t>(label) >= l.labels.size())
             throw py::value_error("a labelling's interval without a label");
+    l.IndexSteps();
     return l;
 }
 

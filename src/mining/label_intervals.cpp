@@ -102,6 +102,40 @@ int ColumnLabelling::LabelOf(double x) const
     return intervalLabel[lo];
 }
 
+void ColumnLabelling::IndexSteps()
+{
+    // Stretches a few times as many as the steps leave few values to the
+    // search; a small table stays in the nearest cache.
+    constexpr std::size_t kBuckets = 4096;
+    bucketLabel.clear();
+    if (floatSteps.size() < 2 || labels.size() > std::numeric_limits<std::int16_t>::max())
+        return;
+    const float span = floatSteps.back() - floatSteps.front();
+    const float scale = static_cast<float>(kBuckets) / span;
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return; // steps too close together or too far apart for stretches
+    bucketLow = floatSteps.front();
+    bucketScale = scale;
+    bucketLabel.assign(kBuckets, 0);
+    // A stretch's floats all have the same number of steps at or below them
+    // unless a step splits it (the float before it lies in the same stretch):
+    // the steps in earlier stretches and those that start their own.
+    std::vector<int> starting(kBuckets, 0);
+    std::vector<char> split(kBuckets, 0);
+    for (const float step : floatSteps) {
+        const std::size_t bucket = BucketOf(step);
+        if (BucketOf(std::nextafter(step, -std::numeric_limits<float>::infinity())) == bucket)
+            split[bucket] = 1;
+        ++starting[bucket];
+    }
+    std::size_t below = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        below += static_cast<std::size_t>(starting[b]);
+        bucketLabel[b] =
+            split[b] != 0 ? std::int16_t{-1} : static_cast<std::int16_t>(intervalLabel[below]);
+    }
+}
+
 std::string LabelOfValue(CLinguisticSettings& settings, int rangeCode, double x)
 {
     return DescribeFloat(settings, rangeCode, static_cast<float>(x));
@@ -171,6 +205,7 @@ ColumnLabelling LabelColumn(CLinguisticSettings& settings, int rangeCode)
         result.inclusive.push_back(FloatKey(static_cast<float>(midpoint)) == step - 1 ? 1 : 0);
         result.floatSteps.push_back(above);
     }
+    result.IndexSteps();
     return result;
 }
 

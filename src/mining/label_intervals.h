@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,29 @@ struct ColumnLabelling {
     // bound, so a float's interval is the number of these at or below it.
     std::vector<float> floatSteps;
 
+    // Floats cut by value into equal stretches from the first step to the
+    // last (BucketOf): a stretch with no step inside gives its label at once,
+    // -1 marks one that must be searched. Empty: every float is searched.
+    std::vector<std::int16_t> bucketLabel;
+    float bucketLow = 0.0f;
+    float bucketScale = 0.0f;
+
     // The label of the interval a double falls in (NaN: none, -1).
     int LabelOf(double x) const;
-    // The same for a float that is not NaN, by a search without branches:
-    // labelling every value of a large table costs a few compares each.
+    // The same for a float that is not NaN: most floats through their
+    // stretch, the others by a search without branches. Labelling every value
+    // of a large table costs a load or a few compares each.
     int LabelOfFloat(float f) const
+    {
+        if (!bucketLabel.empty()) {
+            const int label = bucketLabel[BucketOf(f)];
+            if (label >= 0)
+                return label;
+        }
+        return SearchFloat(f);
+    }
+    // The label of a float that is not NaN by the search among the steps.
+    int SearchFloat(float f) const
     {
         std::size_t count = floatSteps.size();
         if (count == 0)
@@ -45,10 +64,23 @@ struct ColumnLabelling {
             at += static_cast<std::size_t>(at[half - 1] <= f) * half;
             count -= half;
         }
-        const auto below = static_cast<std::size_t>(at - floatSteps.data()) +
-                           static_cast<std::size_t>(*at <= f);
+        const auto below =
+            static_cast<std::size_t>(at - floatSteps.data()) + static_cast<std::size_t>(*at <= f);
         return intervalLabel[below];
     }
+    // A float's stretch. Each operation rounds monotonically, so every
+    // stretch holds a run of neighbouring floats and a step splits at most
+    // the one it falls in.
+    std::size_t BucketOf(float f) const
+    {
+        float t = (f - bucketLow) * bucketScale;
+        t = t > 0.0f ? t : 0.0f;
+        const auto last = static_cast<float>(bucketLabel.size() - 1);
+        t = t < last ? t : last;
+        return static_cast<std::size_t>(t);
+    }
+    // Fills the stretches from the steps (called once they are known).
+    void IndexSteps();
 };
 
 // The labelling of a column under `settings` (the column's own, with its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,18 @@ TEST_P(LabelIntervals, AgreeWithTheLabellingOfTheNearestFloat)
         if (!std::isnan(f))
             check(f);
     }
+    // The floats on both sides of every edge between stretches, where the
+    // rounding of the stretch's number decides which side a float falls.
+    if (!labelling.bucketLabel.empty()) {
+        for (std::size_t b = 0; b <= labelling.bucketLabel.size(); ++b) {
+            auto f = static_cast<float>(labelling.bucketLow +
+                                        static_cast<double>(b) / labelling.bucketScale);
+            for (int step = 0; step < 3; ++step)
+                f = std::nextafter(f, -INFINITY);
+            for (int step = 0; step < 7; ++step, f = std::nextafter(f, INFINITY))
+                check(f);
+        }
+    }
     for (double x :
          {0.0, -0.0, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
           double{INFINITY}, -double{INFINITY}, std::numeric_limits<double>::denorm_min()})
@@ -151,6 +164,13 @@ TEST(LabelIntervalsExhaustive, EveryFloatOfAContextGetsItsLabel)
     OneColumn column({1024.0f, 1056.0f});
     CLinguisticSettings& settings = column.Settings();
     const ColumnLabelling labelling = LabelColumn(settings, 2);
+    // Most floats take their label from their stretch, a few are searched:
+    // both roads are walked float by float.
+    ASSERT_FALSE(labelling.bucketLabel.empty());
+    const auto searched =
+        std::count(labelling.bucketLabel.begin(), labelling.bucketLabel.end(), -1);
+    EXPECT_GT(searched, 0);
+    EXPECT_LT(static_cast<std::size_t>(searched), labelling.bucketLabel.size() / 10);
     CLingTerm term;
     std::string text;
     for (float f = 1023.99f; f <= 1056.01f; f = std::nextafter(f, INFINITY)) {
