@@ -26,6 +26,7 @@
 #include "mining/params.h"
 #include "mining/rule_export.h"
 #include "mining/saving.h"
+#include "mining/streamed_records.h"
 #include "table/data_file.h"
 #include "table/variable_file.h"
 
@@ -189,31 +190,6 @@ struct StridedColumns {
     std::vector<const double*> data;
 };
 
-// The run's table from columns: the values in single precision, as a data
-// file is read, with the column ranges.
-void FillTable(DataTable& table, const std::vector<std::string>& names, const Columns& columns)
-{
-    DataShape shape;
-    shape.columns = static_cast<int>(names.size());
-    shape.records = static_cast<int>(columns.records);
-    table.names = names;
-    table.rows.AllocateForOverwrite(shape.records, shape.columns);
-    table.low.assign(names.size(), 0.0f);
-    table.high.assign(names.size(), 0.0f);
-    table.minimum.assign(names.size(), 0.0f);
-    table.maximum.assign(names.size(), 0.0f);
-    table.defaultRoles.assign(names.size(), 0);
-    // Record by record: the table is written once, in order, while the
-    // columns are read side by side.
-    float* out = table.rows.data();
-    const std::size_t width = names.size();
-    for (std::size_t r = 0; r < columns.records; ++r, out += width)
-        for (std::size_t c = 0; c < width; ++c)
-            out[c] = static_cast<float>(
-                columns.data[c][static_cast<py::ssize_t>(r) * columns.strides[c]]);
-    ComputeColumnRanges(table, shape);
-}
-
 Outcome Finish(PythonHost& host, bool completed)
 {
     if (host.failure) {
@@ -350,10 +326,18 @@ Outcome Run(const py::dict& params, const std::vector<std::string>& names,
     RunInput input;
     input.throughCountTable = throughCountTable;
     const Columns columns = TakeColumns(arrays);
+    ValueColumns values;
     if (!names.empty()) {
         if (count.is_none() && names.size() != arrays.size())
             throw py::value_error("one name per column is needed");
         input.table = &table;
+        if (count.is_none()) {
+            values.names = names;
+            values.data = columns.data;
+            values.strides.assign(columns.strides.begin(), columns.strides.end());
+            values.records = columns.records;
+            input.columns = &values;
+        }
     }
     if (!count.is_none()) {
         input.count = [&count, &table](MiningHost& run, const DataTable& contexts,
@@ -381,18 +365,14 @@ Outcome Run(const py::dict& params, const std::vector<std::string>& names,
     bool completed = false;
     {
         py::gil_scoped_release release;
-        if (input.table != nullptr) {
-            if (input.count) {
-                // Only the names and ranges: the rows stay with the counts.
-                table.names = names;
-                table.low = table.minimum = minimum;
-                table.high = table.maximum = maximum;
-                table.defaultRoles.assign(names.size(), 0);
-                if (!names.empty())
-                    table.defaultRoles.back() = 1;
-            } else {
-                FillTable(table, names, columns);
-            }
+        if (input.table != nullptr && input.count) {
+            // Only the names and ranges: the rows stay with the counts.
+            table.names = names;
+            table.low = table.minimum = minimum;
+            table.high = table.maximum = maximum;
+            table.defaultRoles.assign(names.size(), 0);
+            if (!names.empty())
+                table.defaultRoles.back() = 1;
         }
         try {
             completed = RunMining(host, input);

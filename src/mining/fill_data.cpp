@@ -200,6 +200,11 @@ struct ColumnSteps {
 
 // Distinct values after which a column is labelled by its steps.
 constexpr std::size_t kStepsAfter = std::size_t{1} << 14;
+// A column of at least this many records whose first records are mostly
+// distinct takes its steps after these first records: it would reach
+// kStepsAfter anyway, after describing every one of those values.
+constexpr long long kLargeColumn = 16 * static_cast<long long>(kStepsAfter);
+constexpr int kFirstRecords = 1 << 12;
 
 // The steps of a column whose context is an ordinary interval; null for any
 // other (the search along the floats needs finite ends).
@@ -244,6 +249,18 @@ struct ColumnLabels {
     ColumnTerms terms;
     std::unique_ptr<ColumnSteps> steps; // once the column goes by its steps
     bool stepsTried = false;
+    long long described = 0; // records labelled so far
+    long long expected = 0;  // records the column will have, 0 when not known
+
+    // Whether the column should now go by its steps.
+    bool WantsSteps(const TermLookup& lookup) const
+    {
+        if (stepsTried)
+            return false;
+        const auto distinct = static_cast<long long>(lookup.Size());
+        return lookup.Size() > kStepsAfter ||
+               (expected >= kLargeColumn && described >= kFirstRecords && 2 * distinct > described);
+    }
 };
 
 // DescribeColumn for records appended to `column`, a piece at a time: the
@@ -254,10 +271,12 @@ bool DescribeInto(const float* value, std::size_t stride, int records,
 {
     constexpr int kPiece = 1 << 14;
     std::vector<int> numbers(static_cast<std::size_t>(std::min(records, kPiece)));
-    for (int done = 0; done < records; done += kPiece) {
-        const int count = std::min(kPiece, records - done);
+    for (int done = 0; done < records;) {
+        // The first records in a smaller piece: they may show the column many-valued.
+        const int count =
+            std::min(labels.described < kFirstRecords ? kFirstRecords : kPiece, records - done);
         const float* piece = value + static_cast<std::size_t>(done) * stride;
-        if (!labels.stepsTried && lookup.Size() > kStepsAfter) {
+        if (labels.WantsSteps(lookup)) {
             labels.stepsTried = true;
             labels.steps = FindSteps(settings, rangeCode);
             if (labels.steps)
@@ -271,6 +290,8 @@ bool DescribeInto(const float* value, std::size_t stride, int records,
         if (!whole)
             return false;
         column.AppendNumbers(numbers.data(), static_cast<std::size_t>(count));
+        done += count;
+        labels.described += count;
     }
     return true;
 }
@@ -374,6 +395,8 @@ bool FillDataRuleBase(CRuleBase& base, const DataTable& table, const DataShape& 
     // the settings only). The indices hold the column's own expression
     // numbers until the pool numbers are known.
     std::vector<ColumnLabels> described(static_cast<std::size_t>(columns));
+    for (ColumnLabels& labels : described)
+        labels.expected = records;
     StopPoll poll(host, columns);
     // Lookup tables go from one column to the next on whichever thread
     // describes it.
@@ -432,6 +455,8 @@ BlockFill::~BlockFill() = default;
 
 void BlockFill::Reserve(std::size_t records)
 {
+    for (ColumnLabels& labels : state_->described)
+        labels.expected = static_cast<long long>(records);
     for (std::size_t c = 0; c < state_->target.indices.size(); ++c)
         state_->target.indices[c]->reserve(static_cast<std::size_t>(state_->target.firsts[c]) +
                                            records);

@@ -419,6 +419,26 @@ bool RunSteps(MiningHost& host, const RunInput& input, int* tested)
         }
     }
 
+    if (input.columns != nullptr && input.table != nullptr) {
+        if (params.method == MiningMethod::Linguistic) {
+            StreamedRecords labelled;
+            switch (LabelValueColumns(host, *input.columns, params.varPath,
+                                      static_cast<int>(checked->range), checked->maxLength,
+                                      labelled)) {
+            case StreamedRead::Filled:
+                if (host.StopRequested())
+                    return false;
+                return RunOnTable(host, params, *checked, labelled.table, labelled.shape, tested,
+                                  input, std::move(labelled.base));
+            case StreamedRead::Stopped:
+                return false;
+            case StreamedRead::Declined:
+                break;
+            }
+        }
+        FillTableFromColumns(*input.columns, *input.table);
+    }
+
     DataTable own;
     DataTable& table = input.table != nullptr ? *input.table : own;
     DataShape shape;

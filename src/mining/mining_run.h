@@ -11,6 +11,7 @@
 class CountTable;
 struct DataShape;
 struct DataTable;
+struct ValueColumns;
 
 // How a run takes its data when not from params.dataPath alone.
 struct RunInput {
@@ -18,6 +19,10 @@ struct RunInput {
     // default roles); the run reads no data file and writes nothing beside
     // one. The rows may be released by the run.
     DataTable* table = nullptr;
+    // With `table` (its rows not filled): the records as columns in memory.
+    // A Linguistic run whose contexts the variable file gives labels them a
+    // block at a time; any other run fills `table` from them first.
+    const ValueColumns* columns = nullptr;
     // Linguistic runs: count through the count table (count_table.h)
     // instead of over the records' rule base directly.
     bool throughCountTable = false;

@@ -8,6 +8,7 @@
 // file that does not give every context) is left to the whole read, which
 // then says what it says today.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,3 +37,23 @@ enum class StreamedRead {
 StreamedRead StreamRecords(MiningHost& host, const std::string& dataPath,
                            const std::string& varPath, int rangeCode, int maxLength,
                            StreamedRecords& records);
+
+// Columns of doubles held in memory (a DataFrame's, say), each read through
+// its stride; their values become floats as a data file's do.
+struct ValueColumns {
+    std::vector<std::string> names;
+    std::vector<const double*> data;
+    std::vector<std::ptrdiff_t> strides; // in values
+    std::size_t records = 0;
+};
+
+// StreamRecords for columns in memory: converted and labelled a block at a
+// time, so that no table of every value is made. Declined as well when a
+// value is missing (the whole table leaves its record out).
+StreamedRead LabelValueColumns(MiningHost& host, const ValueColumns& columns,
+                               const std::string& varPath, int rangeCode, int maxLength,
+                               StreamedRecords& records);
+
+// The whole table of the columns, with its ranges, as LoadDataTable fills a
+// data file's.
+void FillTableFromColumns(const ValueColumns& columns, DataTable& table);

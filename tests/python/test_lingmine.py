@@ -159,6 +159,34 @@ def test_in_memory_data_missing_values_and_text_columns():
     assert lingmine.mine(nullable, r=0.01).report == result.report
 
 
+def test_in_memory_data_over_several_blocks_equals_the_command_line(tmp_path):
+    """A DataFrame is labelled a block of records at a time; a missing value
+    in a late block sends the run back to the whole table."""
+    rng = np.random.default_rng(11)
+    values = np.column_stack([rng.normal(50, 15, 40_000), rng.uniform(0, 9, 40_000),
+                              rng.exponential(3, 40_000)]).astype(np.float32)
+    frame = pd.DataFrame(values.astype(np.float64), columns=["a", "b", "c"])
+    var_path = str(tmp_path / "t.var")
+    with open(var_path, "w") as f:
+        f.write("a: 1: [0, 100]\nb: 1: [0, 9]\nc: 2: [0, 40]\n")
+    data_path = str(tmp_path / "t.dat")
+    np.savetxt(data_path, values, fmt="%.9g", header="a b c", comments="")
+    status, expected, _ = cli(data_path, var_path, "-r", "0.01")
+    assert status == 0
+    assert lingmine.mine(frame, var_path, r=0.01).report == expected
+    # Columns read through a stride: views of a 2-D array.
+    array = np.ascontiguousarray(frame.to_numpy())
+    assert lingmine.mine(array, var_path, names=["a", "b", "c"], r=0.01).report == expected
+
+    frame.loc[35_000, "b"] = np.nan
+    csv_path = str(tmp_path / "t.csv")
+    frame.astype(np.float32).to_csv(csv_path, index=False, float_format="%.9g")
+    status, expected, _ = cli(csv_path, var_path, "-r", "0.01")
+    assert status == 0
+    assert "Records left out for missing values: 1 of 40000 (b: 1)." in expected
+    assert lingmine.mine(frame, var_path, r=0.01).report == expected
+
+
 def test_float64_columns_are_handed_over_without_a_copy():
     rng = np.random.default_rng(5)
     frame = pd.DataFrame({"x": rng.normal(size=1000), "n": np.arange(1000),
