@@ -92,14 +92,20 @@ def main():
     py, py_cpu, result = best(lambda: lingmine.mine(frame, var_small))
     peak = peak_mb()
     assert result.report == cli_report, "report differs from the command line"
+    # The rules DataFrame is built on first access to .rules, as a result's
+    # costly parts are in such APIs: the figure with that access too.
+    _, rules_cpu, _ = best(lambda: lingmine.mine(frame, var_small).rules)
     # parse_only is a plain one-core parse; the command line's own reading
     # can take less, so lingmine.mine(path) minus lingmine.mine(DataFrame)
     # is the nearer measure of what reading the file costs.
+    print("load average (1, 5, 15 min) after the 1M x 8 runs: "
+          + ", ".join(f"{x:.1f}" for x in os.getloadavg()))
     print(f"1M x 8 wall: command line {cli:.2f} s, parse-only {parse:.2f} s; "
           f"lingmine.mine(DataFrame) {py:.2f} s")
     print(f"1M x 8 processor: command line {cli_cpu:.2f} s, parse-only {parse_cpu:.2f} s, minus "
           f"parse {cli_cpu - parse_cpu:.2f} s; lingmine.mine(DataFrame) {py_cpu:.2f} s, "
-          f"lingmine.mine(path) {file_cpu:.2f} s (wall {file_py:.2f} s)")
+          f"lingmine.mine(path) {file_cpu:.2f} s (wall {file_py:.2f} s); lingmine.mine(DataFrame) "
+          f"with first access to .rules {rules_cpu:.2f} s")
     without_parse = cli_cpu - parse_cpu
     without_read = cli_cpu - (file_cpu - py_cpu)
     print("1M x 8 DataFrame ratio (processor): against the command line minus parse-only "

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzzy/ling_term.h"
@@ -93,8 +94,10 @@ TEST(FillDataRuleBase, EqualsDescribingAndAddingEveryCellInTurn)
     const std::vector<CInterval> contexts = {{0.0, 100.0}, {-10.0, 10.0}, {2.0, 3.0}, {0.0, 1.0}};
     const int columns = static_cast<int>(contexts.size());
     std::mt19937 rng(99);
-    for (int range : {0, 1, 2}) {
-        const int records = 3000;
+    // The large table's mostly distinct columns go by their steps after
+    // their first records; the small ones describe every distinct value.
+    for (const auto& [range, records] :
+         {std::pair{0, 3000}, std::pair{1, 3000}, std::pair{2, 3000}, std::pair{2, 300000}}) {
         DataTable table = MakeTable(records, contexts, rng);
         const DataShape shape{columns, records, 0, 1};
         const CUniverse universe(contexts);
