@@ -220,6 +220,22 @@ std::unique_ptr<ColumnSteps> FindSteps(CLinguisticSettings& settings, int rangeC
     return steps;
 }
 
+// Adds to cells[t] how many of the numbers are t. Four tallies side by side:
+// with one, a run of equal numbers makes every count wait for the last.
+void TallyTerms(const int* numbers, int count, std::vector<int>& cells)
+{
+    const std::size_t terms = cells.size();
+    std::vector<int> tally(4 * terms, 0);
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            ++tally[lane * terms + static_cast<std::size_t>(numbers[k + static_cast<int>(lane)])];
+    for (; k < count; ++k)
+        ++tally[static_cast<std::size_t>(numbers[k])];
+    for (std::size_t t = 0; t < terms; ++t)
+        cells[t] += tally[t] + tally[terms + t] + tally[2 * terms + t] + tally[3 * terms + t];
+}
+
 // DescribeColumn by the column's steps: the same numbers, in the same order.
 bool LabelColumnBySteps(const float* value, std::size_t stride, int records,
                         CLinguisticSettings& settings, int rangeCode, int* out, ColumnTerms& terms,
@@ -239,8 +255,8 @@ bool LabelColumnBySteps(const float* value, std::size_t stride, int records,
         if (known < 0)
             known = TermNumber(f, settings, rangeCode, terms);
         out[k] = known;
-        ++terms.cells[static_cast<std::size_t>(known)];
     }
+    TallyTerms(out, records, terms.cells);
     return true;
 }
 

@@ -61,9 +61,15 @@ public:
         // The text is made of the fields IsEqualTerm compares: a term seen
         // before needs no printing (the search describes tens of thousands
         // of floats per column).
-        for (const auto& [seen, label] : seen_)
-            if (IsEqualTerm(seen, term))
-                return label;
+        // Neighbouring keys mostly share their term: the last one found is
+        // tried first.
+        if (last_ < seen_.size() && IsEqualTerm(seen_[last_].first, term))
+            return seen_[last_].second;
+        for (std::size_t i = 0; i < seen_.size(); ++i)
+            if (IsEqualTerm(seen_[i].first, term)) {
+                last_ = i;
+                return seen_[i].second;
+            }
         std::string text;
         term.PrintAbbreviated(text);
         const auto found = std::find(out_.labels.begin(), out_.labels.end(), text);
@@ -72,6 +78,7 @@ public:
             out_.labels.push_back(text);
             out_.representative.push_back(f);
         }
+        last_ = seen_.size();
         seen_.emplace_back(term, label);
         return label;
     }
@@ -81,6 +88,7 @@ private:
     int rangeCode_;
     ColumnLabelling& out_;
     std::vector<std::pair<CLingTerm, int>> seen_;
+    std::size_t last_ = 0;
 };
 
 } // namespace
@@ -106,7 +114,7 @@ void ColumnLabelling::IndexSteps()
 {
     // Stretches a few times as many as the steps leave few values to the
     // search; a small table stays in the nearest cache.
-    constexpr std::size_t kBuckets = 4096;
+    constexpr std::size_t kBuckets = 8192;
     bucketLabel.clear();
     if (floatSteps.size() < 2 || labels.size() > std::numeric_limits<std::int16_t>::max())
         return;
@@ -154,22 +162,35 @@ ColumnLabelling LabelColumn(CLinguisticSettings& settings, int rangeCode)
 
     // Samples even in value and even in key (dense near zero), and the
     // points of every shape with their neighbours, where steps are likeliest.
-    std::vector<std::int64_t> keys{first, last};
+    // Each of the three comes in ascending order (the two runs of samples
+    // by construction): merging them is cheaper than sorting them together.
     constexpr int kSamples = 16384;
+    std::vector<std::int64_t> evenValue;
+    std::vector<std::int64_t> evenKey;
+    evenValue.reserve(kSamples);
+    evenKey.reserve(kSamples);
     for (int i = 1; i < kSamples; ++i) {
         const double t = static_cast<double>(i) / kSamples;
-        keys.push_back(
+        evenValue.push_back(
             std::clamp(FloatKey(static_cast<float>(low + (high - low) * t)), first, last));
-        keys.push_back(first + static_cast<std::int64_t>(static_cast<double>(last - first) * t));
+        evenKey.push_back(first + static_cast<std::int64_t>(static_cast<double>(last - first) * t));
     }
+    std::vector<std::int64_t> points{first, last};
     for (const auto& row : settings.shapeTable)
         for (double p : row)
             for (double x : {low + p * (high - low), p * high, p * low})
                 if (std::isfinite(x))
                     for (std::int64_t d = -2; d <= 2; ++d)
-                        keys.push_back(
+                        points.push_back(
                             std::clamp(FloatKey(static_cast<float>(x)) + d, first, last));
-    std::sort(keys.begin(), keys.end());
+    std::sort(points.begin(), points.end());
+    for (auto* run : {&evenValue, &evenKey})
+        if (!std::is_sorted(run->begin(), run->end()))
+            std::sort(run->begin(), run->end());
+    std::vector<std::int64_t> samples(evenValue.size() + evenKey.size());
+    std::merge(evenValue.begin(), evenValue.end(), evenKey.begin(), evenKey.end(), samples.begin());
+    std::vector<std::int64_t> keys(samples.size() + points.size());
+    std::merge(samples.begin(), samples.end(), points.begin(), points.end(), keys.begin());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
     std::vector<std::int64_t> steps; // keys whose label differs from the key before
