@@ -19,10 +19,6 @@ struct RunInput {
     // default roles); the run reads no data file and writes nothing beside
     // one. The rows may be released by the run.
     DataTable* table = nullptr;
-    // With `table` (its rows not filled): the records as columns in memory.
-    // A Linguistic run whose contexts the variable file gives labels them a
-    // block at a time; any other run fills `table` from them first.
-    const ValueColumns* columns = nullptr;
     // Linguistic runs: count through the count table (count_table.h)
     // instead of over the records' rule base directly.
     bool throughCountTable = false;
@@ -41,6 +37,10 @@ struct RunInput {
     // beyond 1.5 a cell of the file (ftransform_stream.h); 0 keeps them to
     // that bound, as a table too large for the allowance would.
     long long recordAllowance = 64LL << 20;
+    // With `table` (its rows not filled): the records as columns in memory.
+    // A Linguistic run whose contexts the variable file gives labels them a
+    // block at a time; any other run fills `table` from them first.
+    const ValueColumns* columns = nullptr;
 };
 
 // How a run, and the saves that follow it, ended.
