@@ -49,14 +49,20 @@ def least_cpu(times):
     return min(times, key=lambda t: t[1])
 
 
-def best(f):
+least_user = {}  # the least user time of each kind of run, by its name
+
+
+def best(f, name=None):
     """The wall and processor time (user + system, every thread of this
     process) of the run of least processor time, and the last value."""
     times = []
     for _ in range(runs):
         start, cpu = time.perf_counter(), time.process_time()
+        user = resource.getrusage(resource.RUSAGE_SELF).ru_utime
         value = f()
         times.append((time.perf_counter() - start, time.process_time() - cpu))
+        user = resource.getrusage(resource.RUSAGE_SELF).ru_utime - user
+        least_user[name] = min(least_user.get(name, user), user)
     return least_cpu(times) + (value,)
 
 
@@ -65,14 +71,17 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def child(command):
+def child(command, name=None):
     """Wall and processor time of a command, the run of least processor time,
     and its standard output."""
     times = []
     for _ in range(runs):
         start, cpu = time.perf_counter(), children_cpu()
+        user = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
         out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
         times.append((time.perf_counter() - start, children_cpu() - cpu))
+        user = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - user
+        least_user[name] = min(least_user.get(name, user), user)
     return least_cpu(times) + (out,)
 
 
@@ -84,12 +93,12 @@ def main():
     var_small = os.path.splitext(small)[0] + ".var"
     frame = read(small)
     frame_mb = frame.memory_usage(index=False).sum() / 2**20
-    cli, cli_cpu, cli_report = child([os.path.join(build, "lingmine"), small, "--quiet"])
-    parse, parse_cpu, _ = child([os.path.join(build, "bench", "parse_only"), small])
+    cli, cli_cpu, cli_report = child([os.path.join(build, "lingmine"), small, "--quiet"], "cli")
+    parse, parse_cpu, _ = child([os.path.join(build, "bench", "parse_only"), small], "parse")
     file_py, file_cpu, _ = best(lambda: lingmine.mine(small, var_small))
     before = rss_mb()
     reset_peak()
-    py, py_cpu, result = best(lambda: lingmine.mine(frame, var_small))
+    py, py_cpu, result = best(lambda: lingmine.mine(frame, var_small), "frame")
     peak = peak_mb()
     assert result.report == cli_report, "report differs from the command line"
     # The rules DataFrame is built on first access to .rules, as a result's
@@ -113,6 +122,15 @@ def main():
              "undefined (parse-only takes as long as the whole command line)")
           + "; against the command line minus its reading (mine(path) - mine(DataFrame)) "
           + (f"{py_cpu / without_read:.2f}" if without_read > 0 else "undefined"))
+    # parse_only's system time is mostly the faults of its buffer of the whole
+    # file, which the command line's read a block at a time does not pay: the
+    # same ratio in user time alone.
+    user_without_parse = least_user["cli"] - least_user["parse"]
+    print(f"1M x 8 user time: command line {least_user['cli']:.2f} s, parse-only "
+          f"{least_user['parse']:.2f} s, lingmine.mine(DataFrame) {least_user['frame']:.2f} s; ratio "
+          "against the command line minus parse-only "
+          + (f"{least_user['frame'] / user_without_parse:.2f}" if user_without_parse > 0 else
+             "undefined"))
     print(f"1M x 8: DataFrame {frame_mb:.0f} MB; resident before the run {before:.0f} MB, peak "
           f"{peak:.0f} MB: {peak - before:.0f} MB above it, {(peak - before) / frame_mb:.2f} x the "
           "DataFrame")
