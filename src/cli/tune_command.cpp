@@ -129,15 +129,26 @@ int Tune(TuneOptions& opt, const CLI::App& app, std::ostream& out, std::ostream&
 
     TuneHost host;
     host.stop = [stop] { return stop != nullptr && stop->load(); };
-    if (showProgress && !opt.quiet)
+    const bool onTerminal = showProgress && !opt.quiet;
+    if (onTerminal) {
         host.progress = [&err](int done, int total, const std::string& what) {
             err << "\rlingmine tune: " << done << "/" << total << " " << what << "\x1b[K"
                 << std::flush;
         };
+    } else if (!opt.quiet) {
+        // A log or a supervising process gets a plain line each time a setting
+        // is done: it can tell how far the run is, or wait for a setting.
+        host.progress = [&err, shown = 0](int done, int total, const std::string&) mutable {
+            if (done <= shown)
+                return;
+            shown = done;
+            err << "lingmine tune: " << done << "/" << total << " settings done\n" << std::flush;
+        };
+    }
     TuneResult result;
     std::string error;
     const bool ran = RunTune(request, host, result, error);
-    if (host.progress)
+    if (onTerminal)
         err << "\r\x1b[K" << std::flush;
     if (!ran) {
         err << "lingmine tune: " << error << "\n";

@@ -38,7 +38,7 @@ std::size_t Utf8Length(const std::string& text, std::size_t i)
 // A JSON string. Names are kept byte for byte elsewhere, but JSON text is
 // UTF-8: a byte that is no part of a UTF-8 character becomes U+FFFD, so that
 // every export parses.
-std::string Quoted(const std::string& text)
+std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -83,9 +83,9 @@ public:
     {
         text_ += first_ ? "\n" : ",\n";
         first_ = false;
-        text_ += indent_ + "  " + Quoted(key) + ": " + value;
+        text_ += indent_ + "  " + JsonString(key) + ": " + value;
     }
-    void String(const char* key, const std::string& value) { Raw(key, Quoted(value)); }
+    void String(const char* key, const std::string& value) { Raw(key, JsonString(value)); }
     void Number(const char* key, double value) { Raw(key, ExportNumber(value)); }
     void Float(const char* key, float value) { Raw(key, ExportNumber(value)); }
     void Close() { text_ += first_ ? "}" : "\n" + indent_ + "}"; }
@@ -101,8 +101,8 @@ std::string Conditions(const ExportModel& model, const std::vector<ExportConditi
     std::string text = "{";
     for (std::size_t i = 0; i < part.size(); ++i) {
         text += i == 0 ? "" : ", ";
-        text += Quoted(model.variables[static_cast<std::size_t>(part[i].variable)].name) + ": " +
-                Quoted(part[i].words);
+        text += JsonString(model.variables[static_cast<std::size_t>(part[i].variable)].name) +
+                ": " + JsonString(part[i].words);
     }
     return text + "}";
 }
@@ -118,8 +118,8 @@ std::string ExportRulesJson(const ExportModel& model)
     root.String("dataFile", model.dataFile);
     root.String("variableFile", model.variableFile);
     root.String("method", model.fTransform ? "F-transform" : "linguistic");
-    root.Raw("quantifier", model.fTransform ? "null" : Quoted(model.quantifier));
-    root.Raw("range", model.fTransform ? "null" : Quoted(model.range));
+    root.Raw("quantifier", model.fTransform ? "null" : JsonString(model.quantifier));
+    root.Raw("range", model.fTransform ? "null" : JsonString(model.range));
     {
         std::string parameters;
         Object object(parameters, "  ");
@@ -173,7 +173,7 @@ std::string ExportRulesJson(const ExportModel& model)
                 if (variable.succedent || k >= cell.centres.size())
                     continue;
                 centres += k == 0 ? "" : ", ";
-                centres += Quoted(variable.name) + ": " + ExportNumber(cell.centres[k++]);
+                centres += JsonString(variable.name) + ": " + ExportNumber(cell.centres[k++]);
             }
             object.Raw("centres", centres + "}");
         } else {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "table/dat_lines.h"
+#include "table/decimal_parse.h"
 #include "table/decimal_text.h"
 
 namespace {
@@ -13,14 +15,6 @@ namespace {
 constexpr int kSniffLines = 20; // lines looked at to detect the delimiter
 constexpr std::size_t kShownText = 40;
 
-inline bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-inline bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 inline char Lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

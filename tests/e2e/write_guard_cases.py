@@ -129,12 +129,12 @@ case('rule-bases-both-or-neither', ['small.dat', 'small.var', '--quiet'], 1, REP
      expect={'small.rb': 'earlier\n'}, check='test -L small2.rb\n' + NO_TEMPORARIES)
 
 # A lock held by another process is waited for out loud, and a stop ends the
-# wait at once.
+# wait at once (the signal comes once the run says it waits).
 case('lock-wait-says-so-and-stops', ['small.dat', 'small.var', '--quiet'], 1,
      'Initializing ...\n',
-     setup='(flock -s small.dat sleep 10) < /dev/null > /dev/null 2>&1 &\n'
-           'sleep 0.3\n',
-     signal='TERM 4\n',
+     setup="(flock -s small.dat sh -c 'touch .held; sleep 10') < /dev/null > /dev/null 2>&1 &\n"
+           'while [ ! -e .held ]; do sleep 0.05; done\n',
+     signal='TERM after waiting for another process to release its lock\n',
      stderr='lingmine: warning: waiting for another process to release its lock on small.dat',
      check='grep -q "lingmine: stopped" .stderr\n',
      absent=['small.rb', 'small2.rb'])
