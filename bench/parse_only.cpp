@@ -1,5 +1,5 @@
-// parse_only: the yardstick of whole runs. Reads a data file into memory and
-// converts every number of its records with fast_float on one core, as plainly
+// parse_only: the yardstick of whole runs. Reads a data file a block at a time
+// and converts every number of its records with fast_float on one core, as plainly
 // as it can be done (no checks beyond the conversion), and prints the seconds
 // this took and a checksum so that nothing is optimised away.
 //
@@ -7,7 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <vector>
 
 #include <fast_float/fast_float.h>
 
@@ -18,49 +19,78 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    // One read into a buffer of the file's size: reading a character at a time
-    // into a growing string spent nearly half the time copying and faulting.
+    // Read in blocks of one reused buffer, as the command line reads: a buffer
+    // of the whole file costs a page fault for every 4 KB of it, more than a
+    // third of the conversion's own time.
     std::FILE* file = std::fopen(argv[1], "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "parse_only: cannot open %s\n", argv[1]);
         return 1;
     }
-    std::string text;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        text.resize(std::fread(text.data(), 1, text.size(), file));
-    }
-    std::fclose(file);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    // Skip the names line (and comments before it).
-    while (p < end && *p == '#') {
-        while (p < end && *p != '\n')
-            ++p;
-        ++p;
-    }
-    while (p < end && *p != '\n')
-        ++p;
+    constexpr std::size_t kBlock = std::size_t{8} << 20;
+    std::vector<char> buffer(kBlock);
+    std::size_t held = 0; // bytes in the buffer
+    long long offset = 0; // the file offset of the buffer's first byte
+    bool named = false;   // the names line (and comments before it) skipped
+    bool ended = false;
     double sum = 0;
     long long count = 0;
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-            ++p;
-        if (p >= end)
-            break;
-        double value = 0;
-        const auto result = fast_float::from_chars(p, end, value);
-        if (result.ec != std::errc()) {
-            std::fprintf(stderr, "parse_only: not a number at byte %lld\n",
-                         static_cast<long long>(p - text.data()));
-            return 1;
+    while (!ended || held > 0) {
+        if (!ended) {
+            if (held == buffer.size())
+                buffer.resize(buffer.size() * 2); // a line longer than a block
+            const std::size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, file);
+            held += got;
+            ended = got == 0;
         }
-        sum += static_cast<float>(value);
-        ++count;
-        p = result.ptr;
+        const char* p = buffer.data();
+        // Only up to the last line end while more may follow: a number is
+        // never cut in two.
+        const char* end = p + held;
+        if (!ended) {
+            while (end > p && end[-1] != '\n')
+                --end;
+            if (end == p)
+                continue;
+        }
+        if (!named) {
+            while (p < end && *p == '#') {
+                while (p < end && *p != '\n')
+                    ++p;
+                ++p;
+            }
+            while (p < end && *p != '\n')
+                ++p;
+            if (p == end && !ended) {
+                p = buffer.data(); // the names line goes on in the next block
+                continue;
+            }
+            named = true;
+        }
+        while (p < end) {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                ++p;
+            if (p >= end)
+                break;
+            double value = 0;
+            const auto result = fast_float::from_chars(p, end, value);
+            if (result.ec != std::errc()) {
+                std::fprintf(stderr, "parse_only: not a number at byte %lld\n",
+                             offset + static_cast<long long>(p - buffer.data()));
+                return 1;
+            }
+            sum += static_cast<float>(value);
+            ++count;
+            p = result.ptr;
+        }
+        const std::size_t taken = static_cast<std::size_t>(end - buffer.data());
+        std::memmove(buffer.data(), end, held - taken);
+        held -= taken;
+        offset += static_cast<long long>(taken);
+        if (ended)
+            break;
     }
+    std::fclose(file);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f s, %lld numbers, checksum %g\n", seconds, count, sum);
