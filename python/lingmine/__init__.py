@@ -184,6 +184,9 @@ def _columns(data: Any, names: Optional[Sequence[str]] = None):
                 continue
             kept_names.append(str(name))
             arrays.append(_float64(series))
+        if not kept_names:
+            # The command line's words for a CSV table of text alone.
+            raise ValueError("no column holds numbers")
         return kept_names, arrays
     array = np.asarray(data)
     if array.ndim != 2:

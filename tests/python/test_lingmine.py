@@ -153,6 +153,8 @@ def test_in_memory_data_missing_values_and_text_columns():
     assert array.report == result.report
     with pytest.raises(ValueError, match="needs its column names"):
         lingmine.mine(numeric.to_numpy())
+    with pytest.warns(UserWarning), pytest.raises(ValueError, match="no column holds numbers"):
+        lingmine.mine(frame[["label"]])
     # A nullable column's missing values (pd.NA) are missing values too.
     nullable = numeric.astype({"y": "Float64"})
     assert nullable["y"].isna().sum() == 2
