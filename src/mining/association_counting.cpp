@@ -93,13 +93,10 @@ bool TablesFromSorted(int count, std::uint64_t sucSpan, const std::vector<int>& 
     StopPoll poll(host, count);
     // Calls visit(first, end, antFirst, antEnd, key) for every run of one rule.
     auto walk = [&](auto visit) {
-        long long nextPoll = kPollEvery;
+        PollMark mark;
         for (int i = 0; i < count;) {
-            if (i >= nextPoll) {
-                nextPoll = i + kPollEvery;
-                if (poll.Now())
-                    return false;
-            }
+            if (mark.Due(i) && poll.Now())
+                return false;
             const std::uint64_t antKey = keyAt(i) / sucSpan;
             int antEnd = i + 1;
             while (antEnd < count && keyAt(antEnd) / sucSpan == antKey)

@@ -163,13 +163,10 @@ bool DescribeColumn(const float* value, std::size_t stride, int records,
     // The slots of the values a few records ahead are fetched while this one
     // is looked up: a large column's table is far bigger than the cache.
     constexpr int kAhead = 16;
-    long long nextPoll = kPollEvery;
+    PollMark poll;
     for (int k = 0; k < records; ++k, value += stride) {
-        if (k >= nextPoll) {
-            nextPoll = k + kPollEvery;
-            if (halted())
-                return false;
-        }
+        if (poll.Due(k) && halted())
+            return false;
         if (k + kAhead < records)
             lookup.Prefetch(std::bit_cast<std::uint32_t>(value[kAhead * stride]));
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(*value);
@@ -241,13 +238,10 @@ bool LabelColumnBySteps(const float* value, std::size_t stride, int records,
                         CLinguisticSettings& settings, int rangeCode, int* out, ColumnTerms& terms,
                         ColumnSteps& steps, const HaltCheck& halted)
 {
-    long long nextPoll = kPollEvery;
+    PollMark poll;
     for (int k = 0; k < records; ++k, value += stride) {
-        if (k >= nextPoll) {
-            nextPoll = k + kPollEvery;
-            if (halted())
-                return false;
-        }
+        if (poll.Due(k) && halted())
+            return false;
         const float f = *value;
         int& known =
             f != f ? steps.undefTerm

@@ -105,14 +105,11 @@ bool CountRulesBySorting(std::size_t records, const std::vector<ByteDigits>& ant
         ++succedentTotal[succedent.digits[r]];
 
     const int total = static_cast<int>(n);
-    std::size_t nextPoll = kPollEvery;
+    PollMark poll;
     for (std::size_t i = 0; i < n;) {
-        if (i >= nextPoll) {
-            nextPoll = i + kPollEvery;
-            if (host != nullptr && host->StopRequested()) {
-                stopped = true;
-                return true;
-            }
+        if (poll.Due(static_cast<long long>(i)) && host != nullptr && host->StopRequested()) {
+            stopped = true;
+            return true;
         }
         std::size_t partEnd = i + 1;
         while (partEnd < n && newPart[partEnd] == 0)

@@ -5,6 +5,22 @@
 // How often the long loops look at the stop request.
 constexpr long long kPollEvery = 4096;
 
+// When a loop whose steps may jump looks at the stop request: at the first
+// step at or past each further kPollEvery steps.
+class PollMark {
+public:
+    bool Due(long long step)
+    {
+        if (step < next_)
+            return false;
+        next_ = step + kPollEvery;
+        return true;
+    }
+
+private:
+    long long next_ = kPollEvery;
+};
+
 // Polls the host for a stop every kPollEvery steps of a long loop and reports
 // how far it has come. A loop without a host never stops.
 class StopPoll {
