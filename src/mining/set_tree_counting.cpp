@@ -40,7 +40,6 @@ struct Room {
     std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
     std::vector<std::uint16_t> code;           // each row's key part of the last length
     std::vector<std::uint8_t> minor;           // per group: only hypotheses to count
-    std::vector<std::uint32_t> tally;          // per digit; zero between groups
     struct Seen {
         std::uint32_t key;
         std::uint32_t a;
@@ -73,6 +72,24 @@ struct Keys {
 
     std::uint32_t Condition(std::size_t r) const { return digits[r]; }
     std::uint32_t At(std::size_t r) const { return digits[r] * sucRadix + succedent[r]; }
+};
+
+// The keys of node + {c} when node + {c, e} are the last length: each key
+// is also written down as the row's code, which the last length reads, so
+// that the rows are not read a second time to make it.
+struct CodingKeys {
+    const std::uint8_t* digits;
+    const std::uint8_t* succedent;
+    std::uint16_t* code;
+    std::uint32_t radix; // conditions
+    std::uint32_t sucRadix;
+
+    std::uint32_t At(std::size_t r) const
+    {
+        const std::uint32_t key = digits[r] * sucRadix + succedent[r];
+        code[r] = static_cast<std::uint16_t>(key);
+        return key;
+    }
 };
 
 // The keys of node + {c, e}: the digits of c and e make the condition.
@@ -289,12 +306,23 @@ private:
                 return;
             members.push_back(c);
             SetOutcome outcome;
-            Count(node, SingleKeys(node, c), room, outcome);
+            const bool lastBelow =
+                static_cast<int>(members.size()) + 1 == job_.maxLength && c + 1 < Antecedents();
+            if (lastBelow) {
+                // The counting makes the codes and marks of the last length.
+                const Keys keys = SingleKeys(node, c);
+                Count(node,
+                      CodingKeys{keys.digits, keys.succedent, Grown(room.code, node.rows),
+                                 keys.radix, keys.sucRadix},
+                      room, outcome, nullptr, Grown(room.minor, node.groups));
+            } else {
+                Count(node, SingleKeys(node, c), room, outcome);
+            }
             const bool deeper = outcome.reaches &&
                                 static_cast<int>(members.size()) < job_.maxLength &&
                                 c + 1 < Antecedents();
             found.emplace_back(members, std::move(outcome));
-            if (deeper && static_cast<int>(members.size()) + 1 == job_.maxLength) {
+            if (deeper && lastBelow) {
                 Leaves(node, c, members, room, found, halted);
             } else if (deeper) {
                 NodeView child;
@@ -309,32 +337,15 @@ private:
     // The sets node + {c, e} for every e after c, the last length: counted on
     // node's groups with c's and e's digits together as the condition, so
     // that node + {c} needs no split of its own; a split when the pairs'
-    // keys are too many.
+    // keys are too many. The counting of node + {c} left each row's code
+    // and each group's mark in `room`.
     void Leaves(const NodeView& node, int c, std::vector<int>& members, Room& room, Found& found,
                 const HaltCheck& halted)
     {
         const auto radix = static_cast<std::uint32_t>(Radix(c));
         const auto sucRadix = static_cast<std::uint32_t>(job_.succedent.radix);
-        std::uint16_t* code = Grown(room.code, node.rows);
-        const std::uint8_t* digits = node.columns[Column(c)];
-        // A group in which no label of c holds smallBelow_ rows holds no
-        // condition of c and e that does: only its hypotheses count, for
-        // every e.
-        std::uint8_t* minor = Grown(room.minor, node.groups);
-        std::uint32_t* tally = Grown(room.tally, 256);
-        for (std::size_t g = 0; g < node.groups; ++g) {
-            const std::size_t begin = node.starts[g];
-            const std::size_t end = node.starts[g + 1];
-            for (std::size_t r = begin; r < end; ++r) {
-                code[r] = static_cast<std::uint16_t>(digits[r] * sucRadix + node.succedent[r]);
-                ++tally[digits[r]];
-            }
-            // The largest after the rows, not a running one: no chain of
-            // comparisons through every row.
-            const std::uint32_t most = *std::max_element(tally, tally + radix);
-            minor[g] = most < smallBelow_ ? 1 : 0;
-            std::fill(tally, tally + radix, 0);
-        }
+        const std::uint16_t* code = room.code.data();
+        const std::uint8_t* minor = room.minor.data();
         for (int e = c + 1; e < Antecedents(); ++e) {
             if (static_cast<std::size_t>(radix) * Radix(e) * sucRadix > kPairKeys) {
                 NodeView child;
@@ -364,9 +375,11 @@ private:
 
     // The tables of node + {c}: per group, each combination of c's digit and
     // the succedent class is one key below radix(c) * radix(succedent).
+    // With `marks`, each group's mark says whether no condition of it holds
+    // smallBelow_ rows: then no longer condition of that group does either.
     template <class K>
     void Count(const NodeView& node, const K& keys, Room& room, SetOutcome& out,
-               const std::uint8_t* minor = nullptr) const
+               const std::uint8_t* minor = nullptr, std::uint8_t* marks = nullptr) const
     {
         const std::size_t span = static_cast<std::size_t>(keys.radix) * keys.sucRadix;
         Grown(room.count, span);
@@ -379,6 +392,8 @@ private:
             const std::size_t end = node.starts[g + 1];
             if (end - begin < smallBelow_ || (minor != nullptr && minor[g] != 0)) {
                 hypotheses += CountSmall(keys, begin, end, room);
+                if (marks != nullptr)
+                    marks[g] = 1;
                 continue;
             }
             room.seen.clear();
@@ -387,12 +402,20 @@ private:
                                : CountLarge(keys, begin, end, room, out);
             Tables(node, keys, room, out);
             std::uint32_t* conditionTotal = room.conditionTotal.data();
+            std::uint32_t most = 0; // rows of the group's largest condition
             if (wide || room.distinct > keys.radix) {
+                if (marks != nullptr)
+                    most = *std::max_element(conditionTotal, conditionTotal + keys.radix);
                 std::fill(conditionTotal, conditionTotal + keys.radix, 0);
             } else {
-                for (std::size_t i = 0; i < room.distinct; ++i)
-                    conditionTotal[room.first[i].key / keys.sucRadix] = 0;
+                for (std::size_t i = 0; i < room.distinct; ++i) {
+                    std::uint32_t& total = conditionTotal[room.first[i].key / keys.sucRadix];
+                    most = std::max(most, total);
+                    total = 0;
+                }
             }
+            if (marks != nullptr)
+                marks[g] = most < smallBelow_ ? 1 : 0;
         }
         out.hypotheses = static_cast<int>(hypotheses);
         std::sort(out.tables.begin(), out.tables.end(),
