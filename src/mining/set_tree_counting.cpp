@@ -36,7 +36,8 @@ struct Room {
     std::uint32_t tick = 0;                    // the small group being counted
     std::vector<std::uint32_t> conditionTotal; // per digit; zero between groups
     std::vector<std::uint32_t> histogram;      // per digit; zero between splits
-    std::vector<std::uint32_t> touched;        // digits of a group in order of first use
+    std::vector<std::uint32_t> tallies;        // kTallies per digit; zero between groups
+    std::vector<std::uint32_t> touched;        // digits of a group's parts
     std::vector<std::uint32_t> slot;           // each row's row in a child, for a block
     std::vector<std::uint16_t> code;           // each row's key part of the last length
     std::vector<std::uint8_t> minor;           // per group: only hypotheses to count
@@ -149,6 +150,9 @@ struct PairDigit {
     std::uint32_t secondRadix;
     std::uint32_t operator()(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
 };
+
+// Arrays a large group's digits are tallied in, in turn.
+constexpr std::size_t kTallies = 4;
 
 // Rows a split moves at a time.
 constexpr std::size_t kSplitBlock = std::size_t{1} << 14;
@@ -604,27 +608,35 @@ private:
         }
         moves.emplace_back(node.succedent, succedent);
 
+        std::uint32_t* tallies = Grown(room.tallies, kTallies * radix);
         std::size_t used = 0;     // parts of the open group
         std::size_t group = 0;    // the next group to open
         bool withRecords = false; // the open group may hold kept tables
         for (std::size_t blockBegin = 0; blockBegin < n; blockBegin += kSplitBlock) {
             const std::size_t blockEnd = std::min(n, blockBegin + kSplitBlock);
-            for (std::size_t r = blockBegin; r < blockEnd; ++r) {
+            std::uint32_t* rowSlot = slot - blockBegin; // by the node's row
+            for (std::size_t r = blockBegin; r < blockEnd;) {
                 if (r == node.starts[group]) {
                     for (std::size_t k = 0; k < used; ++k)
                         place[touched[k]] = 0;
                     const std::size_t begin = r;
                     const std::size_t end = node.starts[group + 1];
-                    used = OpenParts(digitOf, begin, end, place, touched, rows.starts);
+                    used =
+                        OpenParts(digitOf, begin, end, radix, place, tallies, touched, rows.starts);
                     withRecords = end - begin >= smallBelow_;
                     ++group;
                 }
-                const std::uint32_t to = place[digitOf(r)]++;
-                slot[r - blockBegin] = to;
+                const std::size_t stretchEnd = std::min<std::size_t>(blockEnd, node.starts[group]);
+                Place(digitOf, r, stretchEnd, place, rowSlot);
                 // Only groups that may hold kept tables need their records.
-                if (withRecords)
-                    record[to] =
-                        node.record != nullptr ? node.record[r] : static_cast<std::uint32_t>(r);
+                if (withRecords && node.record != nullptr) {
+                    for (; r < stretchEnd; ++r)
+                        record[rowSlot[r]] = node.record[r];
+                } else if (withRecords) {
+                    for (; r < stretchEnd; ++r)
+                        record[rowSlot[r]] = static_cast<std::uint32_t>(r);
+                }
+                r = stretchEnd;
             }
             MoveRows(moves, slot, blockBegin, blockEnd);
         }
@@ -639,19 +651,67 @@ private:
         child.groups = rows.starts.size() - 1;
     }
 
-    // The parts of the group [begin, end) by digit, in order of first use:
-    // each part's first row goes to `starts` and to place[digit]; returns how
-    // many parts there are, their digits in `touched`.
+    // The place in the child of each row of [begin, end), one group's: the
+    // next row of its part. Two rows a step, both places read before either
+    // is written, so that a run of one digit waits on one increment for two
+    // rows, not for each.
+    template <class D>
+    static void Place(const D& digitOf, std::size_t begin, std::size_t end, std::uint32_t* place,
+                      std::uint32_t* slot)
+    {
+        std::size_t r = begin;
+        for (; r + 1 < end; r += 2) {
+            const std::uint32_t d0 = digitOf(r);
+            const std::uint32_t d1 = digitOf(r + 1);
+            const std::uint32_t at0 = place[d0];
+            const std::uint32_t at1 = place[d1];
+            const std::uint32_t same = d0 == d1 ? 1 : 0; // then at1 == at0
+            slot[r] = at0;
+            slot[r + 1] = at1 + same;
+            place[d0] = at0 + 1;
+            place[d1] = at1 + 1 + same;
+        }
+        if (r < end)
+            slot[r] = place[digitOf(r)]++;
+    }
+
+    // The parts of the group [begin, end) by digit (below `radix`): each
+    // part's first row goes to `starts` and to place[digit]; returns how many
+    // parts there are, their digits in `touched`. A group of many rows a
+    // digit is tallied in kTallies arrays in turn (a run of one digit does
+    // not wait on its own increments), its parts in digit order; a smaller
+    // one in order of first use, without a look at every digit. The order of
+    // the parts changes no count.
     template <class D>
     static std::size_t OpenParts(const D& digitOf, std::size_t begin, std::size_t end,
-                                 std::uint32_t* place, std::uint32_t* touched,
-                                 std::vector<std::uint32_t>& starts)
+                                 std::size_t radix, std::uint32_t* place, std::uint32_t* tallies,
+                                 std::uint32_t* touched, std::vector<std::uint32_t>& starts)
     {
         std::size_t used = 0;
-        for (std::size_t r = begin; r < end; ++r) {
-            const std::uint32_t digit = digitOf(r);
-            touched[used] = digit;
-            used += place[digit]++ == 0;
+        if (end - begin >= kTallies * radix) {
+            std::size_t r = begin;
+            for (; r + kTallies <= end; r += kTallies) {
+                for (std::size_t k = 0; k < kTallies; ++k)
+                    ++tallies[k * radix + digitOf(r + k)];
+            }
+            for (; r < end; ++r)
+                ++tallies[digitOf(r)];
+            for (std::size_t digit = 0; digit < radix; ++digit) {
+                std::uint32_t size = 0;
+                for (std::size_t k = 0; k < kTallies; ++k) {
+                    size += tallies[k * radix + digit];
+                    tallies[k * radix + digit] = 0;
+                }
+                place[digit] = size;
+                touched[used] = static_cast<std::uint32_t>(digit);
+                used += size != 0;
+            }
+        } else {
+            for (std::size_t r = begin; r < end; ++r) {
+                const std::uint32_t digit = digitOf(r);
+                touched[used] = digit;
+                used += place[digit]++ == 0;
+            }
         }
         auto next = static_cast<std::uint32_t>(begin);
         for (std::size_t k = 0; k < used; ++k) {
