@@ -151,6 +151,32 @@ struct PairDigit {
     std::uint32_t operator()(std::size_t r) const { return digits[r] * secondRadix + second[r]; }
 };
 
+// The condition of a key (the key divided by the number of succedent
+// classes) by a multiplication and a shift instead of a division, which
+// costs several times more and is done for every distinct key of a group:
+// with l the least such that 2^l >= d and m = 2^(24+l) / d + 1,
+// (n * m) >> (24 + l) equals n / d for every n below 2^24, and keys stay
+// below 2^20.
+class ConditionOfKey {
+public:
+    explicit ConditionOfKey(std::uint32_t classes)
+    {
+        unsigned l = 0;
+        while ((std::uint64_t{1} << l) < classes)
+            ++l;
+        shift_ = 24 + l;
+        multiplier_ = (std::uint64_t{1} << shift_) / classes + 1;
+    }
+    std::uint32_t operator()(std::uint32_t key) const
+    {
+        return static_cast<std::uint32_t>((key * multiplier_) >> shift_);
+    }
+
+private:
+    std::uint64_t multiplier_ = 1;
+    unsigned shift_ = 0;
+};
+
 // Arrays a large group's digits are tallied in, in turn.
 constexpr std::size_t kTallies = 4;
 
@@ -171,7 +197,8 @@ constexpr std::size_t kTripleKeys = std::size_t{1} << 20;
 
 class SetTree {
 public:
-    explicit SetTree(const SetTreeJob& job) : job_(job)
+    explicit SetTree(const SetTreeJob& job)
+        : job_(job), condition_(static_cast<std::uint32_t>(std::max(job.succedent.radix, 1)))
     {
         const std::size_t n = job.records;
         succedentTotal_.assign(static_cast<std::size_t>(job.succedent.radix), 0);
@@ -413,7 +440,7 @@ private:
                 std::fill(conditionTotal, conditionTotal + keys.radix, 0);
             } else {
                 for (std::size_t i = 0; i < room.distinct; ++i) {
-                    std::uint32_t& total = conditionTotal[room.first[i].key / keys.sucRadix];
+                    std::uint32_t& total = conditionTotal[condition_(room.first[i].key)];
                     most = std::max(most, total);
                     total = 0;
                 }
@@ -467,7 +494,7 @@ private:
         }
         std::uint32_t* conditionTotal = room.conditionTotal.data();
         for (std::size_t i = 0; i < distinct; ++i)
-            conditionTotal[first[i].key / keys.sucRadix] += count[first[i].key];
+            conditionTotal[condition_(first[i].key)] += count[first[i].key];
         const std::uint32_t keepFrom = KeepFrom();
         const auto minSupport = static_cast<std::uint32_t>(std::max(job_.minSupport, 1));
         bool reaches = false;
@@ -475,7 +502,7 @@ private:
             const std::uint32_t key = first[i].key;
             const std::uint32_t a = count[key];
             count[key] = 0;
-            reaches = reaches || conditionTotal[key / keys.sucRadix] >= minSupport;
+            reaches = reaches || conditionTotal[condition_(key)] >= minSupport;
             if (a >= keepFrom)
                 room.seen.push_back(Room::Seen{key, a, first[i].row});
         }
@@ -564,7 +591,7 @@ private:
         const int records = static_cast<int>(job_.records);
         const std::uint32_t* conditionTotal = room.conditionTotal.data();
         for (const Room::Seen& s : room.seen) {
-            const std::uint32_t digit = s.key / keys.sucRadix;
+            const std::uint32_t digit = condition_(s.key);
             const std::uint32_t sucClass = s.key - digit * keys.sucRadix;
             FourFoldTable t;
             t.representative =
@@ -748,6 +775,7 @@ private:
     }
 
     const SetTreeJob& job_;
+    ConditionOfKey condition_;
     std::vector<int> succedentTotal_;
     std::size_t smallBelow_ = 0;
     NodeView root_;
